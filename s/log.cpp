@@ -1,0 +1,6 @@
+#include "s/log.h"
+
+void logFlush() {
+  std::cout.flush();
+  std::cerr.flush();
+}
