@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The main loop's arithmetic, free of SDL so it can be tested: frame time with the 0.2 s clamp, the accumulator
+// of fixed physics steps, and the once-a-second caption.
+struct FrameTiming {
+  static constexpr float kMaxFrameTime = 0.2f;
+  static constexpr float kFixedStep = 0.02f;
+  static constexpr float kMinStep = 0.004f;
+
+  struct Frame {
+    float dt;          // measured frame time, clamped
+    bool clamped;      // the frame took more than 0.2 s (warning due)
+    float stepLength;  // the physics_dt for this frame's steps
+  };
+
+  float last = 0;
+  float accumulator = 0;
+
+  void start(float nowSeconds) {
+    last = nowSeconds;
+    accumulator = 0;
+  }
+  // Measures the frame ending at `nowSeconds` and adds it to the accumulator.
+  Frame begin(float nowSeconds, bool fixedTimeStep);
+  // Whether one more step of `stepLength` fits into the accumulated time; takes it if so.
+  bool takeStep(float stepLength);
+};
+
+// 0.02 with the fixed step; otherwise the frame time clamped to 0.004 .. 0.02.
+float chooseStepLength(float dt, bool fixedTimeStep);
+
+// The caption is refreshed only when more than 1000 ms have passed (unsigned, so the tick counter may wrap).
+inline bool captionDue(std::uint32_t nowMs, std::uint32_t stampMs) { return nowMs - stampMs > 1000u; }
+
+// "<label> fps:<frames> physics loops per frame: <steps/frames> nr billboards:<n>"
+std::string captionText(const std::string& siteLabel, int frames, int steps, int billboards);

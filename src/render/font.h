@@ -1,0 +1,84 @@
+#pragma once
+
+#include <string>
+
+#include "render/font_metrics.h"
+#include "render/gl.h"
+
+// Bitmap fonts drawn with GL display lists (one list per character code).
+class glFont {
+ public:
+  virtual ~glFont();
+  virtual void draw_text(float x, float y, const std::string& text);
+  virtual void call_lists(const std::string& text);
+  virtual int line_height() const = 0;
+  virtual int text_width(const std::string& text) const = 0;
+  virtual int char_width(unsigned char code) const = 0;
+
+  bool built() const { return _built; }
+  GLuint texture() const { return _texture; }
+
+  // Saved by begin_text, restored by end_text.
+  bool lightingWasOn = false;
+  bool texturingWasOn = false;
+  GLint savedBlendSrc = GL_SRC_ALPHA;
+  GLint savedBlendDst = GL_ONE_MINUS_SRC_ALPHA;
+
+ protected:
+  void release();
+  GLuint _texture = 0;
+  GLuint _listBase = 0;
+  int _bitsPerPixel = 8;
+  bool _built = false;
+};
+
+// The grid font of the program's own: 16 x 16 cells on a 256 x 256 sheet, needing no file.
+class glFont_Nehe_Builtin : public glFont {
+ public:
+  ~glFont_Nehe_Builtin() override { release(); }
+  int line_height() const override { return metrics.line_height(); }
+  int text_width(const std::string& text) const override { return metrics.text_width(text); }
+  int char_width(unsigned char code) const override { return metrics.char_width(code); }
+
+  // Builds the sheet texture and lists from 8-bit alpha pixels (once per object).
+  void build(bool fixed, const unsigned char* pixels, int width, int height, const unsigned char* widths);
+
+  BuiltinFontMetrics metrics;
+};
+
+// Expands the compiled-in one-bit sheet to one byte per pixel (bit set = 255).
+std::string expandBuiltinSheet();
+// Builds `font` from the compiled-in sheet (proportional).
+void build_builtin(glFont_Nehe_Builtin& font);
+
+// AngelCode bitmap font from the resource pack, with kerning.
+class glFont_Angelscript : public glFont_Nehe_Builtin {
+ public:
+  void draw_text(float x, float y, const std::string& text) override;
+  int line_height() const override { return loaded() ? bm.line_height() : glFont_Nehe_Builtin::line_height(); }
+  int text_width(const std::string& text) const override {
+    return loaded() ? bm.text_width(text) : glFont_Nehe_Builtin::text_width(text);
+  }
+  int char_width(unsigned char code) const override {
+    return loaded() ? bm.char_width(code) : glFont_Nehe_Builtin::char_width(code);
+  }
+  bool loaded() const { return _bmLoaded; }
+
+  // From the descriptor text and an image of 8 or 32 bits per pixel (rows bottom first).
+  bool load(const std::string& descriptor, const unsigned char* pixels, int width, int height, int bytesPerPixel);
+
+  BmFontMetrics bm;
+  std::string sourcePath;
+
+ private:
+  void drawGlyph(const BmGlyph& g) const;
+  bool _bmLoaded = false;
+  GLuint _bmTexture = 0;
+};
+
+// 2D pixel mode over the current viewport (y up), saving the GL state it changes.
+void begin_2d();
+void end_2d();
+// Text state for one font: its texture, alpha blending, no lighting.
+void begin_text(glFont& font);
+void end_text(glFont& font);

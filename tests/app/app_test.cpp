@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/frame_timing.h"
+#include "platform/own_file.h"
+#include "platform/window_geometry.h"
+
+namespace {
+
+TEST(OwnFileName, WindowsArgvRules) {
+  struct Case {
+    const char* argv0;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"cubelune", "cubelune.exe"},                            // no extension
+      {"cubelune.exe", "cubelune.exe"},                        // already there
+      {"CUBELUNE.EXE", "CUBELUNE.EXE.exe"},                    // case-sensitive
+      {"my.games/cubelune", "my.games/cubelune.exe"},          // the only dot is in a folder name
+      {"my.games\\cubelune", "my.games\\cubelune.exe"},        // same with a backslash
+      {"C:\\games\\cubelune.exe", "C:\\games\\cubelune.exe"},  // absolute, kept as given
+      {"cubelune.ex", "cubelune.ex.exe"},
+      {"cubelune.exe.bak", "cubelune.exe.bak.exe"},
+  };
+  for (const Case& c : cases) {
+    const char* argv[] = {c.argv0, nullptr};
+    EXPECT_EQ(ownFileNameFromArgv(1, argv), c.expected) << c.argv0;
+  }
+}
+
+TEST(OwnFileName, NoArgumentsFallsBackWithWarning) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ownFileNameFromArgv(0, nullptr), "cubelune.exe");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nwarning: cannot determine my own filename.");
+}
+
+TEST(OwnFileName, LinuxUsesTheStartedFileNotArgv0) {
+#if defined(__linux__)
+  // A bare name as found through PATH must not decide where the options live.
+  const char* argv[] = {"some-link-name", nullptr};
+  const std::string name = ownFileName(1, argv);
+  EXPECT_TRUE(std::filesystem::path(name).is_absolute()) << name;
+  EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  EXPECT_EQ(name.find(".exe"), std::string::npos);
+  EXPECT_EQ(std::filesystem::path(name).filename(), "test_app");
+#else
+  GTEST_SKIP() << "Linux only";
+#endif
+}
+
+TEST(WindowGeometry, DefaultSizeAndFloor) {
+  const WindowSize s = defaultWindowSize(0, 0, 1920, 1080);
+  EXPECT_EQ(s.width, 1632);
+  EXPECT_EQ(s.height, 884);
+  const WindowSize kept = defaultWindowSize(800, 0, 1920, 1080);
+  EXPECT_EQ(kept.width, 800);
+  EXPECT_EQ(kept.height, 884);
+  const WindowSize c = centredPosition(1632, 884, 1920, 1080);
+  EXPECT_EQ(c.width, 144);
+  EXPECT_EQ(c.height, 98);
+
+  const WindowSize r = resizeFloor(150, 100);
+  EXPECT_EQ(r.width, 200);
+  EXPECT_EQ(r.height, 200);
+  const WindowSize big = resizeFloor(640, 199);
+  EXPECT_EQ(big.width, 640);
+  EXPECT_EQ(big.height, 200);
+}
+
+// Runs frames at the given times and returns the number of steps of each.
+std::vector<int> stepsPerFrame(FrameTiming& t, const std::vector<float>& times, bool fixed,
+                               std::vector<FrameTiming::Frame>* frames = nullptr) {
+  std::vector<int> out;
+  for (float now : times) {
+    const FrameTiming::Frame f = t.begin(now, fixed);
+    if (frames) frames->push_back(f);
+    int n = 0;
+    while (t.takeStep(f.stepLength)) ++n;
+    out.push_back(n);
+  }
+  return out;
+}
+
+TEST(FrameTiming, StallIsClampedToTenFixedSteps) {
+  FrameTiming t;
+  t.start(1.0f);
+  std::vector<FrameTiming::Frame> frames;
+  const auto steps = stepsPerFrame(t, {3.0f}, true, &frames);
+  EXPECT_TRUE(frames[0].clamped);
+  EXPECT_FLOAT_EQ(frames[0].dt, 0.2f);
+  EXPECT_FLOAT_EQ(frames[0].stepLength, 0.02f);
+  EXPECT_EQ(steps[0], 10);
+  // Exactly 0.2 s is not a stall.
+  FrameTiming u;
+  u.start(0);
+  EXPECT_FALSE(u.begin(0.2f, true).clamped);
+}
+
+TEST(FrameTiming, ThirtyFpsWithFixedStepRunsOneOrTwoSteps) {
+  FrameTiming t;
+  t.start(0);
+  std::vector<float> times;
+  for (int i = 1; i <= 90; ++i) times.push_back(static_cast<float>(i) / 30.0f);
+  const auto steps = stepsPerFrame(t, times, true);
+  int total = 0, ones = 0, twos = 0;
+  for (int n : steps) {
+    EXPECT_TRUE(n == 1 || n == 2) << n;
+    ones += n == 1;
+    twos += n == 2;
+    total += n;
+  }
+  EXPECT_GT(ones, 0);
+  EXPECT_GT(twos, 0);
+  EXPECT_NEAR(total, 150, 1);  // 3 s at 50 steps per second
+}
+
+TEST(FrameTiming, VariableStepFollowsTheFrameTime) {
+  EXPECT_FLOAT_EQ(chooseStepLength(0.01f, false), 0.01f);
+  EXPECT_FLOAT_EQ(chooseStepLength(0.002f, false), 0.004f);
+  EXPECT_FLOAT_EQ(chooseStepLength(0.05f, false), 0.02f);
+  EXPECT_FLOAT_EQ(chooseStepLength(0.002f, true), 0.02f);
+
+  FrameTiming t;
+  t.start(0);
+  std::vector<float> times;
+  for (int i = 1; i <= 10; ++i) times.push_back(static_cast<float>(i) * 0.002f);
+  const auto steps = stepsPerFrame(t, times, false);
+  int total = 0;
+  for (int n : steps) {
+    EXPECT_LE(n, 1);
+    total += n;
+  }
+  EXPECT_GE(total, 3);  // a 0.004 s step every second or third frame
+  EXPECT_LE(total, 5);
+}
+
+TEST(FrameTiming, CaptionRule) {
+  EXPECT_FALSE(captionDue(2000, 1000));  // exactly 1000 ms: no refresh
+  EXPECT_TRUE(captionDue(2001, 1000));
+  EXPECT_FALSE(captionDue(1500, 1000));
+  EXPECT_TRUE(captionDue(500, 0xFFFFFD00u));  // the tick counter wrapped
+  EXPECT_EQ(captionText("cubelune", 60, 75, 3), "cubelune fps:60 physics loops per frame: 1.25 nr billboards:3");
+}
+
+}  // namespace
