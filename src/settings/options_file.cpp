@@ -1,0 +1,280 @@
+#include "settings/options_file.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <system_error>
+#include <type_traits>
+
+#include "s/log.h"
+
+// The file is the in-memory image of the record; that image is the little-endian one on every platform the game
+// builds for. A big-endian port would have to swap each field here.
+static_assert(std::endian::native == std::endian::little, "options file I/O assumes a little-endian host");
+static_assert(std::numeric_limits<float>::is_iec559, "options file I/O assumes IEEE single-precision floats");
+
+namespace fs = std::filesystem;
+
+std::filesystem::path optionsPathFor(const std::filesystem::path& programFile) {
+  fs::path p = programFile;
+  p += ".dat";
+  return p;
+}
+
+namespace {
+
+void resetToPresets(Options& o) { applyPresets(o, 0, 1); }
+
+// Reads the whole file into `buffer`; false on any read error.
+bool readExactly(const fs::path& path, unsigned char* buffer, std::size_t size) {
+  std::FILE* f = std::fopen(path.string().c_str(), "rb");
+  if (!f) return false;
+  const std::size_t got = std::fread(buffer, 1, size, f);
+  const bool ok = got == size && !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+void loadOptions(Options& options, const std::filesystem::path& path) {
+  options.usingDefaults = 1;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::exists(status)) {  // a first start: no message
+    resetToPresets(options);
+    return;
+  }
+  const std::uintmax_t size = fs::is_regular_file(status) ? fs::file_size(path, ec) : 0;
+  if (!fs::is_regular_file(status) || ec) {
+    logError("\ncould not open and load ", path.string());
+    return;
+  }
+  if (size == kOptionsFileSize) {
+    // Read into a buffer first, so that a read error cannot leave a half-overwritten record behind.
+    unsigned char buffer[kOptionsFileSize];
+    if (!readExactly(path, buffer, sizeof buffer)) {
+      logError("\ncould not open and load ", path.string());
+      return;
+    }
+    std::memcpy(&options, buffer, sizeof buffer);
+    logInfo("\noptions loaded from ", path.string());
+    options.usingDefaults = 0;
+  } else {
+    logError("\nfilesize of ", path.string(), " differs from needed size of ", "7284",
+             " bytes. Probably you have updated to a newer version of this stackrun program. simply re-adjust your "
+             "settings and restart.");
+    resetToPresets(options);
+  }
+  // Written so that a NaN signature counts as deviating too.
+  if (!(std::fabs(options.versionSignature - kOptionsVersionSignature) < 0.5f)) {
+    logError("\nCubelune version differs from version signature in config file.\nresetting to default values.");
+    resetToPresets(options);
+    // Store the current signature, or every later start would reset the user's settings again.
+    options.versionSignature = kOptionsVersionSignature;
+  }
+  repairOptions(options);
+}
+
+namespace {
+
+class Repairer {
+ public:
+  Repairer(Options& o) : o_(o), d_(defaultOptions()) {}
+
+  template <class T>
+  void range(T Options::*field, const char* name, std::type_identity_t<T> lo, std::type_identity_t<T> hi) {
+    T& v = o_.*field;
+    if (v < lo || v > hi) fix(v, d_.*field, name);
+  }
+  void flag(std::uint8_t Options::*field, const char* name) {
+    std::uint8_t& v = o_.*field;
+    if (v > 1) fix(v, d_.*field, name);
+  }
+  void finite(float& v, float def, const char* name) {
+    if (!std::isfinite(v)) fix(v, def, name);
+  }
+  template <std::size_t N>
+  void text(char (&v)[N], const char (&def)[N], const char* name) {
+    if (std::memchr(v, '\0', N) == nullptr) {
+      std::memcpy(v, def, N);
+      report(name);
+    }
+  }
+  void timer(RepeatTimer& t, const char* name) {
+    if (!std::isfinite(t.interval) || !std::isfinite(t.delay)) {
+      t = RepeatTimer{0, 0.0f, 0.0f};
+      report(name);
+    }
+  }
+
+  const Options& defaults() const { return d_; }
+  int count() const { return count_; }
+  void report(const std::string& name) {
+    logError("\noptions: ", name, " out of range, reset to its default");
+    ++count_;
+  }
+
+ private:
+  template <class T>
+  void fix(T& v, const T& def, const char* name) {
+    v = def;
+    report(name);
+  }
+
+  Options& o_;
+  Options d_;
+  int count_ = 0;
+};
+
+}  // namespace
+
+int repairOptions(Options& o) {
+  Repairer r(o);
+  const Options& d = r.defaults();
+
+  // Indices and counts.
+  r.range(&Options::computerSpeed, "computerSpeed", 0, 3);
+  r.range(&Options::players, "players", 1, 3);
+  r.range(&Options::gameStyle, "gameStyle", 0, 10);
+  r.range(&Options::startLevel, "startLevel", 0, 20);
+  r.range(&Options::gameLength, "gameLength", 0, 2);
+  r.range(&Options::tileStyle, "tileStyle", 0, 5);
+  r.range(&Options::colorLineLength, "colorLineLength", 2, 32);
+  r.range(&Options::colors, "colors", 1, 10);  // colours reach index colors + 2 of the 13 block colours
+  r.range(&Options::squareClearArea, "squareClearArea", 0, 4096);
+  r.range(&Options::pushDepth, "pushDepth", 0, 64);
+  r.range(&Options::keyDelayMs, "keyDelayMs", 0, 60000);
+  r.range(&Options::keyRepeatMs, "keyRepeatMs", 0, 60000);
+  r.range(&Options::widthIndex, "widthIndex", 0, 5);
+  r.range(&Options::heightIndex, "heightIndex", 0, 3);
+  r.range(&Options::effectAmount, "effectAmount", 0, 1000);
+  r.range(&Options::guideLines, "guideLines", 0, 2);
+  r.range(&Options::blockRenderMode, "blockRenderMode", 0, 7);
+  r.range(&Options::sphereDetail, "sphereDetail", 3, 256);
+  r.range(&Options::windowWidth, "windowWidth", 0, 16384);
+  r.range(&Options::windowHeight, "windowHeight", 0, 16384);
+  r.range(&Options::reflections, "reflections", 0, 2);
+
+  // Flags.
+  static constexpr struct {
+    std::uint8_t Options::*field;
+    const char* name;
+  } kFlags[] = {
+      {&Options::hogCpu, "hogCpu"},
+      {&Options::usingDefaults, "usingDefaults"},
+      {&Options::createShortcut, "createShortcut"},
+      {&Options::fixedTimeStep, "fixedTimeStep"},
+      {&Options::delLines, "delLines"},
+      {&Options::delColors, "delColors"},
+      {&Options::fuse, "fuse"},
+      {&Options::grabInput, "grabInput"},
+      {&Options::playMusic, "playMusic"},
+      {&Options::playSoundEffects, "playSoundEffects"},
+      {&Options::rotateSound, "rotateSound"},
+      {&Options::moveSound, "moveSound"},
+      {&Options::shuffleMusic, "shuffleMusic"},
+      {&Options::specialEffects, "specialEffects"},
+      {&Options::fullscreen, "fullscreen"},
+      {&Options::smoothMovement, "smoothMovement"},
+      {&Options::showPlayerMarkers, "showPlayerMarkers"},
+      {&Options::showNextPieces, "showNextPieces"},
+      {&Options::showSinglePlayerExtras, "showSinglePlayerExtras"},
+      {&Options::showBackground, "showBackground"},
+      {&Options::showSky, "showSky"},
+      {&Options::textureBlocks, "textureBlocks"},
+      {&Options::mipmaps, "mipmaps"},
+      {&Options::backfaceCulling, "backfaceCulling"},
+      {&Options::motionBlur, "motionBlur"},
+      {&Options::billboards, "billboards"},
+  };
+  for (const auto& f : kFlags) r.flag(f.field, f.name);
+
+  // Floats.
+  for (int c = 0; c < kBlockColorCount; ++c)
+    for (int i = 0; i < 4; ++i) r.finite(o.blockColors[c][i], d.blockColors[c][i], "blockColors");
+  r.finite(o.animationSpeed, d.animationSpeed, "animationSpeed");
+  r.finite(o.snapTolerance, d.snapTolerance, "snapTolerance");
+  r.finite(o.gravity, d.gravity, "gravity");
+  r.finite(o.clearTime, d.clearTime, "clearTime");
+  r.finite(o.musicVolume, d.musicVolume, "musicVolume");
+  r.finite(o.blockBevel, d.blockBevel, "blockBevel");
+  r.finite(o.materialShininess, d.materialShininess, "materialShininess");
+  for (int i = 0; i < 4; ++i) {
+    r.finite(o.lightAmbient[i], d.lightAmbient[i], "lightAmbient");
+    r.finite(o.lightSpecular[i], d.lightSpecular[i], "lightSpecular");
+    r.finite(o.lightDiffuse[i], d.lightDiffuse[i], "lightDiffuse");
+    r.finite(o.materialAmbient[i], d.materialAmbient[i], "materialAmbient");
+    r.finite(o.materialSpecular[i], d.materialSpecular[i], "materialSpecular");
+    r.finite(o.materialDiffuse[i], d.materialDiffuse[i], "materialDiffuse");
+  }
+
+  // Texts.
+  r.text(o.audioDevice, d.audioDevice, "audioDevice");
+  r.text(o.reserved6852, d.reserved6852, "reserved6852");
+
+  // Players.
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    PlayerSettings& ps = o.playerSettings[p];
+    const PlayerSettings& dp = d.playerSettings[p];
+    const std::string prefix = "player " + std::to_string(p + 1) + " ";
+    r.text(ps.playerName, dp.playerName, (prefix + "playerName").c_str());
+    r.text(ps.playerEmail, dp.playerEmail, (prefix + "playerEmail").c_str());
+    r.text(ps.playerPicture, dp.playerPicture, (prefix + "playerPicture").c_str());
+    r.text(ps.playerWebsite, dp.playerWebsite, (prefix + "playerWebsite").c_str());
+    r.text(ps.playerGreets, dp.playerGreets, (prefix + "playerGreets").c_str());
+    r.finite(ps.lockDelay, dp.lockDelay, (prefix + "lockDelay").c_str());
+    if (ps.profileApplied > 1) {
+      ps.profileApplied = dp.profileApplied;
+      r.report(prefix + "profileApplied");
+    }
+    if (ps.device < 0 || ps.device > 5) {
+      ps.device = dp.device;
+      r.report(prefix + "device");
+    }
+    if (ps.profile < 0 || ps.profile > 7) {
+      ps.profile = dp.profile;
+      r.report(prefix + "profile");
+    }
+    r.timer(ps.leftTimer, (prefix + "leftTimer").c_str());
+    r.timer(ps.rightTimer, (prefix + "rightTimer").c_str());
+  }
+  return r.count();
+}
+
+bool saveOptions(const Options& options, const std::filesystem::path& path, FileSync sync) {
+  logInfo("\nsize of option:", kOptionsFileSize);
+  fs::path temporary = path;
+  temporary += ".tmp";
+
+  bool ok = false;
+  if (std::FILE* f = std::fopen(temporary.string().c_str(), "wb")) {
+    const bool written = std::fwrite(&options, 1, sizeof options, f) == sizeof options;
+    const bool flushed = written && std::fflush(f) == 0;
+    const bool closed = std::fclose(f) == 0;
+    ok = written && flushed && closed;
+    if (ok && sync) ok = sync(temporary);
+    if (ok) {
+      std::error_code ec;
+      fs::rename(temporary, path, ec);
+      ok = !ec;
+    }
+    if (!ok) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+    } else if (sync) {
+      // Make the rename itself durable; the file is already complete, so a failure here loses nothing.
+      const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+      sync(folder);
+    }
+  }
+  if (ok) {
+    logInfo("\noptions saved to ", path.string());
+  } else {
+    logError("\ncould NOT save options to ", path.string());
+  }
+  return ok;
+}
