@@ -54,8 +54,8 @@ struct Image {
 };
 
 // Quantises with a little dither so that the gentle gradients of the sky do not band.
-inline uint8_t toByte(float v, Rand& dither) {
-  float d = dither.uniform() - 0.5f;
+inline uint8_t toByte(float v, Rand& dither, bool useDither = true) {
+  float d = useDither ? dither.uniform() - 0.5f : 0.0f;
   return uint8_t(std::clamp(int(std::lround(clamp01(v) * 255.0f + d)), 0, 255));
 }
 
@@ -67,10 +67,13 @@ inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes
   if (n != bytes.size()) throw std::runtime_error("short write to " + path);
 }
 
-// TGA, bottom-up (the game takes rows in stored order), 24 or 32 bits, uncompressed (type 2) or run-length
-// encoded (type 10). Colour is written straight, not premultiplied; fully transparent pixels are stored black so
-// that run-length packets stay long.
-inline void writeTga(const std::string& path, const Image& img, bool alpha, bool rle) {
+// TGA, 24 or 32 bits, uncompressed (type 2) or run-length encoded (type 10). The game takes rows in stored order
+// as texture rows from t = 0 up, so pictures are stored bottom-up; a font sheet, whose descriptor counts y from
+// the top, is stored top-down with the origin bit set (topDown). Colour is written straight, not premultiplied;
+// fully transparent pixels are stored black so that run-length packets stay long. Dithering (for smooth
+// gradients) can be turned off where exact values pack better, as in the font sheet.
+inline void writeTga(const std::string& path, const Image& img, bool alpha, bool rle, bool topDown = false,
+                     bool dither = true) {
   const int bpp = alpha ? 4 : 3;
   std::vector<uint8_t> out(18, 0);
   out[2] = rle ? 10 : 2;
@@ -79,14 +82,16 @@ inline void writeTga(const std::string& path, const Image& img, bool alpha, bool
   out[14] = uint8_t(img.h & 255);
   out[15] = uint8_t(img.h >> 8);
   out[16] = uint8_t(bpp * 8);
-  out[17] = alpha ? 8 : 0;  // alpha bits; origin bit clear = bottom-left
-  Rand dither(7);
+  out[17] = uint8_t((alpha ? 8 : 0) | (topDown ? 0x20 : 0));  // alpha bits; origin bit 5: top-left
+  Rand rnd(7);
   std::vector<std::array<uint8_t, 4>> pix;
   pix.reserve(size_t(img.w) * img.h);
-  for (int y = img.h - 1; y >= 0; --y) {
+  for (int row = 0; row < img.h; ++row) {
+    const int y = topDown ? row : img.h - 1 - row;
     for (int x = 0; x < img.w; ++x) {
       const Rgba& c = img.at(x, y);
-      std::array<uint8_t, 4> p{toByte(c.b, dither), toByte(c.g, dither), toByte(c.r, dither), toByte(c.a, dither)};
+      std::array<uint8_t, 4> p{toByte(c.b, rnd, dither), toByte(c.g, rnd, dither), toByte(c.r, rnd, dither),
+                               toByte(c.a, rnd, dither)};
       if (alpha && p[3] == 0) p = {0, 0, 0, 0};
       pix.push_back(p);
     }
