@@ -1,0 +1,3 @@
+#include "fx/physics_dt.h"
+
+float physics_dt = 0.02f;

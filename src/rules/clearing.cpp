@@ -1,0 +1,268 @@
+#include "rules/clearing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "fx/billboards.h"
+#include "rules/scoring.h"
+#include "s/log.h"
+#include "s/random.h"
+#include "tile/game_context.h"
+
+namespace {
+bool liveBlock(const Block* b) { return b && b->alive && !b->dying; }
+
+// The live block in a cell whose piece is settled, or null.
+Block* settledLiveBlock(Arena& arena, int column, int row) {
+  Cell& c = arena.cell(column, row);
+  if (c.empty()) return nullptr;
+  Block* b = arena.blockAt(c);
+  if (!liveBlock(b)) return nullptr;
+  Piece* p = arena.pieceAt(c);
+  return p && isSettled(*p) ? b : nullptr;
+}
+
+void appendOnce(Arena& arena, const std::shared_ptr<SPECIAL_EFFECT_BASE>& e) {
+  if (std::find(arena.effects.begin(), arena.effects.end(), e) == arena.effects.end()) arena.effects.push_back(e);
+}
+}  // namespace
+
+void burst(Arena& arena, int count, int color, Vec3f centre, float delay) {
+  if (!arena.billboards || count <= 0) return;
+  const Options& o = opts(arena);
+  spawn_billboards(*arena.billboards, arena.billboards->explosionKind, count, blockRGB(o, color), centre, delay,
+                   o.gravity);
+}
+
+int clearFullRows(Arena& arena) {
+  const Options& o = opts(arena);
+  auto effect = make_effect();
+  int count = 0;
+  for (int row = 0; row < arena.rows; ++row) {
+    bool full = true;
+    for (int col = 0; col < arena.columns && full; ++col) {
+      Block* b = settledLiveBlock(arena, col, row);
+      full = b && (b->flags & lineClearable);
+    }
+    if (!full) continue;
+    for (int col = 0; col < arena.columns; ++col) {
+      Block* b = arena.blockAt(arena.cell(col, row));
+      effect->add_particle(b->color, Vec3f{static_cast<float>(col), static_cast<float>(row), 0.0f});
+      if (o.billboards)
+        burst(arena, o.effectAmount, b->color, Vec3f{col + 0.5f, row + 0.5f, 0.5f}, static_cast<float>(col) * 0.05f);
+      markBlockDying(*b, o.clearTime);
+    }
+    // One effect per pass, listed once however many rows it holds.
+    appendOnce(arena, effect);
+    ++count;
+    arena.lastClearPos = Vec3f{static_cast<float>(arena.columns) * 0.5f, static_cast<float>(row), 0.0f};
+  }
+  if (count > 0) {
+    logInfo("\n lines deleted:", count);
+    if (count == 1) {
+      playSound(arena, SoundEffect::Lines1, 1.0f);
+    } else if (count == 2) {
+      playSound(arena, SoundEffect::Lines2, 1.0f);
+    } else {
+      playSound(arena, SoundEffect::Lines1, 1.0f);
+      playSound(arena, count == 3 ? SoundEffect::Lines3 : SoundEffect::Lines4, 1.0f);
+    }
+  }
+  arena.stats.lines += count;
+  return count;
+}
+
+int clearColorLines(Arena& arena) {
+  const Options& o = opts(arena);
+  // A line length below 1 (a damaged options file) would divide by zero; one block is the shortest line.
+  const int N = std::max(1, o.colorLineLength);
+  auto effect = make_effect();
+  bool found = false;
+  int marked = 0;
+  static const int kDirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
+  for (int row = 0; row < arena.rows; ++row) {
+    for (int col = 0; col < arena.columns; ++col) {
+      Block* start = settledLiveBlock(arena, col, row);
+      if (!start || !(start->flags & colorClearable)) continue;
+      const int C = start->color;
+      bool qualified = false;
+      for (const auto& d : kDirs) {
+        bool ok = true;
+        for (int k = 0; k < N && ok; ++k) {
+          int c = col + d[0] * k, r = row + d[1] * k;
+          Block* b = arena.inGrid(c, r) ? settledLiveBlock(arena, c, r) : nullptr;
+          ok = b && b->color == C;
+        }
+        if (!ok) continue;
+        int inRun = 0;
+        for (int c = col, r = row; arena.inGrid(c, r); c += d[0], r += d[1]) {
+          Block* b = arena.blockAt(arena.cell(c, r));
+          if (!b || b->color != C) break;
+          effect->add_particle(b->color, Vec3f{static_cast<float>(c), static_cast<float>(r), 0.0f});
+          if (o.billboards)
+            burst(arena, o.effectAmount, b->color, Vec3f{c + 0.5f, r + 0.5f, 0.5f}, inRun * 0.1f + 0.5f);
+          markBlockDying(*b, o.clearTime);
+          ++inRun;
+        }
+        marked += inRun;
+        found = true;
+        qualified = true;
+      }
+      if (qualified || found)
+        arena.lastClearPos = Vec3f{static_cast<float>(col), static_cast<float>(row), 0.0f};
+    }
+  }
+  if (!effect->particles.empty()) arena.effects.push_back(effect);
+  if (!found) return 0;
+  playSound(arena, SoundEffect::ColorDel, 1.0f, 0.5f);
+  return marked / N;
+}
+
+void fusePieces(Arena& arena) {
+  const Options& o = opts(arena);
+  const bool fuseStyle = isStyle(arena, enum_game_style::Fuse);
+  static const int kNeighbours[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  for (std::size_t pi = 0; pi < arena.pieces.size(); ++pi) {
+    Piece& P = arena.pieces[pi];
+    if (!isSettled(P)) continue;
+    const PieceRef pref{static_cast<int>(pi), 0};
+    bool merged = true;
+    while (merged && isSettled(P)) {
+      merged = false;
+      for (std::uint32_t bi = 0; bi < P.blocks.size() && !merged; ++bi) {
+        int col = blockColumn(P, P.blocks[bi]), row = blockRow(P, P.blocks[bi]);
+        for (const auto& n : kNeighbours) {
+          int c = col + n[0], r = row + n[1];
+          if (!arena.inGrid(c, r)) continue;
+          Cell& cell = arena.cell(c, r);
+          if (cell.empty() || cell.piece == pref || !arena.blockAt(cell)) continue;
+          Piece* R = arena.pieceAt(cell);
+          if (!R || R->color != P.color || !isSettled(*R)) continue;
+          std::uint32_t live = 0;
+          for (const Block& b : R->blocks) live += b.alive ? 1u : 0u;
+          if (P.blocks.size() + live > kMaxBlocksPerPiece) continue;  // would overflow the piece: no fusing
+          int dx = static_cast<int>(std::floor(R->pos.x)) - static_cast<int>(std::floor(P.pos.x));
+          int dy = static_cast<int>(std::floor(R->pos.y)) - static_cast<int>(std::floor(P.pos.y));
+          for (Block& b : R->blocks) {
+            if (!b.alive) continue;
+            Block nb;
+            nb.flags = b.flags;
+            nb.color = b.color;
+            nb.offset = Vec3i{b.offset.x + dx, b.offset.y + dy, b.offset.z};
+            P.blocks.push_back(nb);
+            killBlock(b);
+          }
+          compact(*R);
+          computeExtent(P);
+          placePiece(arena, P);  // the absorbed cells now belong to P
+          merged = true;
+          if (fuseStyle && P.blocks.size() >= 16) {
+            for (Block& b : P.blocks) markBlockDying(b, o.clearTime);
+            P.hasDyingBlocks = 1;  // no longer settled: it fuses no further
+            playSound(arena, SoundEffect::ColorDel, 1.0f);
+          }
+          break;
+        }
+      }
+    }
+  }
+}
+
+namespace {
+struct SquareKind {
+  int width, height, rank, factor;
+  const char* text;
+  SoundEffect sound;
+};
+const SquareKind kSquareKinds[4] = {
+    {4, 4, kSilver, 8, " silver square (x8): +", SoundEffect::Lines3},
+    {4, 8, kGold, 16, " gold square (x16): +", SoundEffect::Lines3},
+    {8, 4, kGold, 16, " gold square (x16): +", SoundEffect::Lines3},
+    {8, 8, kBigGold, 32, " BIG GOLDEN square (x32): +", SoundEffect::Lines4},
+};
+}  // namespace
+
+bool findSquare(Arena& arena, int column, int row, int width, int height, int rank) {
+  if (!arena.inGrid(column, row)) return false;
+  Block* corner = arena.blockAt(arena.cell(column, row));
+  if (!corner || corner->color >= rank) return false;
+  if (column + width > arena.columns || row + height > arena.rows) return false;
+  const int c1 = column + width - 1, r1 = row + height - 1;
+  // Every cell must hold a block of no active piece.
+  for (int c = column; c <= c1; ++c) {
+    for (int r = row; r <= r1; ++r) {
+      Cell& cell = arena.cell(c, r);
+      Piece* p = arena.pieceAt(cell);
+      if (!p || !arena.blockAt(cell) || p->active) return false;
+    }
+  }
+  // No piece may cross the border.
+  auto crosses = [&](int c, int r, int oc, int orow) {
+    return arena.inGrid(oc, orow) && !arena.cell(oc, orow).empty() &&
+           arena.cell(oc, orow).piece == arena.cell(c, r).piece;
+  };
+  for (int c = column; c <= c1; ++c)
+    if (crosses(c, row, c, row - 1) || crosses(c, r1, c, r1 + 1)) return false;
+  for (int r = row; r <= r1; ++r)
+    if (crosses(column, r, column - 1, r) || crosses(c1, r, c1 + 1, r)) return false;
+
+  const Options& o = opts(arena);
+  const PieceRef kref = arena.cell(column, row).piece;
+  Piece& K = *arena.pieceAt(kref);
+  std::vector<PieceRef> others;
+  for (int c = column; c <= c1; ++c) {
+    for (int r = row; r <= r1; ++r) {
+      Cell& cell = arena.cell(c, r);
+      Block* b = arena.blockAt(cell);
+      burst(arena, 5, b->color, Vec3f{c + 0.5f, r + 0.5f, 0.5f}, 0.0f);
+      if (cell.piece == kref) continue;
+      Piece* other = arena.pieceAt(cell);
+      if (K.blocks.size() < kMaxBlocksPerPiece) {
+        Block copy = *b;
+        copy.offset.x += truncToInt(other->pos.x - K.pos.x);
+        copy.offset.y += truncToInt(other->pos.y - K.pos.y);
+        copy.offset.z += truncToInt(other->pos.z - K.pos.z);
+        K.blocks.push_back(copy);
+      }
+      killBlock(*b);
+      if (std::find(others.begin(), others.end(), cell.piece) == others.end()) others.push_back(cell.piece);
+    }
+  }
+  for (PieceRef r : others)
+    if (Piece* p = arena.pieceAt(r)) compact(*p);
+  const bool cleared = o.squareClearArea > 0 && o.squareClearArea <= width * height;
+  K.color = rank;
+  const float timer = (1.0f + 0.03f * static_cast<float>(width * height)) * o.clearTime;
+  for (Block& b : K.blocks) {
+    b.color = rank;
+    b.flags &= ~colorClearable;
+    if (cleared) {
+      b.dying = 1;
+      b.clearTimer = timer;
+      if (timer <= 0.0f) b.alive = 0;
+    }
+  }
+  computeExtent(K);
+  placePiece(arena, K);
+  return true;
+}
+
+void squareScan(Arena& arena) {
+  for (int row = 0; row < arena.rows; ++row) {
+    for (int col = 0; col < arena.columns; ++col) {
+      if (!settledLiveBlock(arena, col, row)) continue;  // only a candidate corner is tested
+      for (const SquareKind& k : kSquareKinds) {
+        if (!findSquare(arena, col, row, k.width, k.height, k.rank)) continue;
+        int points = k.factor * levelMultiplier(arena);
+        arena.stats.score += points;
+        if (k.rank == kSilver) ++arena.stats.silverSquares;
+        if (k.rank == kGold) ++arena.stats.goldSquares;
+        if (k.rank == kBigGold) ++arena.stats.bigGoldSquares;
+        playSound(arena, k.sound, 1.0f);
+        announce(arena, k.text + std::to_string(points),
+                 Vec3f{col - arena.columns * 0.5f, row - arena.rows * 0.5f, 0.0f}, 175.0f, 3.0f);
+      }
+    }
+  }
+}

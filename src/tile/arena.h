@@ -1,0 +1,156 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "fx/effects.h"
+#include "fx/vec3.h"
+#include "s/ary2d.h"
+#include "s/vector_stack_allocated.h"
+#include "tile/game_statistics.h"
+
+struct Options;
+class GameEvents;
+struct BillboardList;
+struct GameSession;
+
+// Block flags: which clearing rules a block takes part in.
+enum BlockFlag : std::int32_t {
+  colorClearable = 1 << 0,  // may start a colour line
+  lineClearable = 1 << 1,   // counts towards a full row
+};
+
+// One unit cube, owned by a piece.
+struct Block {
+  std::uint8_t alive = 1;  // 0: removed by the next compaction
+  std::uint8_t dying = 0;  // marked by a clearing rule; blinks while clearTimer runs
+  std::int32_t flags = 0;  // BlockFlag bits
+  std::int32_t color = 0;  // colour index; 10, 11, 12 are silver, gold, big golden
+  Vec3i offset;            // cell relative to the piece position
+  float alpha = 1.0f;
+  float clearTimer = 0.0f;  // seconds, counts down while dying
+};
+
+constexpr std::uint32_t kMaxBlocksPerPiece = 64;
+
+// A rigid group of blocks that moves as one. Plain and byte-copyable (the queue and the split pass copy it).
+struct Piece {
+  vector_stack_allocated<Block, kMaxBlocksPerPiece> blocks;
+  Vec3f extentMin;  // smallest block offset per axis (all 0 without blocks)
+  Vec3f extentMax;
+  std::uint8_t needsSplit = 0;      // compaction removed blocks: the split pass checks the piece
+  std::uint8_t landed = 0;          // came to rest; cleared whenever it moves down
+  std::uint8_t hasDyingBlocks = 0;  // some block is dying or dead
+  std::uint8_t active = 0;          // a player's current piece
+  std::uint8_t falls = 1;           // gravity acts on it
+  std::int32_t color = 0;           // piece colour (fusing compares it; squares set their rank)
+  float alpha = 1.0f;
+  float velocityY = 0.0f;  // cells per second, negative = down
+  Vec3f drawPos;           // eases towards pos
+  Vec3f pos;               // logical position; blocks lie at floor(pos) + offset
+  Vec3f pivot;             // rotation centre relative to the origin
+  Vec3f spin;              // displayed extra rotation (degrees), eases to spinTarget
+  Vec3f spinTarget;
+};
+
+constexpr int kNoPiece = -1;
+
+// A player's piece with its control state.
+struct PlayerPiece : Piece {
+  std::uint8_t gunHeld = 0;
+  // The arena piece the gravity gun holds, as an index into Arena::pieces (kNoPiece: none). An index rather than a
+  // pointer because `pieces` grows during a step; removeEmptyPieces renumbers it when it erases pieces.
+  std::int32_t grabbed = kNoPiece;
+  float lockTimer = 0.0f;  // remaining lock delay while resting
+  std::uint8_t lockRequested = 0;
+  std::uint8_t gravityDrop = 0;
+  std::uint8_t softDrop = 0;
+  std::int32_t player = 0;
+};
+
+// Which piece covers a cell. Cells refer to pieces by index, never by pointer: Arena::pieces is a growable array of
+// values, so pointers would dangle whenever it reallocates. A reference is valid until the next rebuild; the few
+// operations that renumber pieces (removeEmptyPieces) renumber the grid with them.
+struct PieceRef {
+  std::int32_t index = kNoPiece;  // into pieces, or into players when isPlayer
+  std::int32_t isPlayer = 0;
+  bool operator==(const PieceRef&) const = default;
+};
+
+struct Cell {
+  std::int32_t mark = 0;      // scratch of the colour-cluster search; 0 after every rebuild
+  std::int32_t block = -1;    // block index within the piece, -1 when empty
+  PieceRef piece;
+  bool empty() const { return piece.index == kNoPiece; }
+};
+
+struct PieceGenerator;
+
+// The playfield part of a game session.
+struct Arena {
+  Arena();
+  ~Arena();
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  ary2d<Cell> grid;  // rows x columns, row 0 at the bottom
+  std::int32_t rows = 0;
+  std::int32_t columns = 0;
+  std::int32_t level = 0;
+  float fallSpeed = 0.0f;  // cells per second, negative
+  std::uint8_t gameOver = 0;
+  std::uint8_t arenaAtRest = 1;
+  std::int32_t landings = 0;  // pieces that came to rest since the last landing sound
+
+  std::vector<Piece> pieces;     // every piece no player controls, walls included
+  std::vector<Piece> newPieces;  // parts split off in this step, moved to pieces in the next
+  std::vector<PlayerPiece> players;
+  std::vector<PieceGenerator> generators;  // one per player
+  float explodeTimer = 0.02f;
+  EffectList effects;
+
+  // Scoring and level state.
+  float levelPeriod = 600.0f;  // seconds in which the level climbs by nine
+  std::int32_t pendingClears = 0;
+  std::int32_t comboDelay = 5;
+  Vec3f lastClearPos;
+  GameStatistics stats;
+
+  // Where the game reads its options and parameters and reaches the platform. Set by the session; tests set them
+  // directly. `events` and `billboards` may be null (nothing is played or shown).
+  Options* options = nullptr;
+  GameEvents* events = nullptr;
+  BillboardList* billboards = nullptr;
+  GameSession* session = nullptr;
+  // The session's clocks, in milliseconds: the process clock (level, key repeat) and the tick counter (statistics).
+  std::int64_t clockMs = 0;
+  std::int64_t ticksMs = 0;
+  // When set, every piece dealt into any player's queue is recorded here (shape number, or size when growing).
+  std::vector<int>* dealLog = nullptr;
+
+  // Resolving references; null for an empty cell or a reference that a compaction made stale.
+  Piece* pieceAt(PieceRef r);
+  Block* blockAt(const Cell& c);
+  Piece* pieceAt(const Cell& c) { return pieceAt(c.piece); }
+  bool inGrid(int column, int row) const { return column >= 0 && column < columns && row >= 0 && row < rows; }
+  Cell& cell(int column, int row) { return grid(row, column); }
+  PieceRef refOf(const Piece& p) const;  // the reference of a piece held by this arena
+};
+
+// Cell of a block of `p`: floor(pos) + offset.
+int blockColumn(const Piece& p, const Block& b);
+int blockRow(const Piece& p, const Block& b);
+
+void clearGrid(Arena& arena);
+bool placePiece(Arena& arena, Piece& piece);
+void removePiece(Arena& arena, Piece& piece);
+bool fits(Arena& arena, const Piece& piece, float x, float y);
+void rebuildGrid(Arena& arena);
+void computeExtent(Piece& piece);
+bool compact(Piece& piece);
+void resetPiece(Piece& piece);
+bool isSettled(const Piece& piece);
+// A block is dying from now on: clearTimer = clearTime, and dead at once when clearTime <= 0.
+void markBlockDying(Block& block, float clearTime);
+// Marks a block as gone without blinking (moved elsewhere or blown up).
+void killBlock(Block& block);

@@ -1,0 +1,156 @@
+#include "simulator.h"
+
+#include <algorithm>
+#include <istream>
+#include <sstream>
+
+#include "fx/billboards.h"
+#include "fx/physics_dt.h"
+#include "rules/game_styles.h"
+#include "rules/session.h"
+#include "s/log.h"
+#include "settings/options.h"
+#include "sim_events.h"
+#include "tile/shapes.h"
+
+namespace {
+const char* const kActionNames[kGameActionCount] = {
+    "MoveLeft",  "MoveRight", "MoveDown",   "GravityDrop", "GravityGun", "Hold",     "RotateCw",    "RotateCcw",
+    "RotateYCw", "RotateYCcw", "RotateXCw", "RotateXCcw",  "SonicDrop",  "HardDrop", "MoveFarLeft", "MoveFarRight",
+};
+
+void appendStatsJson(std::ostringstream& js, const GameStatistics& s) {
+  js << "\"startlevel\":" << s.startlevel << ",\"endlevel\":" << s.endlevel << ",\"score\":" << s.score
+     << ",\"lines\":" << s.lines << ",\"pieces\":" << s.pieces << ",\"duration\":" << s.duration << ",\"combos\":[";
+  for (int i = 0; i < 10; ++i) js << (i ? "," : "") << s.combos[i];
+  js << "],\"silverSquares\":" << s.silverSquares << ",\"goldSquares\":" << s.goldSquares
+     << ",\"bigGoldSquares\":" << s.bigGoldSquares;
+}
+
+std::string dumpArena(Arena& a) {
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string out;
+  for (int r = a.rows - 1; r >= 0; --r) {
+    for (int c = 0; c < a.columns; ++c) {
+      Block* b = a.blockAt(a.cell(c, r));
+      out += b ? (b->color >= 0 && b->color < 36 ? kDigits[b->color] : '?') : '.';
+    }
+    out += '\n';
+  }
+  return out;
+}
+}  // namespace
+
+bool parseGameAction(const std::string& text, GameAction& out) {
+  for (int i = 0; i < kGameActionCount; ++i) {
+    if (text == kActionNames[i]) {
+      out = static_cast<GameAction>(i);
+      return true;
+    }
+  }
+  if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+      text.size() <= 2) {
+    int v = std::stoi(text);
+    if (v < kGameActionCount) {
+      out = static_cast<GameAction>(v);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<SimInput> parseSimInput(std::istream& in) {
+  std::vector<SimInput> result;
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    line = line.substr(0, line.find('#'));
+    std::istringstream ls(line);
+    std::string stepText, verb, actionText, playerText, extra;
+    if (!(ls >> stepText)) continue;  // blank or comment
+    SimInput input;
+    bool ok = static_cast<bool>(ls >> verb >> actionText);
+    if (ok) {
+      ok = (verb == "press" || verb == "release") && parseGameAction(actionText, input.action);
+      input.press = verb == "press";
+    }
+    if (ok && (ls >> playerText)) {
+      ok = playerText.size() == 1 && playerText[0] >= '0' && playerText[0] <= '3' && !(ls >> extra);
+      if (ok) input.player = playerText[0] - '0';
+    }
+    if (ok) {
+      ok = !stepText.empty() && stepText.size() < 10 &&
+           std::all_of(stepText.begin(), stepText.end(), [](char c) { return c >= '0' && c <= '9'; });
+      if (ok) input.step = std::stoll(stepText);
+    }
+    if (!ok) {
+      logError("\ninput line ", lineNo, " ignored: ", line);
+      continue;
+    }
+    result.push_back(input);
+  }
+  std::stable_sort(result.begin(), result.end(), [](const SimInput& a, const SimInput& b) { return a.step < b.step; });
+  return result;
+}
+
+SimResult runSimulation(const SimOptions& so) {
+  physics_dt = 0.02f;
+  buildShapeTables();
+  Options options = defaultOptions();
+  if (so.style >= 0)
+    applyGameStyle(options, so.style, so.level);
+  else
+    options.startLevel = so.level;
+
+  SimEvents events;
+  BillboardList billboards;
+  std::vector<int> dealt;
+  SimResult result;
+  {
+    GameSession session;
+    session.options = &options;
+    session.events = &events;
+    session.billboards = &billboards;
+    session.dealLog = &dealt;
+    newGame(session, 0, 0);
+
+    const std::int64_t maxSteps = std::clamp<std::int64_t>(so.steps, 0, kMaxSimSteps);
+    std::size_t next = 0;
+    std::int64_t step = 0;
+    for (; step < maxSteps && !gameFinished(session); ++step) {
+      const std::int64_t clock = (step + 1) * 20;
+      session.arena.clockMs = clock;
+      for (; next < so.inputs.size() && so.inputs[next].step <= step; ++next) {
+        const SimInput& in = so.inputs[next];
+        if (in.step < step) continue;
+        if (in.press)
+          actionPress(session, in.player, in.action);
+        else
+          actionRelease(session, in.player, in.action);
+      }
+      stepGame(session, clock, clock);
+      billboards_tick(billboards, physics_dt);
+      events.endStep();
+    }
+
+    result.style = options.gameStyle;
+    result.steps = step;
+    result.gameOver = session.arena.gameOver != 0;
+    result.level = session.arena.level;
+    if (so.dump) result.dump = dumpArena(session.arena);
+
+    std::ostringstream js;
+    js << "{\"style\":" << result.style << ",\"steps\":" << result.steps
+       << ",\"gameOver\":" << (result.gameOver ? "true" : "false") << ",\"level\":" << result.level << ",";
+    appendStatsJson(js, session.arena.stats);
+    js << ",\"dealt\":[";
+    for (std::size_t i = 0; i < dealt.size(); ++i) js << (i ? "," : "") << dealt[i];
+    js << "],\"sounds\":{";
+    for (int i = 0; i < kSoundEffectCount; ++i)
+      js << (i ? "," : "") << "\"" << effectFileName(i) << "\":" << events.soundCounts[static_cast<std::size_t>(i)];
+    js << "}}\n";
+    result.json = js.str();
+  }
+  return result;
+}

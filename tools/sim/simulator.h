@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "input/game_action.h"
+
+// One scripted input: before step `step` (counted from 0), press or release `action` for `player`.
+struct SimInput {
+  std::int64_t step = 0;
+  bool press = true;
+  GameAction action = GameAction::MoveLeft;
+  int player = 0;
+};
+
+// Reads "STEP press|release ACTION [PLAYER]" lines; ACTION is an enumerator name (MoveLeft ...) or its index, "#"
+// starts a comment. A malformed line is reported with its number and skipped.
+std::vector<SimInput> parseSimInput(std::istream& in);
+// GameAction by enumerator name or index; false when unknown.
+bool parseGameAction(const std::string& text, GameAction& out);
+
+struct SimOptions {
+  int style = -1;  // -1: the fresh-options parameters
+  int level = 0;
+  std::int64_t steps = 500000;
+  std::vector<SimInput> inputs;
+  bool dump = false;
+};
+
+constexpr std::int64_t kMaxSimSteps = 500000;
+
+struct SimResult {
+  int style = 0;
+  std::int64_t steps = 0;
+  bool gameOver = false;
+  int level = 0;
+  std::string json;  // the whole result object
+  std::string dump;  // the final arena as text rows, top first
+};
+
+// Plays one game headless with the fixed 0.02 s step and a clock advancing 20 ms per step.
+SimResult runSimulation(const SimOptions& options);
