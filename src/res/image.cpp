@@ -1,0 +1,15 @@
+#include "res/image.h"
+
+#include "res/resource_pack.h"
+
+bool loadImageEntry(ResourcePack& pack, const std::string& name, ImageData& image) {
+  const std::string extension = fileExtension(name);
+  if (extension != "tga" && extension != "jpg") return false;
+  std::vector<std::uint8_t> bytes;
+  if (!pack.readEntry(name, bytes)) return false;
+  return extension == "tga" ? decodeTga(bytes, image) : decodeJpeg(bytes, image);
+}
+
+bool loadImageEntry(const std::string& name, ImageData& image) {
+  return loadImageEntry(gameResourcePack(), name, image);
+}

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "pack_fixture.h"
+
+namespace {
+
+std::uint32_t u32At(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
+}
+void putU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
+}
+
+std::vector<PackSource> sampleEntries() {
+  std::string big;
+  for (int i = 0; i < 3000; ++i) big += "row " + std::to_string(i % 17) + "\n";
+  return {{"data/empty.bin", {}, PackStorage::Stored},
+          {"data/stored.txt", bytesOf("plain bytes"), PackStorage::Stored},
+          {"data/textures.xml", bytesOf(big), PackStorage::Bzip2},
+          {"music/music.xml", bytesOf("<files/>"), PackStorage::Smallest}};
+}
+
+// A hand-made table of contents: entries given as (name bytes, offset), packed with bzip2, then the trailer.
+std::vector<std::uint8_t> withToc(std::vector<std::uint8_t> file,
+                                  const std::vector<std::pair<std::string, std::uint32_t>>& toc) {
+  std::vector<std::uint8_t> body;
+  appendU32(body, static_cast<std::uint32_t>(toc.size()));
+  for (const auto& [name, offset] : toc) {
+    appendU32(body, static_cast<std::uint32_t>(name.size() + 1));
+    body.insert(body.end(), name.begin(), name.end());
+    body.push_back(0);
+    appendU32(body, offset);
+  }
+  const auto tocOffset = static_cast<std::uint32_t>(file.size());
+  const auto packed = bzip2Compress(body);
+  appendU32(file, static_cast<std::uint32_t>(body.size()));
+  appendU32(file, static_cast<std::uint32_t>(packed.size()));
+  file.insert(file.end(), packed.begin(), packed.end());
+  appendU32(file, tocOffset);
+  return file;
+}
+
+TEST(ResourcePack, ReadsStoredCompressedAndEmptyEntriesInMixedCase) {
+  const auto entries = sampleEntries();
+  ResourcePack pack;
+  ASSERT_TRUE(openBytes(pack, packOf(entries), "Some/Pack.EXE"));
+  EXPECT_EQ(pack.path(), "some/pack.exe");
+  EXPECT_EQ(pack.names(),
+            (std::vector<std::string>{"data/empty.bin", "data/stored.txt", "data/textures.xml", "music/music.xml"}));
+  for (const PackSource& e : entries) {
+    std::vector<std::uint8_t> bytes{1, 2, 3};
+    ASSERT_TRUE(pack.readEntry(e.name, bytes)) << e.name;
+    EXPECT_EQ(bytes, e.data) << e.name;
+  }
+  std::string text;
+  ASSERT_TRUE(pack.readEntryText("DATA/Textures.XML", text));
+  EXPECT_EQ(text.substr(0, 6), "row 0\n");
+  std::vector<std::uint8_t> none;
+  EXPECT_FALSE(pack.readEntry("data/missing.xml", none));
+}
+
+TEST(ResourcePack, OffsetsAreAbsoluteSoAPackAfterOtherBytesNeedsItsBase) {
+  const auto entries = sampleEntries();
+  std::vector<std::uint8_t> file(1000, 0x5A);
+  const auto pack = packOf(entries, file.size());
+  file.insert(file.end(), pack.begin(), pack.end());
+  ResourcePack good;
+  ASSERT_TRUE(openBytes(good, file));
+  std::string text;
+  EXPECT_TRUE(good.readEntryText("data/stored.txt", text));
+  EXPECT_EQ(text, "plain bytes");
+
+  // Bytes inserted in front shift every entry: the table is found through the trailer, but no entry reads right.
+  file.insert(file.begin(), 7, 0);
+  ResourcePack shifted;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(openBytes(shifted, file));
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(shifted.names().empty());  // the trailer's offset now lands inside other bytes
+}
+
+TEST(ResourcePack, MissingFileAndUnopenedPackReport) {
+  ResourcePack pack;
+  testing::internal::CaptureStderr();
+  std::vector<std::uint8_t> bytes;
+  EXPECT_FALSE(pack.readEntry("data/textures.xml", bytes));
+  EXPECT_FALSE(pack.openPack("/nonexistent/Cubelune.exe"));
+  EXPECT_FALSE(pack.readEntry("data/textures.xml", bytes));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\n archive not opened"
+            "could not open archive file: /nonexistent/cubelune.exe"
+            "\n archive not opened");
+}
+
+TEST(ResourcePack, OpensTheFileByItsOwnNameOnACaseSensitiveFileSystem) {
+  const auto path = std::filesystem::temp_directory_path() / "Res_Pack_Test.PAK";
+  const auto bytes = packOf(sampleEntries());
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  ResourcePack pack;
+  ASSERT_TRUE(pack.openPack(path.string()));
+  std::string text;
+  EXPECT_TRUE(pack.readEntryText("data/stored.txt", text));
+  std::filesystem::remove(path);
+}
+
+TEST(ResourcePack, DuplicateNamesKeepTheLaterOffsetAndBothNames) {
+  std::vector<std::uint8_t> file;
+  const std::uint32_t first = 0;
+  file.push_back(0), appendU32(file, 5), file.insert(file.end(), {'f', 'i', 'r', 's', 't'});
+  const auto second = static_cast<std::uint32_t>(file.size());
+  file.push_back(0), appendU32(file, 6), file.insert(file.end(), {'s', 'e', 'c', 'o', 'n', 'd'});
+  ResourcePack pack;
+  ASSERT_TRUE(openBytes(pack, withToc(file, {{"data/a.txt", first}, {"data/a.txt", second}})));
+  EXPECT_EQ(pack.names(), (std::vector<std::string>{"data/a.txt", "data/a.txt"}));
+  std::string text;
+  ASSERT_TRUE(pack.readEntryText("data/a.txt", text));
+  EXPECT_EQ(text, "second");
+}
+
+TEST(ResourcePack, StoredNamesWithCapitalsCanNeverBeFound) {
+  std::vector<std::uint8_t> file;
+  file.push_back(0), appendU32(file, 2), file.insert(file.end(), {'o', 'k'});
+  ResourcePack pack;
+  ASSERT_TRUE(openBytes(pack, withToc(file, {{"data/Thumbs.db", 0}})));
+  std::vector<std::uint8_t> bytes;
+  EXPECT_FALSE(pack.readEntry("data/Thumbs.db", bytes));
+  EXPECT_FALSE(pack.readEntry("data/thumbs.db", bytes));
+}
+
+TEST(ResourcePack, TableThatDoesNotDecompressKeepsTheOldIndexAndOpensSilently) {
+  ResourcePack pack;
+  ASSERT_TRUE(openBytes(pack, packOf(sampleEntries())));
+  auto broken = packOf({{"data/other.txt", bytesOf("x"), PackStorage::Stored}});
+  const std::uint32_t toc = u32At(broken, broken.size() - 4);
+  broken[toc + 8 + 20] ^= 0xFF;  // inside the bzip2 stream
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(openBytes(pack, broken));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(pack.names().size(), 4u);  // the index of the earlier pack, as it was
+  std::vector<std::uint8_t> bytes;
+  EXPECT_FALSE(pack.readEntry("data/other.txt", bytes));
+}
+
+// Damaged packs: each is reported by one line and never read out of bounds (the sanitizer build checks the latter).
+TEST(ResourcePack, DamagedPacksAreReportedAndReadsFail) {
+  const auto good = packOf(sampleEntries());
+  const std::uint32_t toc = u32At(good, good.size() - 4);
+  const std::uint32_t storedAt = 1 + 4;  // after the empty entry: flag + size
+  const std::uint32_t xmlAt = storedAt + 5 + 11;
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char* entry;    // entry to read, or nullptr when opening alone shows the damage
+    const char* message;  // nullptr: some message, its text depending on where the cut fell
+  };
+  auto edit = [&](auto change) {
+    auto b = good;
+    change(b);
+    return b;
+  };
+  const Case cases[] = {
+      {"three bytes", {1, 2, 3}, nullptr, "\narchive too short for its trailer: mem"},
+      {"trailer past the end", edit([](auto& b) { putU32(b, b.size() - 4, 0xFFFFFFF0u); }), nullptr,
+       "\narchive table of contents lies outside the file: mem"},
+      {"table packed size past the end", edit([&](auto& b) { putU32(b, toc + 4, 0x7FFFFFFFu); }), nullptr,
+       "\narchive table of contents lies outside the file: mem"},
+      {"table unpacked size huge", edit([&](auto& b) { putU32(b, toc, 0xFFFFFFFFu); }), nullptr,
+       "\narchive table of contents too large: mem"},
+      {"cut in half", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2), "data/stored.txt",
+       nullptr},
+      {"stored size past the end", edit([&](auto& b) { putU32(b, storedAt + 1, 0x10000000u); }), "data/stored.txt",
+       "\narchive entry reaches past the end of the file: data/stored.txt"},
+      {"packed size past the end", edit([&](auto& b) { putU32(b, xmlAt + 5, 0xFFFFFF00u); }), "data/textures.xml",
+       "\narchive entry reaches past the end of the file: data/textures.xml"},
+      {"unpacked size beyond the limit", edit([&](auto& b) { putU32(b, xmlAt + 1, 0xFFFFFFFFu); }), "data/textures.xml",
+       "\narchive entry too large: data/textures.xml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResourcePack pack;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(openBytes(pack, c.bytes));
+    std::vector<std::uint8_t> bytes;
+    if (c.entry) {
+      EXPECT_FALSE(pack.readEntry(c.entry, bytes));
+    }
+    const std::string printed = testing::internal::GetCapturedStderr();
+    if (c.message) {
+      EXPECT_EQ(printed, c.message);
+    } else {
+      EXPECT_NE(printed, "");
+    }
+  }
+}
+
+TEST(ResourcePack, OffsetsInTheTableOutsideTheFileFailTheirRead) {
+  std::vector<std::uint8_t> file;
+  file.push_back(0), appendU32(file, 2), file.insert(file.end(), {'o', 'k'});
+  ResourcePack pack;
+  ASSERT_TRUE(openBytes(pack, withToc(file, {{"data/far.txt", 0xFFFFFF00u}, {"data/ok.txt", 0}})));
+  std::vector<std::uint8_t> bytes;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(pack.readEntry("data/far.txt", bytes));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\narchive entry outside the file: data/far.txt");
+  EXPECT_TRUE(pack.readEntry("data/ok.txt", bytes));
+}
+
+TEST(ResourcePack, DamagedTableBodyKeepsTheEntriesBeforeTheDamage) {
+  std::vector<std::uint8_t> file;
+  file.push_back(0), appendU32(file, 2), file.insert(file.end(), {'o', 'k'});
+  // Rebuild the table with a count of three but only one entry.
+  std::vector<std::uint8_t> body;
+  appendU32(body, 3);
+  appendU32(body, 12);
+  const std::string name = "data/ok.txt";
+  body.insert(body.end(), name.begin(), name.end());
+  body.push_back(0);
+  appendU32(body, 0);
+  appendU32(body, 400);  // a name length running past the body
+  std::vector<std::uint8_t> damaged = file;
+  const auto cz = bzip2Compress(body);
+  appendU32(damaged, std::uint32_t(body.size())), appendU32(damaged, std::uint32_t(cz.size()));
+  damaged.insert(damaged.end(), cz.begin(), cz.end());
+  appendU32(damaged, static_cast<std::uint32_t>(file.size()));
+  ResourcePack pack;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(openBytes(pack, damaged));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\narchive table of contents is damaged: mem");
+  std::vector<std::uint8_t> bytes;
+  EXPECT_TRUE(pack.readEntry("data/ok.txt", bytes));
+}
+
+TEST(ResourcePack, CorruptCompressedEntryFailsWithTheBufferSized) {
+  auto b = packOf({{"data/a.txt", bytesOf(std::string(5000, 'a') + "tail"), PackStorage::Bzip2}});
+  b[9 + 12] ^= 0x55;
+  ResourcePack pack;
+  ASSERT_TRUE(openBytes(pack, b));
+  std::vector<std::uint8_t> bytes;
+  EXPECT_FALSE(pack.readEntry("data/a.txt", bytes));
+  EXPECT_EQ(bytes.size(), 5004u);
+
+  // A stream cut short is damage too, not a complete entry.
+  auto cut = packOf({{"data/a.txt", bytesOf(std::string(5000, 'a') + "tail"), PackStorage::Bzip2}});
+  const std::uint32_t packedSize = u32At(cut, 5);
+  std::vector<std::uint8_t> shortStream(cut.begin() + 9, cut.begin() + 9 + packedSize / 2);
+  std::vector<std::uint8_t> out(5004);
+  EXPECT_FALSE(bzip2Decompress(shortStream, out));
+}
+
+TEST(ResourcePack, FileExtension) {
+  const std::pair<const char*, const char*> cases[] = {{"data/textures/tile_texture.jpg", "jpg"},
+                                                       {"data/font/x.tga.xml", "xml"},
+                                                       {"cubelune", ""},
+                                                       {"dir.d/name", ""},
+                                                       {"dir.d\\name", ""},
+                                                       {".profile", ""},
+                                                       {"a.", ""},
+                                                       {"a.b", "b"},
+                                                       {"", ""},
+                                                       {"C:\\Games\\Cubelune.EXE", "EXE"}};
+  for (const auto& [name, extension] : cases) EXPECT_EQ(fileExtension(name), extension) << name;
+}
+
+TEST(PackWriter, SmallestStoresWhatDoesNotShrinkAndSortsCaseInsensitively) {
+  std::vector<std::uint8_t> noise(4000);
+  std::uint32_t s = 1;
+  for (auto& b : noise) b = std::uint8_t((s = s * 1103515245u + 12345u) >> 24);
+  std::vector<PackListing> listing;
+  buildPack(
+      {{"a.bin", noise, PackStorage::Smallest}, {"b.txt", bytesOf(std::string(4000, 'z')), PackStorage::Smallest}}, 0,
+      &listing);
+  ASSERT_EQ(listing.size(), 2u);
+  EXPECT_FALSE(listing[0].compressed);
+  EXPECT_TRUE(listing[1].compressed);
+  std::vector<std::string> names = {"data/b.xml", "Data/A.xml", "data/a.wav", "DATA/c"};
+  std::sort(names.begin(), names.end(), packNameLess);
+  EXPECT_EQ(names, (std::vector<std::string>{"data/a.wav", "Data/A.xml", "data/b.xml", "DATA/c"}));
+}
+
+}  // namespace
