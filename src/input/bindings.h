@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+#include "input/game_action.h"
+#include "input/input_event.h"
+
+struct Options;
+struct PlayerSettings;
+
+// Which way an incoming event drives the bindings: key, mouse-button and joystick-button presses press; their
+// releases release; an axis beyond +-8000 presses and an axis within -7999..7999 releases (exactly +-8000 does
+// neither); every other event does nothing.
+enum class InputRoute { None, Press, Release };
+InputRoute routeOf(const InputEvent& event);
+
+// The order in which a press, and a release, test a player's bindings. Every matching binding acts, so one
+// event may trigger several actions.
+extern const GameAction kPressOrder[15];
+extern const GameAction kReleaseOrder[4];
+
+// The player's actions whose binding matches `event`, in press (release) order.
+std::vector<GameAction> pressedActions(const InputEvent& event, const PlayerSettings& player);
+std::vector<GameAction> releasedActions(const InputEvent& event, const PlayerSettings& player);
+
+// The global bindings, tested on presses only.
+bool isPauseEvent(const Options& options, const InputEvent& event);
+bool isMenuUpEvent(const Options& options, const InputEvent& event);
+bool isMenuDownEvent(const Options& options, const InputEvent& event);

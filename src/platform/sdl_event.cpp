@@ -1,0 +1,373 @@
+#include "platform/sdl_event.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/joystick.h"
+
+namespace {
+
+MediaEvent blank() {
+  MediaEvent e;
+  std::memset(&e, 0, sizeof e);
+  return e;
+}
+
+std::uint16_t toU16(int v) { return static_cast<std::uint16_t>(std::clamp(v, 0, 65535)); }
+std::int16_t toS16(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
+
+std::uint8_t motionStateFromSdl(std::uint32_t state) {
+  std::uint8_t s = 0;
+  if (state & SDL_BUTTON_LMASK) s |= media_event::buttonMask(media_event::ButtonLeft);
+  if (state & SDL_BUTTON_MMASK) s |= media_event::buttonMask(media_event::ButtonMiddle);
+  if (state & SDL_BUTTON_RMASK) s |= media_event::buttonMask(media_event::ButtonRight);
+  if (state & SDL_BUTTON_X1MASK) s |= media_event::buttonMask(media_event::ButtonX1);
+  if (state & SDL_BUTTON_X2MASK) s |= media_event::buttonMask(media_event::ButtonX2);
+  return s;
+}
+
+// Decodes one UTF-8 sequence at `s`; returns its length (0 at the end) and the code point (0xFFFD if invalid).
+int decodeUtf8(const unsigned char* s, std::uint32_t& cp) {
+  if (s[0] == 0) return 0;
+  int len = 1;
+  if (s[0] < 0x80) {
+    cp = s[0];
+    return 1;
+  }
+  if ((s[0] & 0xE0) == 0xC0) {
+    cp = s[0] & 0x1F;
+    len = 2;
+  } else if ((s[0] & 0xF0) == 0xE0) {
+    cp = s[0] & 0x0F;
+    len = 3;
+  } else if ((s[0] & 0xF8) == 0xF0) {
+    cp = s[0] & 0x07;
+    len = 4;
+  } else {
+    cp = 0xFFFD;
+    return 1;
+  }
+  for (int i = 1; i < len; ++i) {
+    if ((s[i] & 0xC0) != 0x80) {
+      cp = 0xFFFD;
+      return i;
+    }
+    cp = (cp << 6) | (s[i] & 0x3F);
+  }
+  return len;
+}
+
+}  // namespace
+
+std::uint32_t keyFromSdl(SDL_Keycode key) {
+  // Printable keys, Backspace, Tab, Return, Escape, Delete: the same ASCII numbers in both.
+  if (key > 0 && key < 128) return static_cast<std::uint32_t>(key);
+  // Keys of non-English layouts that SDL2 reports by their Latin-1 character: 1.2's "world" keys.
+  if (key >= 160 && key <= 255) return static_cast<std::uint32_t>(key);
+  switch (key) {
+    case SDLK_KP_0: return keys::Kp0;
+    case SDLK_KP_1: return keys::Kp0 + 1;
+    case SDLK_KP_2: return keys::Kp0 + 2;
+    case SDLK_KP_3: return keys::Kp0 + 3;
+    case SDLK_KP_4: return keys::Kp0 + 4;
+    case SDLK_KP_5: return keys::Kp0 + 5;
+    case SDLK_KP_6: return keys::Kp0 + 6;
+    case SDLK_KP_7: return keys::Kp0 + 7;
+    case SDLK_KP_8: return keys::Kp0 + 8;
+    case SDLK_KP_9: return keys::Kp0 + 9;
+    case SDLK_KP_PERIOD: return keys::KpPeriod;
+    case SDLK_KP_DIVIDE: return keys::KpDivide;
+    case SDLK_KP_MULTIPLY: return keys::KpMultiply;
+    case SDLK_KP_MINUS: return keys::KpMinus;
+    case SDLK_KP_PLUS: return keys::KpPlus;
+    case SDLK_KP_ENTER: return keys::KpEnter;
+    case SDLK_KP_EQUALS: return keys::KpEquals;
+    case SDLK_UP: return keys::Up;
+    case SDLK_DOWN: return keys::Down;
+    case SDLK_RIGHT: return keys::Right;
+    case SDLK_LEFT: return keys::Left;
+    case SDLK_INSERT: return keys::Insert;
+    case SDLK_HOME: return keys::Home;
+    case SDLK_END: return keys::End;
+    case SDLK_PAGEUP: return keys::PageUp;
+    case SDLK_PAGEDOWN: return keys::PageDown;
+    case SDLK_F1: return keys::F1;
+    case SDLK_F2: return keys::F1 + 1;
+    case SDLK_F3: return keys::F1 + 2;
+    case SDLK_F4: return keys::F1 + 3;
+    case SDLK_F5: return keys::F1 + 4;
+    case SDLK_F6: return keys::F1 + 5;
+    case SDLK_F7: return keys::F1 + 6;
+    case SDLK_F8: return keys::F1 + 7;
+    case SDLK_F9: return keys::F1 + 8;
+    case SDLK_F10: return keys::F1 + 9;
+    case SDLK_F11: return keys::F1 + 10;
+    case SDLK_F12: return keys::F1 + 11;
+    case SDLK_F13: return keys::F1 + 12;
+    case SDLK_F14: return keys::F1 + 13;
+    case SDLK_F15: return keys::F1 + 14;
+    case SDLK_NUMLOCKCLEAR: return keys::NumLock;
+    case SDLK_CAPSLOCK: return keys::CapsLock;
+    case SDLK_SCROLLLOCK: return keys::ScrollLock;
+    case SDLK_RSHIFT: return keys::RightShift;
+    case SDLK_LSHIFT: return keys::LeftShift;
+    case SDLK_RCTRL: return keys::RightCtrl;
+    case SDLK_LCTRL: return keys::LeftCtrl;
+    case SDLK_RALT: return keys::RightAlt;
+    case SDLK_LALT: return keys::LeftAlt;
+    case SDLK_LGUI: return keys::LeftSuper;
+    case SDLK_RGUI: return keys::RightSuper;
+    case SDLK_MODE: return keys::Mode;
+    case SDLK_HELP: return keys::Help;
+    case SDLK_PRINTSCREEN: return keys::Print;
+    case SDLK_SYSREQ: return keys::SysReq;
+    case SDLK_PAUSE: return keys::Pause;
+    case SDLK_MENU:
+    case SDLK_APPLICATION: return keys::Menu;
+    case SDLK_POWER: return keys::Power;
+    case SDLK_UNDO: return keys::Undo;
+    case SDLK_CLEAR: return keys::Clear;
+    default: return keys::Unknown;
+  }
+}
+
+std::uint32_t modsFromSdl(std::uint16_t mod) {
+  static constexpr struct {
+    std::uint16_t sdl;
+    std::uint32_t own;
+  } kMap[] = {
+      {KMOD_LSHIFT, mods::LeftShift}, {KMOD_RSHIFT, mods::RightShift}, {KMOD_LCTRL, mods::LeftCtrl},
+      {KMOD_RCTRL, mods::RightCtrl},  {KMOD_LALT, mods::LeftAlt},      {KMOD_RALT, mods::RightAlt},
+      {KMOD_LGUI, mods::LeftMeta},    {KMOD_RGUI, mods::RightMeta},    {KMOD_NUM, mods::Num},
+      {KMOD_CAPS, mods::Caps},        {KMOD_MODE, mods::Mode},
+  };
+  std::uint32_t own = 0;
+  for (const auto& m : kMap)
+    if (mod & m.sdl) own |= m.own;
+  return own;
+}
+
+std::uint8_t buttonFromSdl(std::uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return media_event::ButtonLeft;
+    case SDL_BUTTON_MIDDLE: return media_event::ButtonMiddle;
+    case SDL_BUTTON_RIGHT: return media_event::ButtonRight;
+    case SDL_BUTTON_X1: return media_event::ButtonX1;
+    case SDL_BUTTON_X2: return media_event::ButtonX2;
+    default: return static_cast<std::uint8_t>(std::min(button + 2, 255));
+  }
+}
+
+std::uint8_t SdlEventEdge::joystickIndex(SDL_JoystickID id) const {
+  if (joysticks_) {
+    const int index = joysticks_->indexOf(id);
+    if (index >= 0) return static_cast<std::uint8_t>(std::min(index, 255));
+  }
+  return static_cast<std::uint8_t>(std::clamp<SDL_JoystickID>(id, 0, 255));
+}
+
+void SdlEventEdge::flushPending(std::vector<MediaEvent>& out) {
+  if (hasPending_) {
+    out.push_back(pending_);
+    hasPending_ = false;
+  }
+}
+
+void SdlEventEdge::finish(std::vector<MediaEvent>& out) {
+  flushPending(out);
+  dropNextText_ = false;
+}
+
+void SdlEventEdge::text(const char* utf8, std::vector<MediaEvent>& out) {
+  if (dropNextText_) {  // 1.2 had no key repeat here, so a held key types one character
+    dropNextText_ = false;
+    return;
+  }
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+  std::uint32_t cp = 0;
+  for (int n = decodeUtf8(s, cp); n > 0; s += n, n = decodeUtf8(s, cp)) {
+    // 1.2 carried UCS-2; characters beyond it are dropped.
+    const std::uint16_t unicode = cp <= 0xFFFF ? static_cast<std::uint16_t>(cp) : 0;
+    if (unicode == 0) continue;
+    if (hasPending_ && pending_.key.keysym.unicode == 0) {
+      pending_.key.keysym.unicode = unicode;
+      flushPending(out);
+      continue;
+    }
+    flushPending(out);
+    // Text without a key of its own (an input method, a compose sequence): a key press of key number 0 with
+    // the character, as 1.2 reported composed characters.
+    MediaEvent e = blank();
+    e.key.type = media_event::KeyDown;
+    e.key.state = media_event::Pressed;
+    e.key.keysym.sym = keys::Unknown;
+    e.key.keysym.mod = modsFromSdl(static_cast<std::uint16_t>(SDL_GetModState()));
+    e.key.keysym.unicode = unicode;
+    out.push_back(e);
+  }
+}
+
+void SdlEventEdge::translate(const SDL_Event& ev, std::vector<MediaEvent>& out) {
+  if (ev.type == SDL_TEXTINPUT) {
+    text(ev.text.text, out);
+    return;
+  }
+  // Anything else first hands on a key press that waits for text, to keep the order.
+  flushPending(out);
+  if (ev.type != SDL_KEYDOWN) dropNextText_ = false;
+
+  MediaEvent e = blank();
+  switch (ev.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const bool down = ev.type == SDL_KEYDOWN;
+      if (down && ev.key.repeat) {  // held keys give a single press, as with 1.2's key repeat switched off
+        dropNextText_ = true;
+        return;
+      }
+      dropNextText_ = false;
+      e.key.type = down ? media_event::KeyDown : media_event::KeyUp;
+      e.key.which = 0;
+      e.key.state = down ? media_event::Pressed : media_event::Released;
+      const int scancode = static_cast<int>(ev.key.keysym.scancode);
+      e.key.keysym.scancode = static_cast<std::uint8_t>(scancode < 256 ? scancode : 0);
+      e.key.keysym.sym = keyFromSdl(ev.key.keysym.sym);
+      e.key.keysym.mod = modsFromSdl(ev.key.keysym.mod);
+      if (down) {
+        pending_ = e;
+        hasPending_ = true;
+      } else {
+        out.push_back(e);
+      }
+      return;
+    }
+    case SDL_MOUSEMOTION:
+      e.motion.type = media_event::MouseMotion;
+      e.motion.which = 0;
+      e.motion.state = motionStateFromSdl(ev.motion.state);
+      e.motion.x = mouseX_ = toU16(ev.motion.x);
+      e.motion.y = mouseY_ = toU16(ev.motion.y);
+      e.motion.xrel = toS16(ev.motion.xrel);
+      e.motion.yrel = toS16(ev.motion.yrel);
+      out.push_back(e);
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+      e.button.type = down ? media_event::MouseButtonDown : media_event::MouseButtonUp;
+      e.button.which = 0;
+      e.button.button = buttonFromSdl(ev.button.button);
+      e.button.state = down ? media_event::Pressed : media_event::Released;
+      e.button.x = mouseX_ = toU16(ev.button.x);
+      e.button.y = mouseY_ = toU16(ev.button.y);
+      out.push_back(e);
+      return;
+    }
+    case SDL_MOUSEWHEEL: {
+      int steps = ev.wheel.y;
+      if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+      const std::uint8_t button = steps > 0 ? media_event::ButtonWheelUp : media_event::ButtonWheelDown;
+      const int count = std::min(steps < 0 ? -steps : steps, 32);
+      for (int i = 0; i < count; ++i) {
+        for (std::uint8_t type : {media_event::MouseButtonDown, media_event::MouseButtonUp}) {
+          MediaEvent w = blank();
+          w.button.type = type;
+          w.button.button = button;
+          w.button.state = type == media_event::MouseButtonDown ? media_event::Pressed : media_event::Released;
+          w.button.x = mouseX_;
+          w.button.y = mouseY_;
+          out.push_back(w);
+        }
+      }
+      return;
+    }
+    case SDL_JOYAXISMOTION:
+      e.jaxis.type = media_event::JoyAxisMotion;
+      e.jaxis.which = joystickIndex(ev.jaxis.which);
+      e.jaxis.axis = ev.jaxis.axis;
+      e.jaxis.value = ev.jaxis.value;
+      out.push_back(e);
+      return;
+    case SDL_JOYBALLMOTION:
+      e.jball.type = media_event::JoyBallMotion;
+      e.jball.which = joystickIndex(ev.jball.which);
+      e.jball.ball = ev.jball.ball;
+      e.jball.xrel = ev.jball.xrel;
+      e.jball.yrel = ev.jball.yrel;
+      out.push_back(e);
+      return;
+    case SDL_JOYHATMOTION:
+      e.jhat.type = media_event::JoyHatMotion;
+      e.jhat.which = joystickIndex(ev.jhat.which);
+      e.jhat.hat = ev.jhat.hat;
+      e.jhat.value = ev.jhat.value;  // the same hat bits in both
+      out.push_back(e);
+      return;
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP: {
+      const bool down = ev.type == SDL_JOYBUTTONDOWN;
+      e.jbutton.type = down ? media_event::JoyButtonDown : media_event::JoyButtonUp;
+      e.jbutton.which = joystickIndex(ev.jbutton.which);
+      e.jbutton.button = ev.jbutton.button;
+      e.jbutton.state = down ? media_event::Pressed : media_event::Released;
+      out.push_back(e);
+      return;
+    }
+    case SDL_QUIT:
+      e.type = media_event::Quit;
+      out.push_back(e);
+      return;
+    case SDL_WINDOWEVENT:
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_RESIZED:
+          e.resize.type = media_event::VideoResize;
+          e.resize.w = ev.window.data1;
+          e.resize.h = ev.window.data2;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          e.type = media_event::VideoExpose;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          e.active = ActiveEventRecord{media_event::ActiveEvent,
+                                       std::uint8_t{ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED},
+                                       media_event::AppInputFocus};
+          break;
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+          e.active = ActiveEventRecord{media_event::ActiveEvent,
+                                       std::uint8_t{ev.window.event == SDL_WINDOWEVENT_ENTER},
+                                       media_event::AppMouseFocus};
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+          e.active = ActiveEventRecord{media_event::ActiveEvent,
+                                       std::uint8_t{ev.window.event == SDL_WINDOWEVENT_RESTORED},
+                                       media_event::AppActive};
+          break;
+        default:
+          return;
+      }
+      out.push_back(e);
+      return;
+    default:
+      return;
+  }
+}
+
+bool SdlEventEdge::poll(MediaEvent& out) {
+  SDL_Event ev;
+  while (queue_.empty()) {
+    scratch_.clear();
+    if (SDL_PollEvent(&ev)) {
+      translate(ev, scratch_);
+    } else {
+      finish(scratch_);
+      if (scratch_.empty()) return false;
+    }
+    queue_.insert(queue_.end(), scratch_.begin(), scratch_.end());
+  }
+  out = queue_.front();
+  queue_.pop_front();
+  return true;
+}

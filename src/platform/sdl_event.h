@@ -1,0 +1,53 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "input/media_event.h"
+
+class JoystickList;
+
+// The one place where SDL2 events become the program's own 1.2-layout event record (input/media_event.h), with
+// the 1.2 event types, key numbers, modifier bits and mouse buttons that the stored bindings use.
+//
+// SDL2 delivers the typed character of a key press as a separate text event right after the key event; the
+// edge holds a key press back until it knows whether text follows, and then hands it on with the character in
+// its unicode field, as the 1.2 key event carried it. Call finish() after the last event of a poll (poll() does
+// that itself) so that a key press without text is not held over to the next frame.
+class SdlEventEdge {
+ public:
+  // Joystick events name their device by SDL2 instance id; with a list the edge turns that into the device's
+  // index in the list (the 1.2 joystick number). Without one, or for an unknown id, the id itself is used.
+  void useJoysticks(const JoystickList* list) { joysticks_ = list; }
+
+  // Appends the program events for one SDL2 event (none, one, or a press and release per wheel step).
+  void translate(const SDL_Event& event, std::vector<MediaEvent>& out);
+  // Hands on a key press still waiting for its text.
+  void finish(std::vector<MediaEvent>& out);
+
+  // Pumps SDL's queue: the next program event, or false when the queue is empty.
+  bool poll(MediaEvent& out);
+
+ private:
+  void flushPending(std::vector<MediaEvent>& out);
+  void text(const char* utf8, std::vector<MediaEvent>& out);
+  std::uint8_t joystickIndex(SDL_JoystickID id) const;
+
+  const JoystickList* joysticks_ = nullptr;
+  bool hasPending_ = false;
+  MediaEvent pending_{};
+  bool dropNextText_ = false;  // the text of a key repeat we dropped
+  std::uint16_t mouseX_ = 0, mouseY_ = 0;
+  std::deque<MediaEvent> queue_;
+  std::vector<MediaEvent> scratch_;
+};
+
+// SDL2 key code to 1.2 key number (0 for a key 1.2 had no number for).
+std::uint32_t keyFromSdl(SDL_Keycode key);
+// SDL2 modifier bits to 1.2 modifier bits.
+std::uint32_t modsFromSdl(std::uint16_t mod);
+// SDL2 mouse button to 1.2 button (X1 and X2 become 6 and 7; 4 and 5 are the wheel in 1.2).
+std::uint8_t buttonFromSdl(std::uint8_t button);
