@@ -103,21 +103,24 @@ TEST(Recording, MusicStreamsIntoTheNextTrackAndIsHeard) {
   files.addTrack("high.ogg", "track_high.ogg");  // 0.7 s of 1760 Hz
   const Recording rec = record(files, options, [](AudioSystem& audio) { runSteps(audio, 85); });
   ASSERT_GT(rec.seconds(), 1.5);
-  // Non-silent, and first the low track, then the high one.
-  const std::vector<double> env = rec.envelope(100);
-  double loud = 0;
-  for (double v : env) loud = std::max(loud, v);
-  EXPECT_GT(loud, 0.2);
-  EXPECT_NEAR(rec.crossingRate(0.1, 0.5) / 2, 440.0, 40.0);
+  // Non-silent: the music starts soon after the device opens (loading takes a moment, so find its onset; before it
+  // the output holds only dither noise, whose sign changes say nothing about pitch).
+  const std::vector<double> env = rec.envelope(50);
+  std::size_t onsetWindow = 0;
+  while (onsetWindow < env.size() && env[onsetWindow] < 0.1) ++onsetWindow;
+  ASSERT_LT(onsetWindow, env.size()) << "the recording is silent";
+  const double onset = onsetWindow * 0.05;
+  EXPECT_LT(onset, 0.5);
+  // First the low track, then the high one, about when the low one ends.
+  EXPECT_NEAR(rec.crossingRate(onset + 0.05, onset + 0.45) / 2, 440.0, 40.0);
   double highStart = -1;
-  for (double t = 0.5; t + 0.1 < rec.seconds(); t += 0.05) {
-    if (rec.crossingRate(t, t + 0.1) / 2 > 1500.0) {
+  for (double t = onset + 0.45; t + 0.1 < rec.seconds(); t += 0.05) {
+    if (rec.crossingRate(t, t + 0.1) / 2 > 1500.0 && env[static_cast<std::size_t>(t / 0.05) + 1] > 0.1) {
       highStart = t;
       break;
     }
   }
-  EXPECT_GT(highStart, 0.5) << "the second track never played";
-  EXPECT_LT(highStart, 1.2);
+  EXPECT_NEAR(highStart - onset, 0.7, 0.15) << "the second track did not follow the first";
   std::vector<std::string> music;
   for (const auto& r : files.reads)
     if (r.rfind("music/", 0) == 0) music.push_back(r);
