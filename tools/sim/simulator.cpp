@@ -15,7 +15,7 @@
 
 namespace {
 const char* const kActionNames[kGameActionCount] = {
-    "MoveLeft",  "MoveRight", "MoveDown",   "GravityDrop", "GravityGun", "Hold",     "RotateCw",    "RotateCcw",
+    "MoveLeft",  "MoveRight",  "MoveDown",  "GravityDrop", "GravityGun", "Hold",     "RotateCw",    "RotateCcw",
     "RotateYCw", "RotateYCcw", "RotateXCw", "RotateXCcw",  "SonicDrop",  "HardDrop", "MoveFarLeft", "MoveFarRight",
 };
 
