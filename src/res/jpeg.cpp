@@ -24,7 +24,7 @@ constexpr std::int16_t kAanScales[64] = {
 struct HuffmanTable {
   std::uint8_t lookLength[256];  // code length of the 8-bit prefix, 0 when the code is longer
   std::uint8_t lookSymbol[256];
-  std::int32_t maxCode[18];      // largest code of each length, -1 when none; [17] ends the search
+  std::int32_t maxCode[17];      // largest code of each length, -1 when none
   std::int32_t valueOffset[17];  // symbol index of a code = code + valueOffset[length]
   std::uint8_t symbols[256];
 };
@@ -73,7 +73,6 @@ void buildHuffman(HuffmanTable& t, const std::uint8_t counts[16], const std::uin
     t.maxCode[length] = n ? code - 1 : -1;
     code <<= 1;
   }
-  t.maxCode[17] = 0x7FFFFFFF;
 }
 
 void buildTables(Decoder& d) {
@@ -128,12 +127,15 @@ inline int decodeSymbol(Decoder& d, const HuffmanTable& t) {
     return t.lookSymbol[peek];
   }
   int length = 9;
-  std::int32_t code = std::int32_t(d.bits >> (64 - 9));
-  while (code > t.maxCode[length]) code = std::int32_t(d.bits >> (64 - ++length));
-  if (length > 16) {  // no such code: symbol 0
-    d.bits <<= 16;
-    d.bitCount -= 16;
-    return 0;
+  std::int32_t code;
+  for (;; ++length) {
+    if (length > 16) {  // no such code: symbol 0
+      d.bits <<= 16;
+      d.bitCount -= 16;
+      return 0;
+    }
+    code = std::int32_t(d.bits >> (64 - length));
+    if (code <= t.maxCode[length]) break;
   }
   d.bits <<= length;
   d.bitCount -= length;

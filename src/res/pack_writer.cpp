@@ -15,9 +15,12 @@ std::vector<std::uint8_t> bzip2Compress(std::span<const std::uint8_t> data) {
   // bzip2's documented bound: 1 % more than the input plus 600 bytes.
   unsigned size = static_cast<unsigned>(data.size() + data.size() / 100 + 600);
   std::vector<std::uint8_t> out(size);
+  // The smallest block that holds the whole input compresses it as well as the largest, and the reader then
+  // allocates only that much to unpack it.
+  const int blockSize = static_cast<int>(std::clamp<std::size_t>((data.size() + 99999) / 100000, 1, 9));
   const int result = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &size,
                                               const_cast<char*>(reinterpret_cast<const char*>(data.data())),
-                                              static_cast<unsigned>(data.size()), 9, 0, 0);
+                                              static_cast<unsigned>(data.size()), blockSize, 0, 0);
   if (result != BZ_OK) throw std::runtime_error("bzip2 compression failed");
   out.resize(size);
   return out;
