@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "pack_fixture.h"
+#include "res/pack_builder.h"
 
 namespace {
 
@@ -279,6 +280,60 @@ TEST(PackWriter, SmallestStoresWhatDoesNotShrinkAndSortsCaseInsensitively) {
   std::vector<std::string> names = {"data/b.xml", "Data/A.xml", "data/a.wav", "DATA/c"};
   std::sort(names.begin(), names.end(), packNameLess);
   EXPECT_EQ(names, (std::vector<std::string>{"data/a.wav", "Data/A.xml", "data/b.xml", "DATA/c"}));
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempTree {
+  fs::path root = fs::temp_directory_path() / "res_pack_tree";
+  TempTree() { fs::remove_all(root); }
+  ~TempTree() { fs::remove_all(root); }
+  void add(const std::string& relative, const std::string& content) {
+    fs::create_directories((root / relative).parent_path());
+    std::ofstream(root / relative, std::ios::binary) << content;
+  }
+};
+
+TEST(PackBuilder, CollectsDataAndMusicInLowerCaseNameOrderWithoutHiddenFiles) {
+  TempTree tree;
+  tree.add("data/Textures/Tile.JPG", "jpg");
+  tree.add("data/b.xml", "b");
+  tree.add("data/a.xml", "a");
+  tree.add("data/.hidden", "x");
+  tree.add("data/.git/objects", "x");
+  tree.add("music/music.xml", "m");
+  tree.add("tools/gen.py", "not packed");
+  std::vector<PackSource> entries;
+  std::string error;
+  ASSERT_TRUE(collectPackSources(tree.root, entries, error)) << error;
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"data/a.xml", "data/b.xml", "data/textures/tile.jpg", "music/music.xml"}));
+
+  // The whole round: build, open, list, read.
+  ResourcePack pack;
+  ASSERT_TRUE(openBytes(pack, buildPack(entries, 0)));
+  std::string text;
+  EXPECT_TRUE(pack.readEntryText("data/Textures/Tile.JPG", text));
+  EXPECT_EQ(text, "jpg");
+  const std::string listing = packListing(pack, error);
+  EXPECT_EQ(error, "");
+  EXPECT_NE(listing.find("data/textures/tile.jpg"), std::string::npos);
+  EXPECT_NE(listing.find("4 entries"), std::string::npos);
+}
+
+TEST(PackBuilder, TwoFilesWithTheSameLowerCaseNameAreRefused) {
+  TempTree tree;
+  tree.add("data/Logo.tga", "1");
+  tree.add("data/logo.tga", "2");
+  std::vector<PackSource> entries;
+  std::string error;
+  EXPECT_FALSE(collectPackSources(tree.root, entries, error));
+  EXPECT_EQ(error, "two files share the pack name data/logo.tga");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "res/file_list.h"
 #include "res/image.h"
 #include "res/integrity.h"
+#include "res/pack_builder.h"
 #include "res/required_entries.h"
 #include "res/resource_pack.h"
 
@@ -62,6 +63,12 @@ TEST(PackedExecutable, EveryEntryAndEveryNameTheGameReadsIsThereAndDecodes) {
     }
   }
   EXPECT_GE(images, 12);  // five textures, six sky faces, the font
+
+  // What `cubelune-pack --list` prints for the executable names every one of them.
+  std::string error;
+  const std::string listing = packListing(pack, error);
+  EXPECT_EQ(error, "");
+  for (const std::string& name : names) EXPECT_NE(listing.find(name + " "), std::string::npos) << name;
 }
 
 TEST(PackedExecutable, StampedFileVerifiesAndChangingByte82FailsTheCheck) {

@@ -1,16 +1,13 @@
 // cubelune-pack: builds the game's resource pack from data/ and music/, appends it to an executable, stamps the
 // integrity value, and lists the entries of any pack.
-#include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "res/integrity.h"
+#include "res/pack_builder.h"
 #include "res/pack_writer.h"
 #include "res/resource_pack.h"
 
@@ -26,54 +23,19 @@ int usage() {
   return 2;
 }
 
-bool readFile(const fs::path& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-// Every regular file under ROOT/data and ROOT/music, named by its path relative to ROOT in lower case, in the
-// pack's order. Hidden files and folders (a leading ".") are left out.
-bool collect(const fs::path& root, std::vector<PackSource>& entries) {
-  std::set<std::string> seen;
-  for (const char* top : {"data", "music"}) {
-    const fs::path dir = root / top;
-    if (!fs::is_directory(dir)) continue;
-    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-      const std::string leaf = it->path().filename().string();
-      if (!leaf.empty() && leaf[0] == '.') {
-        if (it->is_directory()) it.disable_recursion_pending();
-        continue;
-      }
-      if (!it->is_regular_file()) continue;
-      PackSource entry;
-      entry.name = asciiLower(it->path().lexically_relative(root).generic_string());
-      if (!seen.insert(entry.name).second) {
-        std::cerr << "two files share the pack name " << entry.name << "\n";
-        return false;
-      }
-      if (!readFile(it->path(), entry.data)) {
-        std::cerr << "cannot read " << it->path() << "\n";
-        return false;
-      }
-      entries.push_back(std::move(entry));
-    }
-  }
-  std::sort(entries.begin(), entries.end(),
-            [](const PackSource& a, const PackSource& b) { return packNameLess(a.name, b.name); });
-  return true;
-}
-
 int writePack(const fs::path& target, const fs::path& root, bool append) {
   std::vector<PackSource> entries;
-  if (!collect(root, entries)) return 1;
+  std::string error;
+  if (!collectPackSources(root, entries, error)) {
+    std::cerr << error << "\n";
+    return 1;
+  }
   std::uint64_t base = 0;
   if (append) {
-    std::error_code error;
-    base = fs::file_size(target, error);
-    if (error) {
-      std::cerr << "cannot append to " << target << ": " << error.message() << "\n";
+    std::error_code code;
+    base = fs::file_size(target, code);
+    if (code) {
+      std::cerr << "cannot append to " << target << ": " << code.message() << "\n";
       return 1;
     }
   }
@@ -112,21 +74,10 @@ int list(const std::string& file) {
     std::cerr << "\nno table of contents in " << file << "\n";
     return 1;
   }
-  std::printf("%-48s %10s %-6s %10s %10s\n", "name", "offset", "kind", "size", "packed");
-  int status = 0;
-  for (const std::string& name : pack.names()) {
-    const std::uint32_t offset = pack.index().at(name);
-    ResourcePack::EntryHeader header;
-    if (!pack.readEntryHeader(offset, header, name)) {
-      std::cerr << "\n";
-      status = 1;
-      continue;
-    }
-    std::printf("%-48s %10" PRIu32 " %-6s %10" PRIu32 " %10" PRIu32 "\n", name.c_str(), offset,
-                header.flag ? "bzip2" : "stored", header.unpackedSize, header.packedSize);
-  }
-  std::printf("%zu entries\n", pack.names().size());
-  return status;
+  std::string error;
+  std::cout << packListing(pack, error);
+  std::cerr << error;
+  return error.empty() ? 0 : 1;
 }
 
 }  // namespace
