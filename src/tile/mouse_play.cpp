@@ -1,0 +1,225 @@
+#include "tile/mouse_play.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "fx/popups.h"
+#include "s/log.h"
+#include "s/random.h"
+#include "tile/control.h"
+#include "tile/game_context.h"
+#include "tile/generator.h"
+#include "tile/play_hooks.h"
+
+namespace {
+// Dragging shoves at most this many pieces, whatever the style's push depth.
+constexpr int kDragPushDepth = 3;
+constexpr std::int32_t kCountMark = 1;
+constexpr std::int32_t kDeleteMark = 2;
+
+// A block that a cluster may include: live, of the colour, in a settled piece, and not yet reached by this fill.
+bool clusterCell(Arena& arena, int column, int row, int color, std::int32_t mark) {
+  if (!arena.inGrid(column, row)) return false;
+  Cell& cell = arena.cell(column, row);
+  if (cell.mark == mark) return false;
+  const Block* b = arena.blockAt(cell);
+  const Piece* p = arena.pieceAt(cell);
+  return b && p && b->alive && !b->dying && b->color == color && isSettled(*p);
+}
+
+// Four-way fill from a cell, marking every cell reached with `mark`; returns the cells in visiting order.
+std::vector<GridPoint> fillCluster(Arena& arena, int column, int row, int color, std::int32_t mark) {
+  std::vector<GridPoint> reached;
+  if (!clusterCell(arena, column, row, color, mark)) return reached;
+  std::vector<GridPoint> todo{{column, row}};
+  arena.cell(column, row).mark = mark;
+  while (!todo.empty()) {
+    GridPoint at = todo.back();
+    todo.pop_back();
+    reached.push_back(at);
+    static const int kDirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& d : kDirs) {
+      int c = at.column + d[0], r = at.row + d[1];
+      if (!clusterCell(arena, c, r, color, mark)) continue;
+      arena.cell(c, r).mark = mark;
+      todo.push_back({c, r});
+    }
+  }
+  return reached;
+}
+
+PieceRef pieceUnder(Arena& arena, const std::optional<GridPoint>& cell) {
+  if (!cell || !arena.inGrid(cell->column, cell->row)) return {};
+  return arena.cell(cell->column, cell->row).piece;
+}
+
+bool isFirstPlayer(const Arena& arena, PieceRef r) { return r.isPlayer && r.index == 0 && !arena.players.empty(); }
+
+// Turns a piece with the kicks and keeps the grid in step with it, so later events of the frame pick right.
+void turnInGrid(Arena& arena, Piece& piece, float angle) {
+  removePiece(arena, piece);
+  rotatePiece(piece, 2, angle, arena);
+  placePiece(arena, piece);
+}
+
+void mouseStyleEvent(MouseState& m, Arena& arena, const MouseEvent& ev) {
+  const std::optional<GridPoint>& cell = ev.pointer.cell;
+  if (ev.type == MouseEventType::ButtonDown && ev.button == MouseButton::Right) {
+    if (Piece* p = arena.pieceAt(pieceUnder(arena, cell))) turnInGrid(arena, *p, 90.0f);
+    logInfo("\nrotate");
+  }
+  if (ev.type == MouseEventType::ButtonDown && ev.button == MouseButton::Left) {
+    m.pressX = static_cast<float>(ev.pointer.x);
+    m.pressY = static_cast<float>(ev.pointer.y);
+    m.pressColumn = cell ? cell->column : -1;
+    m.pressRow = cell ? cell->row : -1;
+    PieceRef under = pieceUnder(arena, cell);
+    if (under.index != kNoPiece) {
+      if (!isFirstPlayer(arena, under)) m.mouseSteering = 0;
+      m.pressedPiece = under;
+    }
+  }
+  if (ev.type == MouseEventType::ButtonUp && ev.button == MouseButton::Left) {
+    if (!m.dragging && opts(arena).delColors && cell)
+      clickDeleteCluster(arena, cell->column, cell->row, opts(arena).colorLineLength);
+    m.dragging = 0;
+    m.pressedPiece = {};
+  }
+  if (ev.type != MouseEventType::Motion || !ev.leftHeld) return;
+  m.dragging = 1;
+  if (!cell) return;
+  // Drag the pressed piece towards the pointer's column, one cell at a time; a refused step is skipped.
+  PieceRef at = arena.inGrid(m.pressColumn, m.pressRow) ? arena.cell(m.pressColumn, m.pressRow).piece : PieceRef{};
+  Piece* p = arena.pieceAt(at);
+  if (p && !isFirstPlayer(arena, at) && at == m.pressedPiece) {
+    int d = cell->column - m.pressColumn;
+    int step = d > 0 ? 1 : -1;
+    for (int i = 0; i < std::abs(d); ++i)
+      if (moveWithPush(*p, step, 0, arena, false, kDragPushDepth))
+        moveWithPush(*p, step, 0, arena, true, kDragPushDepth);
+  }
+  m.pressColumn = cell->column;
+}
+
+void steeringPass(MouseState& m, Arena& arena, const MouseEvent* ev, const MousePointer& pointer,
+                  const MouseFrame* frame) {
+  PlayerPiece& p0 = arena.players[0];
+  const std::optional<GridPoint>& cell = pointer.cell;
+  const bool leftDown = ev && ev->type == MouseEventType::ButtonDown && ev->button == MouseButton::Left;
+  if (m.mouseSteering && cell) {
+    const auto column = static_cast<float>(cell->column);
+    if (fits(arena, p0, column, p0.pos.y)) {
+      removePiece(arena, p0);
+      p0.pos.x = column;
+      p0.drawPos.x = column;
+      placePiece(arena, p0);
+    }
+  }
+  if (m.mouseSteering && ev && ev->type == MouseEventType::ButtonDown) {
+    if (leftDown) {
+      p0.pos.x = std::floor(p0.pos.x);
+      p0.drawPos.x = p0.pos.x;
+      if (p0.gravityDrop) {
+        hardDrop(p0, arena, true);
+        p0.lockTimer = 0.0f;
+        p0.lockRequested = 1;
+      } else {
+        p0.gravityDrop = 1;
+      }
+      m.hovering = 0;
+    } else if (ev->button == MouseButton::Right || ev->button == MouseButton::WheelUp) {
+      turnInGrid(arena, p0, -90.0f);
+    } else if (ev->button == MouseButton::WheelDown) {
+      turnInGrid(arena, p0, 90.0f);
+    }
+  }
+  if (!cell) return;
+  // Over the piece: within its height and width spans of its position.
+  const bool over = std::fabs(static_cast<float>(cell->row) - p0.pos.y) <= p0.extentMax.y - p0.extentMin.y &&
+                    std::fabs(static_cast<float>(cell->column) - p0.pos.x) <= p0.extentMax.x - p0.extentMin.x;
+  if (!over) {
+    if (!ev) m.hovering = 0;
+    return;
+  }
+  if (m.mouseSteering) {
+    m.hovering = 1;
+  } else if (frame && frame->popups) {
+    add_popup(*frame->popups, static_cast<float>(pointer.x), static_cast<float>(frame->windowHeight - pointer.y), 0.0f,
+              0.0f, "click", 0.0f, false);
+  }
+  if (leftDown) {
+    m.mouseSteering = 1;
+    m.hovering = 1;
+  }
+}
+}  // namespace
+
+bool clickDeleteCluster(Arena& arena, int column, int row, int minimum) {
+  if (!arena.inGrid(column, row)) return false;
+  const Block* start = arena.blockAt(arena.cell(column, row));
+  if (!start) return false;
+  const int color = start->color;
+  // The marks stay until the grid is rebuilt at the end of the step.
+  std::vector<GridPoint> cluster = fillCluster(arena, column, row, color, kCountMark);
+  if (static_cast<int>(cluster.size()) < minimum || cluster.empty()) return false;
+  const float clearTime = opts(arena).clearTime;
+  for (const GridPoint& at : fillCluster(arena, column, row, color, kDeleteMark))
+    if (Block* b = arena.blockAt(arena.cell(at.column, at.row))) markBlockDying(*b, clearTime);
+  ++arena.pendingClears;
+  // The combo's pop-up rises where the player clicked.
+  arena.lastClearPos = Vec3f{static_cast<float>(column), static_cast<float>(row), 0.0f};
+  return true;
+}
+
+void seedPieces(Arena& arena, int count, int maxRow, bool dropDown) {
+  if (arena.generators.empty() || count <= 0) return;
+  int placed = 0;
+  for (int attempt = 0; attempt < 4 * count && placed < count; ++attempt) {
+    Piece p = static_cast<const Piece&>(dealNext(arena.generators[0], 0));
+    p.active = 0;
+    float r1 = game_random::uniform();
+    float r2 = game_random::uniform();
+    p.pos.y = static_cast<float>(truncToInt(r1 * static_cast<float>(maxRow)));
+    p.pos.x = static_cast<float>(
+        truncToInt(-p.extentMin.x + r2 * (static_cast<float>(arena.columns) - 1.0f - p.extentMax.x + p.extentMin.x)));
+    p.pos.z = 0.0f;
+    if (!fits(arena, p, p.pos.x, p.pos.y)) continue;
+    if (dropDown) hardDrop(p, arena, false);
+    arena.pieces.push_back(p);
+    rebuildGrid(arena);
+    ++placed;
+  }
+}
+
+void updateMousePlay(MouseState& m, Arena& arena, const MouseFrame& frame) {
+  if (arena.players.empty() || arena.rows <= 0) return;
+  const bool mouseStyle = isStyle(arena, enum_game_style::MouseOMania);
+  for (const MouseEvent& ev : frame.events) {
+    m.pointer = ev.pointer;
+    if (mouseStyle)
+      mouseStyleEvent(m, arena, ev);
+    else
+      steeringPass(m, arena, &ev, ev.pointer, nullptr);
+  }
+  m.pointer = frame.pointer;
+  if (!mouseStyle) steeringPass(m, arena, nullptr, frame.pointer, &frame);
+}
+
+void mouseKeyPressed(MouseState& m) {
+  m.mouseSteering = 0;
+  m.hovering = 0;
+}
+
+MouseOutline mouseOutline(const MouseState& m, Arena& arena) {
+  MouseOutline o;
+  const std::optional<GridPoint>& cell = m.pointer.cell;
+  if (!cell || !arena.inGrid(cell->column, cell->row) || !arena.blockAt(arena.cell(cell->column, cell->row))) return o;
+  o.show = true;
+  o.cell = *cell;
+  o.wide = m.mouseSteering != 0;
+  o.red = o.wide && m.hovering != 0;
+  return o;
+}
+
+void installMousePlay() { playHooks().seedPieces = seedPieces; }
