@@ -3,10 +3,10 @@
 #include "settings/options.h"
 
 const GameAction kPressOrder[15] = {
-    GameAction::GravityGun, GameAction::MoveLeft,   GameAction::MoveRight,  GameAction::MoveFarRight,
-    GameAction::MoveFarLeft, GameAction::RotateXCcw, GameAction::RotateXCw, GameAction::RotateYCcw,
-    GameAction::RotateYCw,  GameAction::RotateCcw,  GameAction::RotateCw,   GameAction::SonicDrop,
-    GameAction::HardDrop,   GameAction::GravityDrop, GameAction::MoveDown,
+    GameAction::GravityGun,  GameAction::MoveLeft,    GameAction::MoveRight, GameAction::MoveFarRight,
+    GameAction::MoveFarLeft, GameAction::RotateXCcw,  GameAction::RotateXCw, GameAction::RotateYCcw,
+    GameAction::RotateYCw,   GameAction::RotateCcw,   GameAction::RotateCw,  GameAction::SonicDrop,
+    GameAction::HardDrop,    GameAction::GravityDrop, GameAction::MoveDown,
 };
 
 const GameAction kReleaseOrder[4] = {GameAction::GravityGun, GameAction::MoveDown, GameAction::MoveLeft,
@@ -56,9 +56,7 @@ std::vector<GameAction> releasedActions(const InputEvent& event, const PlayerSet
 }
 
 bool isPauseEvent(const Options& options, const InputEvent& event) { return pressMatches(event, options.pauseKey); }
-bool isMenuUpEvent(const Options& options, const InputEvent& event) {
-  return pressMatches(event, options.menuUpKey);
-}
+bool isMenuUpEvent(const Options& options, const InputEvent& event) { return pressMatches(event, options.menuUpKey); }
 bool isMenuDownEvent(const Options& options, const InputEvent& event) {
   return pressMatches(event, options.menuDownKey);
 }

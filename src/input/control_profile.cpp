@@ -47,43 +47,43 @@ constexpr std::int32_t kNeg = -32768;
 constexpr std::int32_t kPos = 32767;
 
 constexpr Entry kBeginner[] = {
-    {GameAction::MoveLeft, Kind::Key, keys::Left, 0},        {GameAction::MoveRight, Kind::Key, keys::Right, 0},
-    {GameAction::MoveDown, Kind::Key, keys::Down, 0},        {GameAction::GravityDrop, Kind::Key, keys::Space, 0},
-    {GameAction::GravityGun, Kind::Key, keys::LeftCtrl, 0},  {GameAction::RotateCw, Kind::Key, keys::Up, 0},
+    {GameAction::MoveLeft, Kind::Key, keys::Left, 0},       {GameAction::MoveRight, Kind::Key, keys::Right, 0},
+    {GameAction::MoveDown, Kind::Key, keys::Down, 0},       {GameAction::GravityDrop, Kind::Key, keys::Space, 0},
+    {GameAction::GravityGun, Kind::Key, keys::LeftCtrl, 0}, {GameAction::RotateCw, Kind::Key, keys::Up, 0},
     {GameAction::SonicDrop, Kind::Key, keys::LeftAlt, 0},
 };
 constexpr Entry kExpert[] = {
-    {GameAction::MoveLeft, Kind::Key, keys::Left, 0},       {GameAction::MoveRight, Kind::Key, keys::Right, 0},
-    {GameAction::MoveDown, Kind::Key, keys::Down, 0},       {GameAction::GravityGun, Kind::Key, keys::LeftCtrl, 0},
-    {GameAction::RotateCw, Kind::Key, 'x', 0},              {GameAction::RotateCcw, Kind::Key, 'z', 0},
-    {GameAction::RotateYCw, Kind::Key, 'c', 0},             {GameAction::RotateXCw, Kind::Key, 'v', 0},
-    {GameAction::HardDrop, Kind::Key, keys::Up, 0},         {GameAction::MoveFarLeft, Kind::Key, 'a', 0},
+    {GameAction::MoveLeft, Kind::Key, keys::Left, 0}, {GameAction::MoveRight, Kind::Key, keys::Right, 0},
+    {GameAction::MoveDown, Kind::Key, keys::Down, 0}, {GameAction::GravityGun, Kind::Key, keys::LeftCtrl, 0},
+    {GameAction::RotateCw, Kind::Key, 'x', 0},        {GameAction::RotateCcw, Kind::Key, 'z', 0},
+    {GameAction::RotateYCw, Kind::Key, 'c', 0},       {GameAction::RotateXCw, Kind::Key, 'v', 0},
+    {GameAction::HardDrop, Kind::Key, keys::Up, 0},   {GameAction::MoveFarLeft, Kind::Key, 'a', 0},
     {GameAction::MoveFarRight, Kind::Key, 's', 0},
 };
 constexpr Entry kJoystick[] = {
-    {GameAction::MoveLeft, Kind::Axis, 0, kNeg},      {GameAction::MoveRight, Kind::Axis, 0, kPos},
-    {GameAction::MoveDown, Kind::Axis, 1, kNeg},      {GameAction::GravityGun, Kind::Button, 6, 0},
-    {GameAction::RotateCw, Kind::Button, 0, 0},       {GameAction::RotateCcw, Kind::Button, 1, 0},
-    {GameAction::HardDrop, Kind::Axis, 1, kPos},      {GameAction::MoveFarLeft, Kind::Button, 7, 0},
+    {GameAction::MoveLeft, Kind::Axis, 0, kNeg},    {GameAction::MoveRight, Kind::Axis, 0, kPos},
+    {GameAction::MoveDown, Kind::Axis, 1, kNeg},    {GameAction::GravityGun, Kind::Button, 6, 0},
+    {GameAction::RotateCw, Kind::Button, 0, 0},     {GameAction::RotateCcw, Kind::Button, 1, 0},
+    {GameAction::HardDrop, Kind::Axis, 1, kPos},    {GameAction::MoveFarLeft, Kind::Button, 7, 0},
     {GameAction::MoveFarRight, Kind::Button, 8, 0},
 };
 constexpr Entry kTwoPlayerP1[] = {
-    {GameAction::MoveLeft, Kind::Key, keys::Left, 0},   {GameAction::MoveRight, Kind::Key, keys::Right, 0},
-    {GameAction::MoveDown, Kind::Key, keys::Down, 0},   {GameAction::GravityGun, Kind::Key, '/', 0},
-    {GameAction::RotateCw, Kind::Key, keys::Up, 0},     {GameAction::HardDrop, Kind::Key, keys::RightCtrl, 0},
+    {GameAction::MoveLeft, Kind::Key, keys::Left, 0}, {GameAction::MoveRight, Kind::Key, keys::Right, 0},
+    {GameAction::MoveDown, Kind::Key, keys::Down, 0}, {GameAction::GravityGun, Kind::Key, '/', 0},
+    {GameAction::RotateCw, Kind::Key, keys::Up, 0},   {GameAction::HardDrop, Kind::Key, keys::RightCtrl, 0},
 };
 constexpr Entry kTwoPlayerP2[] = {
-    {GameAction::MoveLeft, Kind::Key, 'a', 0},    {GameAction::MoveRight, Kind::Key, 'd', 0},
-    {GameAction::MoveDown, Kind::Key, 's', 0},    {GameAction::GravityGun, Kind::Key, 'q', 0},
-    {GameAction::RotateCw, Kind::Key, 'w', 0},    {GameAction::HardDrop, Kind::Key, keys::LeftCtrl, 0},
+    {GameAction::MoveLeft, Kind::Key, 'a', 0}, {GameAction::MoveRight, Kind::Key, 'd', 0},
+    {GameAction::MoveDown, Kind::Key, 's', 0}, {GameAction::GravityGun, Kind::Key, 'q', 0},
+    {GameAction::RotateCw, Kind::Key, 'w', 0}, {GameAction::HardDrop, Kind::Key, keys::LeftCtrl, 0},
 };
 constexpr Entry kCubeflip[] = {
-    {GameAction::MoveLeft, Kind::Key, keys::Left, 0},       {GameAction::MoveRight, Kind::Key, keys::Right, 0},
-    {GameAction::MoveDown, Kind::Key, keys::Down, 0},       {GameAction::GravityGun, Kind::Key, keys::LeftCtrl, 0},
-    {GameAction::RotateCw, Kind::Key, 'd', 0},              {GameAction::RotateCcw, Kind::Key, 'e', 0},
-    {GameAction::RotateYCw, Kind::Key, 's', 0},             {GameAction::RotateYCcw, Kind::Key, 'w', 0},
-    {GameAction::RotateXCw, Kind::Key, 'a', 0},             {GameAction::RotateXCcw, Kind::Key, 'q', 0},
-    {GameAction::HardDrop, Kind::Key, keys::Up, 0},         {GameAction::MoveFarLeft, Kind::Key, 'r', 0},
+    {GameAction::MoveLeft, Kind::Key, keys::Left, 0}, {GameAction::MoveRight, Kind::Key, keys::Right, 0},
+    {GameAction::MoveDown, Kind::Key, keys::Down, 0}, {GameAction::GravityGun, Kind::Key, keys::LeftCtrl, 0},
+    {GameAction::RotateCw, Kind::Key, 'd', 0},        {GameAction::RotateCcw, Kind::Key, 'e', 0},
+    {GameAction::RotateYCw, Kind::Key, 's', 0},       {GameAction::RotateYCcw, Kind::Key, 'w', 0},
+    {GameAction::RotateXCw, Kind::Key, 'a', 0},       {GameAction::RotateXCcw, Kind::Key, 'q', 0},
+    {GameAction::HardDrop, Kind::Key, keys::Up, 0},   {GameAction::MoveFarLeft, Kind::Key, 'r', 0},
     {GameAction::MoveFarRight, Kind::Key, 'f', 0},
 };
 

@@ -13,11 +13,11 @@
 struct InputEvent {
   std::uint8_t kind;  // media_event type: 0 unbound, 2/3 key, 5/6 mouse button, 7 axis, 10/11 joystick button
   std::uint8_t pad0[3];
-  KeyEventRecord key;              // offset 4, 20 bytes
-  MouseButtonRecord mouseButton;   // offset 24, 8 bytes
-  JoyAxisRecord joyAxis;           // offset 32, 6 bytes
-  JoyButtonRecord joyButton;       // offset 38, 4 bytes
-  std::uint8_t ignoreModifiers;    // 1: a key comparison looks at the key number only
+  KeyEventRecord key;             // offset 4, 20 bytes
+  MouseButtonRecord mouseButton;  // offset 24, 8 bytes
+  JoyAxisRecord joyAxis;          // offset 32, 6 bytes
+  JoyButtonRecord joyButton;      // offset 38, 4 bytes
+  std::uint8_t ignoreModifiers;   // 1: a key comparison looks at the key number only
   std::uint8_t pad1;
 };
 
@@ -50,7 +50,7 @@ static_assert(offsetof(InputEvent, ignoreModifiers) == 42);
 // An unbound binding: all zero except ignoreModifiers = 1.
 InputEvent unboundInput();
 // The bindings a control profile writes: zero-filled, ignoreModifiers 1, only their own sub-record set.
-InputEvent keyBinding(std::uint32_t sym);                        // key down on keyboard 0, no modifiers
+InputEvent keyBinding(std::uint32_t sym);                       // key down on keyboard 0, no modifiers
 InputEvent axisBinding(std::uint8_t axis, std::int16_t value);  // joystick 0, -32768 or 32767
 InputEvent joyButtonBinding(std::uint8_t button);               // button down on joystick 0
 

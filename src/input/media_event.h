@@ -125,9 +125,9 @@ constexpr std::uint32_t Mode = 0x4000;
 struct KeySym {
   std::uint8_t scancode;
   std::uint8_t pad[3];
-  std::uint32_t sym;       // key number (keys::)
-  std::uint32_t mod;       // modifier bits (mods::)
-  std::uint16_t unicode;   // typed character (UCS-2) of a key press, 0 when none
+  std::uint32_t sym;      // key number (keys::)
+  std::uint32_t mod;      // modifier bits (mods::)
+  std::uint16_t unicode;  // typed character (UCS-2) of a key press, 0 when none
   std::uint8_t pad2[2];
 };
 static_assert(sizeof(KeySym) == 16);
@@ -147,7 +147,7 @@ struct MouseButtonRecord {  // MouseButtonDown, MouseButtonUp
   std::uint8_t which;   // mouse index
   std::uint8_t button;  // media_event::Button...
   std::uint8_t state;
-  std::uint16_t x, y;   // window pixels, y counted from the top
+  std::uint16_t x, y;  // window pixels, y counted from the top
 };
 static_assert(sizeof(MouseButtonRecord) == 8);
 

@@ -1,8 +1,9 @@
 #include "platform/file_sync.h"
 
 #if defined(_WIN32)
-#include <cstdio>
 #include <io.h>
+
+#include <cstdio>
 #else
 #include <fcntl.h>
 #include <unistd.h>

@@ -65,69 +65,131 @@ std::uint32_t keyFromSdl(SDL_Keycode key) {
   // Keys of non-English layouts that SDL2 reports by their Latin-1 character: 1.2's "world" keys.
   if (key >= 160 && key <= 255) return static_cast<std::uint32_t>(key);
   switch (key) {
-    case SDLK_KP_0: return keys::Kp0;
-    case SDLK_KP_1: return keys::Kp0 + 1;
-    case SDLK_KP_2: return keys::Kp0 + 2;
-    case SDLK_KP_3: return keys::Kp0 + 3;
-    case SDLK_KP_4: return keys::Kp0 + 4;
-    case SDLK_KP_5: return keys::Kp0 + 5;
-    case SDLK_KP_6: return keys::Kp0 + 6;
-    case SDLK_KP_7: return keys::Kp0 + 7;
-    case SDLK_KP_8: return keys::Kp0 + 8;
-    case SDLK_KP_9: return keys::Kp0 + 9;
-    case SDLK_KP_PERIOD: return keys::KpPeriod;
-    case SDLK_KP_DIVIDE: return keys::KpDivide;
-    case SDLK_KP_MULTIPLY: return keys::KpMultiply;
-    case SDLK_KP_MINUS: return keys::KpMinus;
-    case SDLK_KP_PLUS: return keys::KpPlus;
-    case SDLK_KP_ENTER: return keys::KpEnter;
-    case SDLK_KP_EQUALS: return keys::KpEquals;
-    case SDLK_UP: return keys::Up;
-    case SDLK_DOWN: return keys::Down;
-    case SDLK_RIGHT: return keys::Right;
-    case SDLK_LEFT: return keys::Left;
-    case SDLK_INSERT: return keys::Insert;
-    case SDLK_HOME: return keys::Home;
-    case SDLK_END: return keys::End;
-    case SDLK_PAGEUP: return keys::PageUp;
-    case SDLK_PAGEDOWN: return keys::PageDown;
-    case SDLK_F1: return keys::F1;
-    case SDLK_F2: return keys::F1 + 1;
-    case SDLK_F3: return keys::F1 + 2;
-    case SDLK_F4: return keys::F1 + 3;
-    case SDLK_F5: return keys::F1 + 4;
-    case SDLK_F6: return keys::F1 + 5;
-    case SDLK_F7: return keys::F1 + 6;
-    case SDLK_F8: return keys::F1 + 7;
-    case SDLK_F9: return keys::F1 + 8;
-    case SDLK_F10: return keys::F1 + 9;
-    case SDLK_F11: return keys::F1 + 10;
-    case SDLK_F12: return keys::F1 + 11;
-    case SDLK_F13: return keys::F1 + 12;
-    case SDLK_F14: return keys::F1 + 13;
-    case SDLK_F15: return keys::F1 + 14;
-    case SDLK_NUMLOCKCLEAR: return keys::NumLock;
-    case SDLK_CAPSLOCK: return keys::CapsLock;
-    case SDLK_SCROLLLOCK: return keys::ScrollLock;
-    case SDLK_RSHIFT: return keys::RightShift;
-    case SDLK_LSHIFT: return keys::LeftShift;
-    case SDLK_RCTRL: return keys::RightCtrl;
-    case SDLK_LCTRL: return keys::LeftCtrl;
-    case SDLK_RALT: return keys::RightAlt;
-    case SDLK_LALT: return keys::LeftAlt;
-    case SDLK_LGUI: return keys::LeftSuper;
-    case SDLK_RGUI: return keys::RightSuper;
-    case SDLK_MODE: return keys::Mode;
-    case SDLK_HELP: return keys::Help;
-    case SDLK_PRINTSCREEN: return keys::Print;
-    case SDLK_SYSREQ: return keys::SysReq;
-    case SDLK_PAUSE: return keys::Pause;
+    case SDLK_KP_0:
+      return keys::Kp0;
+    case SDLK_KP_1:
+      return keys::Kp0 + 1;
+    case SDLK_KP_2:
+      return keys::Kp0 + 2;
+    case SDLK_KP_3:
+      return keys::Kp0 + 3;
+    case SDLK_KP_4:
+      return keys::Kp0 + 4;
+    case SDLK_KP_5:
+      return keys::Kp0 + 5;
+    case SDLK_KP_6:
+      return keys::Kp0 + 6;
+    case SDLK_KP_7:
+      return keys::Kp0 + 7;
+    case SDLK_KP_8:
+      return keys::Kp0 + 8;
+    case SDLK_KP_9:
+      return keys::Kp0 + 9;
+    case SDLK_KP_PERIOD:
+      return keys::KpPeriod;
+    case SDLK_KP_DIVIDE:
+      return keys::KpDivide;
+    case SDLK_KP_MULTIPLY:
+      return keys::KpMultiply;
+    case SDLK_KP_MINUS:
+      return keys::KpMinus;
+    case SDLK_KP_PLUS:
+      return keys::KpPlus;
+    case SDLK_KP_ENTER:
+      return keys::KpEnter;
+    case SDLK_KP_EQUALS:
+      return keys::KpEquals;
+    case SDLK_UP:
+      return keys::Up;
+    case SDLK_DOWN:
+      return keys::Down;
+    case SDLK_RIGHT:
+      return keys::Right;
+    case SDLK_LEFT:
+      return keys::Left;
+    case SDLK_INSERT:
+      return keys::Insert;
+    case SDLK_HOME:
+      return keys::Home;
+    case SDLK_END:
+      return keys::End;
+    case SDLK_PAGEUP:
+      return keys::PageUp;
+    case SDLK_PAGEDOWN:
+      return keys::PageDown;
+    case SDLK_F1:
+      return keys::F1;
+    case SDLK_F2:
+      return keys::F1 + 1;
+    case SDLK_F3:
+      return keys::F1 + 2;
+    case SDLK_F4:
+      return keys::F1 + 3;
+    case SDLK_F5:
+      return keys::F1 + 4;
+    case SDLK_F6:
+      return keys::F1 + 5;
+    case SDLK_F7:
+      return keys::F1 + 6;
+    case SDLK_F8:
+      return keys::F1 + 7;
+    case SDLK_F9:
+      return keys::F1 + 8;
+    case SDLK_F10:
+      return keys::F1 + 9;
+    case SDLK_F11:
+      return keys::F1 + 10;
+    case SDLK_F12:
+      return keys::F1 + 11;
+    case SDLK_F13:
+      return keys::F1 + 12;
+    case SDLK_F14:
+      return keys::F1 + 13;
+    case SDLK_F15:
+      return keys::F1 + 14;
+    case SDLK_NUMLOCKCLEAR:
+      return keys::NumLock;
+    case SDLK_CAPSLOCK:
+      return keys::CapsLock;
+    case SDLK_SCROLLLOCK:
+      return keys::ScrollLock;
+    case SDLK_RSHIFT:
+      return keys::RightShift;
+    case SDLK_LSHIFT:
+      return keys::LeftShift;
+    case SDLK_RCTRL:
+      return keys::RightCtrl;
+    case SDLK_LCTRL:
+      return keys::LeftCtrl;
+    case SDLK_RALT:
+      return keys::RightAlt;
+    case SDLK_LALT:
+      return keys::LeftAlt;
+    case SDLK_LGUI:
+      return keys::LeftSuper;
+    case SDLK_RGUI:
+      return keys::RightSuper;
+    case SDLK_MODE:
+      return keys::Mode;
+    case SDLK_HELP:
+      return keys::Help;
+    case SDLK_PRINTSCREEN:
+      return keys::Print;
+    case SDLK_SYSREQ:
+      return keys::SysReq;
+    case SDLK_PAUSE:
+      return keys::Pause;
     case SDLK_MENU:
-    case SDLK_APPLICATION: return keys::Menu;
-    case SDLK_POWER: return keys::Power;
-    case SDLK_UNDO: return keys::Undo;
-    case SDLK_CLEAR: return keys::Clear;
-    default: return keys::Unknown;
+    case SDLK_APPLICATION:
+      return keys::Menu;
+    case SDLK_POWER:
+      return keys::Power;
+    case SDLK_UNDO:
+      return keys::Undo;
+    case SDLK_CLEAR:
+      return keys::Clear;
+    default:
+      return keys::Unknown;
   }
 }
 
@@ -149,12 +211,18 @@ std::uint32_t modsFromSdl(std::uint16_t mod) {
 
 std::uint8_t buttonFromSdl(std::uint8_t button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return media_event::ButtonLeft;
-    case SDL_BUTTON_MIDDLE: return media_event::ButtonMiddle;
-    case SDL_BUTTON_RIGHT: return media_event::ButtonRight;
-    case SDL_BUTTON_X1: return media_event::ButtonX1;
-    case SDL_BUTTON_X2: return media_event::ButtonX2;
-    default: return static_cast<std::uint8_t>(std::min(button + 2, 255));
+    case SDL_BUTTON_LEFT:
+      return media_event::ButtonLeft;
+    case SDL_BUTTON_MIDDLE:
+      return media_event::ButtonMiddle;
+    case SDL_BUTTON_RIGHT:
+      return media_event::ButtonRight;
+    case SDL_BUTTON_X1:
+      return media_event::ButtonX1;
+    case SDL_BUTTON_X2:
+      return media_event::ButtonX2;
+    default:
+      return static_cast<std::uint8_t>(std::min(button + 2, 255));
   }
 }
 
@@ -329,21 +397,20 @@ void SdlEventEdge::translate(const SDL_Event& ev, std::vector<MediaEvent>& out) 
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          e.active = ActiveEventRecord{media_event::ActiveEvent,
-                                       std::uint8_t{ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED},
-                                       media_event::AppInputFocus};
+          e.active =
+              ActiveEventRecord{media_event::ActiveEvent, std::uint8_t{ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED},
+                                media_event::AppInputFocus};
           break;
         case SDL_WINDOWEVENT_ENTER:
         case SDL_WINDOWEVENT_LEAVE:
-          e.active = ActiveEventRecord{media_event::ActiveEvent,
-                                       std::uint8_t{ev.window.event == SDL_WINDOWEVENT_ENTER},
+          e.active = ActiveEventRecord{media_event::ActiveEvent, std::uint8_t{ev.window.event == SDL_WINDOWEVENT_ENTER},
                                        media_event::AppMouseFocus};
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
-          e.active = ActiveEventRecord{media_event::ActiveEvent,
-                                       std::uint8_t{ev.window.event == SDL_WINDOWEVENT_RESTORED},
-                                       media_event::AppActive};
+          e.active =
+              ActiveEventRecord{media_event::ActiveEvent, std::uint8_t{ev.window.event == SDL_WINDOWEVENT_RESTORED},
+                                media_event::AppActive};
           break;
         default:
           return;

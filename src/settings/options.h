@@ -22,16 +22,16 @@ struct PlayerSettings {
   char playerPicture[151];
   char playerWebsite[151];
   char playerGreets[259];
-  float lockDelay;                          // seconds a dropped piece may still move before it locks
-  InputEvent bindings[kGameActionCount];    // one per GameAction
+  float lockDelay;                        // seconds a dropped piece may still move before it locks
+  InputEvent bindings[kGameActionCount];  // one per GameAction
   std::int32_t reserved1436[16];
-  std::uint8_t profileApplied;              // set whenever a profile is applied
+  std::uint8_t profileApplied;  // set whenever a profile is applied
   std::uint8_t pad1501[3];
   std::uint8_t reserved1504[4];
-  std::int32_t device;                      // 0 keyboard, 1..5 joystick 1..5 (informational)
-  std::int32_t profile;                     // last applied control profile
-  RepeatTimer leftTimer;                    // auto-repeat of MoveLeft
-  RepeatTimer rightTimer;                   // auto-repeat of MoveRight
+  std::int32_t device;     // 0 keyboard, 1..5 joystick 1..5 (informational)
+  std::int32_t profile;    // last applied control profile
+  RepeatTimer leftTimer;   // auto-repeat of MoveLeft
+  RepeatTimer rightTimer;  // auto-repeat of MoveRight
 
   InputEvent& binding(GameAction a) { return bindings[actionIndex(a)]; }
   const InputEvent& binding(GameAction a) const { return bindings[actionIndex(a)]; }
@@ -54,13 +54,13 @@ static_assert(offsetof(PlayerSettings, leftTimer) == 1516);
 static_assert(offsetof(PlayerSettings, rightTimer) == 1528);
 
 struct Options {
-  std::uint8_t hogCpu;                // "hog CPU (max fps)": 0 = sleep 10 ms after every frame
+  std::uint8_t hogCpu;  // "hog CPU (max fps)": 0 = sleep 10 ms after every frame
   std::uint8_t pad1[3];
-  float versionSignature;             // program version that wrote the file
-  std::uint8_t usingDefaults;         // 1 until a file has been loaded
+  float versionSignature;      // program version that wrote the file
+  std::uint8_t usingDefaults;  // 1 until a file has been loaded
   std::uint8_t pad9[3];
-  std::int32_t computerSpeed;         // speed class of the last preset, 0 slow .. 3 high end
-  std::uint8_t createShortcut;        // "(re)create shortcut"
+  std::int32_t computerSpeed;   // speed class of the last preset, 0 slow .. 3 high end
+  std::uint8_t createShortcut;  // "(re)create shortcut"
   std::uint8_t reserved17;
   std::uint8_t pad18[2];
   float blockColors[kBlockColorCount][4];  // RGBA
@@ -69,7 +69,7 @@ struct Options {
   float gravity;
   std::uint8_t fixedTimeStep;
   std::uint8_t pad241[3];
-  float clearTime;                    // seconds
+  float clearTime;  // seconds
   // The game parameters.
   std::int32_t players;
   std::int32_t gameStyle;
@@ -84,41 +84,41 @@ struct Options {
   std::uint8_t fuse;
   std::uint8_t pad283;
   std::int32_t pushDepth;
-  std::uint8_t grabInput;             // grab mouse and keyboard into the window, hide the cursor
+  std::uint8_t grabInput;  // grab mouse and keyboard into the window, hide the cursor
   std::uint8_t pad289[3];
-  std::int32_t keyDelayMs;            // "keyboard delay [ms]"
-  std::int32_t keyRepeatMs;           // "keyboard repeat [ms]"
-  InputEvent reservedBinding300;      // default key Left
-  InputEvent reservedBinding344;      // default key Right
-  InputEvent menuUpKey;               // scrolls the highscore screen up
-  InputEvent menuDownKey;             // scrolls the highscore screen down
-  InputEvent pauseKey;                // toggles pause
+  std::int32_t keyDelayMs;        // "keyboard delay [ms]"
+  std::int32_t keyRepeatMs;       // "keyboard repeat [ms]"
+  InputEvent reservedBinding300;  // default key Left
+  InputEvent reservedBinding344;  // default key Right
+  InputEvent menuUpKey;           // scrolls the highscore screen up
+  InputEvent menuDownKey;         // scrolls the highscore screen down
+  InputEvent pauseKey;            // toggles pause
   std::uint8_t reserved520[4];
   PlayerSettings playerSettings[kMaxPlayers];
-  std::int32_t widthIndex;            // game parameter: index into the width table
-  std::int32_t heightIndex;           // game parameter: index into the height table
+  std::int32_t widthIndex;   // game parameter: index into the width table
+  std::int32_t heightIndex;  // game parameter: index into the height table
   std::uint8_t reserved6692;
   std::uint8_t pad6693[3];
   float reserved6696;
   float reserved6700;
-  char audioDevice[128];              // audio device name
+  char audioDevice[128];  // audio device name
   std::int32_t reserved6832;
   std::uint8_t playMusic;
   std::uint8_t playSoundEffects;
-  std::uint8_t rotateSound;           // rotate sound after rotations
-  std::uint8_t moveSound;             // move and blocked-move sounds of single steps
+  std::uint8_t rotateSound;  // rotate sound after rotations
+  std::uint8_t moveSound;    // move and blocked-move sounds of single steps
   std::uint8_t reserved6840[2];
   std::uint8_t pad6842[2];
   float musicVolume;
   float reserved6848;
   char reserved6852[255];
   std::uint8_t shuffleMusic;
-  std::uint8_t specialEffects;        // menu "visual fx:"
+  std::uint8_t specialEffects;  // menu "visual fx:"
   std::uint8_t fullscreen;
   std::uint8_t pad7110[2];
-  std::int32_t effectAmount;          // quantity passed to the clearing effects
-  std::int32_t guideLines;            // 0 none, 1 one guide line, 2 grid
-  std::uint8_t smoothMovement;        // 0 instantly, 1 smooth
+  std::int32_t effectAmount;    // quantity passed to the clearing effects
+  std::int32_t guideLines;      // 0 none, 1 one guide line, 2 grid
+  std::uint8_t smoothMovement;  // 0 instantly, 1 smooth
   std::uint8_t showPlayerMarkers;
   std::uint8_t showNextPieces;
   std::uint8_t showSinglePlayerExtras;
@@ -126,20 +126,20 @@ struct Options {
   std::uint8_t showBackground;
   std::uint8_t showSky;
   std::uint8_t pad7127;
-  std::int32_t blockRenderMode;       // block drawing variant
+  std::int32_t blockRenderMode;  // block drawing variant
   std::uint8_t reserved7132;
   std::uint8_t pad7133[3];
   std::int32_t reserved7136;
   std::uint8_t textureBlocks;
   std::uint8_t pad7141[3];
   float blockBevel;
-  std::int32_t sphereDetail;          // slices of sphere meshes
-  std::int32_t windowWidth;           // 0 = automatic
-  std::int32_t windowHeight;          // 0 = automatic
+  std::int32_t sphereDetail;  // slices of sphere meshes
+  std::int32_t windowWidth;   // 0 = automatic
+  std::int32_t windowHeight;  // 0 = automatic
   std::uint8_t mipmaps;
   std::uint8_t reserved7161;
   std::uint8_t pad7162[2];
-  std::int32_t reflections;           // environment reflection mode 0..2
+  std::int32_t reflections;  // environment reflection mode 0..2
   float lightAmbient[4];
   float lightSpecular[4];
   float lightDiffuse[4];
@@ -150,10 +150,10 @@ struct Options {
   std::uint8_t reserved7268;
   std::uint8_t backfaceCulling;
   std::uint8_t motionBlur;
-  std::uint8_t billboards;            // explosions, glows etc.
+  std::uint8_t billboards;  // explosions, glows etc.
   std::uint8_t pad7272[4];
-  std::int32_t menuX;                 // 0 = one fifteenth of the window width
-  std::int32_t menuY;                 // 0 = two thirds of the window height
+  std::int32_t menuX;  // 0 = one fifteenth of the window width
+  std::int32_t menuY;  // 0 = two thirds of the window height
 };
 
 constexpr std::size_t kOptionsFileSize = 7284;

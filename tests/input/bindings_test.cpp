@@ -1,8 +1,9 @@
+#include "input/bindings.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "input/bindings.h"
 #include "input/control_profile.h"
 #include "settings/options.h"
 
@@ -24,13 +25,12 @@ TEST(Bindings, ActionsOnOneKeyActInPressOrder) {
                        GameAction::HardDrop, GameAction::MoveFarRight, GameAction::RotateXCcw})
     p.binding(a) = keyBinding('k');
   const std::vector<GameAction> pressed = pressedActions(incoming(media_event::KeyDown, 'k'), p);
-  const std::vector<GameAction> expectedPress = {GameAction::GravityGun, GameAction::MoveLeft,
-                                                 GameAction::MoveFarRight, GameAction::RotateXCcw,
-                                                 GameAction::RotateCw, GameAction::HardDrop, GameAction::MoveDown};
+  const std::vector<GameAction> expectedPress = {GameAction::GravityGun, GameAction::MoveLeft, GameAction::MoveFarRight,
+                                                 GameAction::RotateXCcw, GameAction::RotateCw, GameAction::HardDrop,
+                                                 GameAction::MoveDown};
   EXPECT_EQ(pressed, expectedPress);
   const std::vector<GameAction> released = releasedActions(incoming(media_event::KeyUp, 'k'), p);
-  const std::vector<GameAction> expectedRelease = {GameAction::GravityGun, GameAction::MoveDown,
-                                                   GameAction::MoveLeft};
+  const std::vector<GameAction> expectedRelease = {GameAction::GravityGun, GameAction::MoveDown, GameAction::MoveLeft};
   EXPECT_EQ(released, expectedRelease);
   EXPECT_TRUE(pressedActions(incoming(media_event::KeyDown, 'j'), p).empty());
 }
@@ -51,21 +51,28 @@ TEST(Bindings, RouteOfEachEventKind) {
     InputEvent event;
     InputRoute route;
   };
-  InputEvent mouseDown = unboundInput(), mouseUp = unboundInput(), joyUp = joyButtonBinding(1),
-             motion = unboundInput();
+  InputEvent mouseDown = unboundInput(), mouseUp = unboundInput(), joyUp = joyButtonBinding(1), motion = unboundInput();
   mouseDown.kind = MouseButtonDown;
   mouseUp.kind = MouseButtonUp;
   joyUp.kind = JoyButtonUp;
   motion.kind = MouseMotion;
   const Case cases[] = {
-      {incoming(KeyDown, 'a'), InputRoute::Press},  {incoming(KeyUp, 'a'), InputRoute::Release},
-      {mouseDown, InputRoute::Press},                {mouseUp, InputRoute::Release},
-      {joyButtonBinding(1), InputRoute::Press},      {joyUp, InputRoute::Release},
-      {axis(-32768), InputRoute::Press},             {axis(-8001), InputRoute::Press},
-      {axis(-8000), InputRoute::None},               {axis(-7999), InputRoute::Release},
-      {axis(0), InputRoute::Release},                {axis(7999), InputRoute::Release},
-      {axis(8000), InputRoute::None},                {axis(8001), InputRoute::Press},
-      {motion, InputRoute::None},                    {unboundInput(), InputRoute::None},
+      {incoming(KeyDown, 'a'), InputRoute::Press},
+      {incoming(KeyUp, 'a'), InputRoute::Release},
+      {mouseDown, InputRoute::Press},
+      {mouseUp, InputRoute::Release},
+      {joyButtonBinding(1), InputRoute::Press},
+      {joyUp, InputRoute::Release},
+      {axis(-32768), InputRoute::Press},
+      {axis(-8001), InputRoute::Press},
+      {axis(-8000), InputRoute::None},
+      {axis(-7999), InputRoute::Release},
+      {axis(0), InputRoute::Release},
+      {axis(7999), InputRoute::Release},
+      {axis(8000), InputRoute::None},
+      {axis(8001), InputRoute::Press},
+      {motion, InputRoute::None},
+      {unboundInput(), InputRoute::None},
   };
   for (const Case& c : cases) EXPECT_EQ(routeOf(c.event), c.route) << int{c.event.kind} << " " << c.event.joyAxis.value;
 }

@@ -1,3 +1,5 @@
+#include "input/control_profile.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -5,7 +7,6 @@
 #include <set>
 #include <string>
 
-#include "input/control_profile.h"
 #include "settings/options.h"
 
 namespace {
@@ -127,8 +128,10 @@ TEST(ControlProfiles, TextsAndDefaults) {
   EXPECT_STREQ(controlProfileDialogItem(5), "2Player - Player 2");
   EXPECT_STREQ(controlProfileName(7), "no keys");
   EXPECT_STREQ(controlProfileName(8), "");
-  EXPECT_EQ(std::string(controlProfileHelp(2)).rfind("Hardcore Gamer profile:\nfull fledged keyboard layout\nas used "
-                                                     "by expert players.", 0),
+  EXPECT_EQ(std::string(controlProfileHelp(2))
+                .rfind("Hardcore Gamer profile:\nfull fledged keyboard layout\nas used "
+                       "by expert players.",
+                       0),
             0u);
   EXPECT_EQ(std::string(controlProfileHelp(6)).rfind("Cubeflip Profile:\n", 0), 0u);
 

@@ -1,14 +1,15 @@
+#include "input/game_input.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "fx/physics_dt.h"
 #include "input/control_profile.h"
-#include "input/game_input.h"
 #include "settings/options.h"
 #include "tile/arena.h"
 #include "tile/control.h"
 #include "tile/shapes.h"
-#include "fx/physics_dt.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "input/input_event.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "input/input_event.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "input/repeat_timer.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
-
-#include "input/repeat_timer.h"
 
 namespace {
 

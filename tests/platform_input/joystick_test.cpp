@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
+#include "platform/joystick.h"
 
 #include <SDL.h>
-
-#include "platform/joystick.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -17,7 +16,8 @@ TEST(Joysticks, ScanTexts) {
   EXPECT_EQ(joystickFailureText("no driver", true), "<br>\nCould not initialize Joystick support:no driver");
   EXPECT_EQ(joystickFailureText("no driver", false), "\nCould not initialize Joystick support:no driver");
   EXPECT_EQ(deviceSummaryText(0, ""), "* Keyboard\n* Joysticks: 0");
-  EXPECT_EQ(deviceSummaryText(1, "\nJoystick no. 0"), "* Keyboard\n* Joysticks: 1\n\nJoystick Infos:\n\nJoystick no. 0");
+  EXPECT_EQ(deviceSummaryText(1, "\nJoystick no. 0"),
+            "* Keyboard\n* Joysticks: 1\n\nJoystick Infos:\n\nJoystick no. 0");
   JoystickList none;
   EXPECT_EQ(deviceSummaryBeforeRefresh(none), "(press enter to refresh)\n* Keyboard\n* Joysticks: 0");
 }

@@ -1,6 +1,7 @@
-#include <gtest/gtest.h>
+#include "platform/sdl_event.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
@@ -8,7 +9,6 @@
 
 #include "input/input_event.h"
 #include "platform/joystick.h"
-#include "platform/sdl_event.h"
 
 namespace {
 
@@ -47,25 +47,58 @@ TEST(SdlEventEdge, KeyNumbersOfEveryBindableKey) {
     const char* name;
   };
   std::vector<Case> cases = {
-      {SDLK_ESCAPE, 27, "escape"},       {SDLK_BACKQUOTE, 96, "`"},        {SDLK_MINUS, 45, "-"},
-      {SDLK_EQUALS, 61, "="},            {SDLK_BACKSPACE, 8, "backspace"}, {SDLK_INSERT, 277, "insert"},
-      {SDLK_HOME, 278, "home"},          {SDLK_PAGEUP, 280, "page up"},    {SDLK_NUMLOCKCLEAR, 300, "numlock"},
-      {SDLK_KP_DIVIDE, 267, "[/]"},      {SDLK_KP_MULTIPLY, 268, "[*]"},   {SDLK_KP_MINUS, 269, "[-]"},
-      {SDLK_KP_PLUS, 270, "[+]"},        {SDLK_KP_ENTER, 271, "enter"},    {SDLK_KP_PERIOD, 266, "[.]"},
-      {SDLK_KP_EQUALS, 272, "equals"},   {SDLK_TAB, 9, "tab"},             {SDLK_LEFTBRACKET, 91, "["},
-      {SDLK_RIGHTBRACKET, 93, "]"},      {SDLK_RETURN, 13, "return"},      {SDLK_DELETE, 127, "delete"},
-      {SDLK_END, 279, "end"},            {SDLK_PAGEDOWN, 281, "page down"}, {SDLK_CAPSLOCK, 301, "caps lock"},
-      {SDLK_SEMICOLON, 59, ";"},         {SDLK_QUOTE, 39, "'"},            {SDLK_HASH, 35, "#"},
-      {SDLK_LSHIFT, 304, "left shift"},  {SDLK_LESS, 60, "<"},             {SDLK_COMMA, 44, ","},
-      {SDLK_PERIOD, 46, "."},            {SDLK_SLASH, 47, "/"},            {SDLK_RSHIFT, 303, "right shift"},
-      {SDLK_UP, 273, "up"},              {SDLK_DOWN, 274, "down"},         {SDLK_LEFT, 276, "left"},
-      {SDLK_RIGHT, 275, "right"},        {SDLK_LCTRL, 306, "left ctrl"},   {SDLK_RCTRL, 305, "right ctrl"},
-      {SDLK_LALT, 308, "left alt"},      {SDLK_RALT, 307, "right alt"},    {SDLK_SPACE, 32, "space"},
-      {SDLK_BACKSLASH, 92, "\\"},        {SDLK_PAUSE, 19, "pause"},        {SDLK_SCROLLLOCK, 302, "scroll lock"},
-      {SDLK_PRINTSCREEN, 316, "print screen"}, {SDLK_LGUI, 311, "left super"}, {SDLK_MENU, 319, "menu"},
-      {SDLK_APPLICATION, 319, "menu"},   {SDLK_MODE, 313, "alt gr"},
+      {SDLK_ESCAPE, 27, "escape"},
+      {SDLK_BACKQUOTE, 96, "`"},
+      {SDLK_MINUS, 45, "-"},
+      {SDLK_EQUALS, 61, "="},
+      {SDLK_BACKSPACE, 8, "backspace"},
+      {SDLK_INSERT, 277, "insert"},
+      {SDLK_HOME, 278, "home"},
+      {SDLK_PAGEUP, 280, "page up"},
+      {SDLK_NUMLOCKCLEAR, 300, "numlock"},
+      {SDLK_KP_DIVIDE, 267, "[/]"},
+      {SDLK_KP_MULTIPLY, 268, "[*]"},
+      {SDLK_KP_MINUS, 269, "[-]"},
+      {SDLK_KP_PLUS, 270, "[+]"},
+      {SDLK_KP_ENTER, 271, "enter"},
+      {SDLK_KP_PERIOD, 266, "[.]"},
+      {SDLK_KP_EQUALS, 272, "equals"},
+      {SDLK_TAB, 9, "tab"},
+      {SDLK_LEFTBRACKET, 91, "["},
+      {SDLK_RIGHTBRACKET, 93, "]"},
+      {SDLK_RETURN, 13, "return"},
+      {SDLK_DELETE, 127, "delete"},
+      {SDLK_END, 279, "end"},
+      {SDLK_PAGEDOWN, 281, "page down"},
+      {SDLK_CAPSLOCK, 301, "caps lock"},
+      {SDLK_SEMICOLON, 59, ";"},
+      {SDLK_QUOTE, 39, "'"},
+      {SDLK_HASH, 35, "#"},
+      {SDLK_LSHIFT, 304, "left shift"},
+      {SDLK_LESS, 60, "<"},
+      {SDLK_COMMA, 44, ","},
+      {SDLK_PERIOD, 46, "."},
+      {SDLK_SLASH, 47, "/"},
+      {SDLK_RSHIFT, 303, "right shift"},
+      {SDLK_UP, 273, "up"},
+      {SDLK_DOWN, 274, "down"},
+      {SDLK_LEFT, 276, "left"},
+      {SDLK_RIGHT, 275, "right"},
+      {SDLK_LCTRL, 306, "left ctrl"},
+      {SDLK_RCTRL, 305, "right ctrl"},
+      {SDLK_LALT, 308, "left alt"},
+      {SDLK_RALT, 307, "right alt"},
+      {SDLK_SPACE, 32, "space"},
+      {SDLK_BACKSLASH, 92, "\\"},
+      {SDLK_PAUSE, 19, "pause"},
+      {SDLK_SCROLLLOCK, 302, "scroll lock"},
+      {SDLK_PRINTSCREEN, 316, "print screen"},
+      {SDLK_LGUI, 311, "left super"},
+      {SDLK_MENU, 319, "menu"},
+      {SDLK_APPLICATION, 319, "menu"},
+      {SDLK_MODE, 313, "alt gr"},
   };
-  const SDL_Keycode fkeys[] = {SDLK_F1, SDLK_F2, SDLK_F3,  SDLK_F4,  SDLK_F5,  SDLK_F6,  SDLK_F7, SDLK_F8,
+  const SDL_Keycode fkeys[] = {SDLK_F1, SDLK_F2,  SDLK_F3,  SDLK_F4,  SDLK_F5,  SDLK_F6,  SDLK_F7, SDLK_F8,
                                SDLK_F9, SDLK_F10, SDLK_F11, SDLK_F12, SDLK_F13, SDLK_F14, SDLK_F15};
   static std::string fnames[15], letters[26], digits[10], keypad[10];
   for (int i = 0; i < 15; ++i) {
@@ -111,10 +144,13 @@ TEST(SdlEventEdge, ModifierBits) {
     std::uint32_t own;
   };
   const Case cases[] = {
-      {KMOD_NONE, 0},       {KMOD_LSHIFT, 0x1},     {KMOD_RSHIFT, 0x2},     {KMOD_LCTRL, 0x40},
-      {KMOD_RCTRL, 0x80},   {KMOD_LALT, 0x100},     {KMOD_RALT, 0x200},     {KMOD_LGUI, 0x400},
-      {KMOD_RGUI, 0x800},   {KMOD_NUM, 0x1000},     {KMOD_CAPS, 0x2000},    {KMOD_MODE, 0x4000},
-      {KMOD_SCROLL, 0},     {KMOD_LCTRL | KMOD_LSHIFT | KMOD_NUM, 0x1041},
+      {KMOD_NONE, 0},      {KMOD_LSHIFT, 0x1},
+      {KMOD_RSHIFT, 0x2},  {KMOD_LCTRL, 0x40},
+      {KMOD_RCTRL, 0x80},  {KMOD_LALT, 0x100},
+      {KMOD_RALT, 0x200},  {KMOD_LGUI, 0x400},
+      {KMOD_RGUI, 0x800},  {KMOD_NUM, 0x1000},
+      {KMOD_CAPS, 0x2000}, {KMOD_MODE, 0x4000},
+      {KMOD_SCROLL, 0},    {KMOD_LCTRL | KMOD_LSHIFT | KMOD_NUM, 0x1041},
   };
   for (const Case& c : cases) EXPECT_EQ(modsFromSdl(c.sdl), c.own) << c.sdl;
 
@@ -151,9 +187,9 @@ TEST(SdlEventEdge, TypedCharacterJoinsItsKeyPress) {
 
 TEST(SdlEventEdge, HeldKeysGiveOnePress) {
   SdlEventEdge edge;
-  const auto out = run(edge, {keyEvent(SDL_KEYDOWN, SDLK_x), textEvent("x"), keyEvent(SDL_KEYDOWN, SDLK_x, 0, 1),
-                              textEvent("x"), keyEvent(SDL_KEYDOWN, SDLK_x, 0, 1), textEvent("x"),
-                              keyEvent(SDL_KEYUP, SDLK_x)});
+  const auto out =
+      run(edge, {keyEvent(SDL_KEYDOWN, SDLK_x), textEvent("x"), keyEvent(SDL_KEYDOWN, SDLK_x, 0, 1), textEvent("x"),
+                 keyEvent(SDL_KEYDOWN, SDLK_x, 0, 1), textEvent("x"), keyEvent(SDL_KEYUP, SDLK_x)});
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].type, media_event::KeyDown);
   EXPECT_EQ(out[0].key.keysym.unicode, 'x');

@@ -1,3 +1,5 @@
+#include "settings/options_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "platform/file_sync.h"
-#include "settings/options_file.h"
 #include "settings_test_util.h"
 
 namespace {
@@ -88,8 +89,8 @@ TEST(LoadOptions, VersionSignatureRule) {
     float signature;
     bool reset;
   };
-  const Case cases[] = {{1.0f, false}, {0.21f, false}, {1.3f, true}, {0.2f, true}, {-5.0f, true},
-                        {std::numeric_limits<float>::quiet_NaN(), true}};
+  const Case cases[] = {{1.0f, false}, {0.21f, false}, {1.3f, true},
+                        {0.2f, true},  {-5.0f, true},  {std::numeric_limits<float>::quiet_NaN(), true}};
   for (const Case& c : cases) {
     SCOPED_TRACE("signature " + std::to_string(c.signature));
     Options file = customised();
@@ -106,8 +107,7 @@ TEST(LoadOptions, VersionSignatureRule) {
     EXPECT_EQ(o.usingDefaults, 0);
     EXPECT_FLOAT_EQ(o.gravity, 20.5f);  // the file's other contents stay loaded either way
     if (c.reset) {
-      EXPECT_EQ(err,
-                "\nCubelune version differs from version signature in config file.\nresetting to default values.");
+      EXPECT_EQ(err, "\nCubelune version differs from version signature in config file.\nresetting to default values.");
       EXPECT_EQ(o.effectAmount, 20);
       // The current signature is stored, so the next start does not reset again.
       EXPECT_FLOAT_EQ(o.versionSignature, 0.7f);

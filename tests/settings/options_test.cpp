@@ -1,10 +1,11 @@
+#include "settings/options.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "input/control_profile.h"
-#include "settings/options.h"
 #include "settings_test_util.h"
 
 namespace {
@@ -15,26 +16,34 @@ TEST(OptionsLayout, DefaultImageHoldsEveryDefaultAtItsOffset) {
   const std::vector<unsigned char> b = imageOf(defaultOptions());
   ASSERT_EQ(b.size(), 7284u);
 
-  struct U8 { std::size_t off; int value; };
-  const U8 flags[] = {{0, 1},    {8, 1},    {16, 1},   {17, 1},   {240, 1},  {280, 1},  {281, 1},  {282, 0},
-                      {288, 0},  {6692, 1}, {6836, 1}, {6837, 1}, {6838, 1}, {6839, 1}, {6840, 1}, {6841, 1},
-                      {7107, 1}, {7108, 1}, {7109, 0}, {7120, 1}, {7121, 1}, {7122, 1}, {7123, 1}, {7124, 1},
-                      {7125, 1}, {7126, 1}, {7132, 1}, {7140, 1}, {7160, 1}, {7161, 0}, {7268, 1}, {7269, 1},
-                      {7270, 0}, {7271, 1}};
+  struct U8 {
+    std::size_t off;
+    int value;
+  };
+  const U8 flags[] = {{0, 1},    {8, 1},    {16, 1},   {17, 1},   {240, 1},  {280, 1},  {281, 1},  {282, 0},  {288, 0},
+                      {6692, 1}, {6836, 1}, {6837, 1}, {6838, 1}, {6839, 1}, {6840, 1}, {6841, 1}, {7107, 1}, {7108, 1},
+                      {7109, 0}, {7120, 1}, {7121, 1}, {7122, 1}, {7123, 1}, {7124, 1}, {7125, 1}, {7126, 1}, {7132, 1},
+                      {7140, 1}, {7160, 1}, {7161, 0}, {7268, 1}, {7269, 1}, {7270, 0}, {7271, 1}};
   for (const U8& f : flags) EXPECT_EQ(b[f.off], f.value) << "offset " << f.off;
 
-  struct I32 { std::size_t off; std::int32_t value; };
-  const I32 ints[] = {{12, 1},    {248, 1},    {252, 1},    {256, 0},    {260, 1},    {264, 4},   {268, 4},
-                      {272, 6},   {276, 0},    {284, 3},    {292, 150},  {296, 80},   {6684, 1},  {6688, 1},
-                      {6832, 1024}, {7112, 20}, {7116, 0},  {7128, 3},   {7136, 2},   {7148, 20}, {7152, 0},
-                      {7156, 0},  {7164, 0},   {7276, 0},   {7280, 0}};
+  struct I32 {
+    std::size_t off;
+    std::int32_t value;
+  };
+  const I32 ints[] = {{12, 1},      {248, 1},   {252, 1},  {256, 0},   {260, 1},  {264, 4},   {268, 4},
+                      {272, 6},     {276, 0},   {284, 3},  {292, 150}, {296, 80}, {6684, 1},  {6688, 1},
+                      {6832, 1024}, {7112, 20}, {7116, 0}, {7128, 3},  {7136, 2}, {7148, 20}, {7152, 0},
+                      {7156, 0},    {7164, 0},  {7276, 0}, {7280, 0}};
   for (const I32& i : ints) EXPECT_EQ(i32At(b, i.off), i.value) << "offset " << i.off;
 
-  struct F32 { std::size_t off; float value; };
-  const F32 floats[] = {{4, 0.7f},     {228, 15.0f},  {232, 0.08f},  {236, 9.81f},  {244, 0.5f},   {6696, 15.0f},
-                        {6700, 5.0f},  {6844, 0.75f}, {6848, 0.5f},  {7144, 0.15f}, {7264, 20.0f}, {7168, 0.1f},
-                        {7180, 1.0f},  {7184, 0.4f},  {7196, 1.0f},  {7200, 1.0f},  {7212, 0.0f},  {7216, 0.4f},
-                        {7228, 1.0f},  {7232, 1.0f},  {7248, 1.0f},  {7260, 1.0f}};
+  struct F32 {
+    std::size_t off;
+    float value;
+  };
+  const F32 floats[] = {{4, 0.7f},    {228, 15.0f},  {232, 0.08f}, {236, 9.81f},  {244, 0.5f},   {6696, 15.0f},
+                        {6700, 5.0f}, {6844, 0.75f}, {6848, 0.5f}, {7144, 0.15f}, {7264, 20.0f}, {7168, 0.1f},
+                        {7180, 1.0f}, {7184, 0.4f},  {7196, 1.0f}, {7200, 1.0f},  {7212, 0.0f},  {7216, 0.4f},
+                        {7228, 1.0f}, {7232, 1.0f},  {7248, 1.0f}, {7260, 1.0f}};
   for (const F32& f : floats) EXPECT_FLOAT_EQ(f32At(b, f.off), f.value) << "offset " << f.off;
 
   // Block colours: 13 RGBA from offset 20; purple (index 6) and golden yellow (index 12) as samples.
@@ -47,7 +56,10 @@ TEST(OptionsLayout, DefaultImageHoldsEveryDefaultAtItsOffset) {
   EXPECT_EQ(textAt(b, 6852), "music.pak");
 
   // Global bindings: kind at +0, key number at +12.
-  struct Key { std::size_t off; std::int32_t sym; };
+  struct Key {
+    std::size_t off;
+    std::int32_t sym;
+  };
   const Key globals[] = {{300, 276}, {344, 275}, {388, 273}, {432, 274}, {476, 112}};
   for (const Key& k : globals) {
     EXPECT_EQ(b[k.off], 2) << "offset " << k.off;
