@@ -394,22 +394,34 @@ bool decodeJpeg(std::span<const std::uint8_t> bytes, ImageData& image) {
         else
           fillDcBlock(d, d.planes[c], 8);
       }
-      // Colour: chroma sample (x >> shift, y >> shift) serves each pixel; the picture's top row is the last row of
-      // the output.
-      const int shift = size == 16 ? 1 : 0;
+      // Colour: each chroma sample serves one pixel, or 2 x 2 pixels in a 16 x 16 MCU (nearest neighbour); the
+      // picture's top row is the last row of the output. Widths and heights are even, so clipped MCUs still hold
+      // whole 2 x 2 groups.
       const int x0 = mx * size, y0 = my * size;
       const int cols = std::min(size, w - x0), rows = std::min(size, h - y0);
       const std::uint8_t* clamp = d.clamp + 256;
-      for (int y = 0; y < rows; ++y) {
-        std::uint8_t* out = image.pixels.data() + std::size_t(h - 1 - (y0 + y)) * rowBytes + std::size_t(x0) * 3;
-        const std::uint8_t* ys = luma + y * size;
-        const std::uint8_t* cb = d.planes[0] + (y >> shift) * 8;
-        const std::uint8_t* cr = d.planes[1] + (y >> shift) * 8;
-        for (int x = 0; x < cols; ++x, out += 3) {
-          const int yy = ys[x], cbv = cb[x >> shift], crv = cr[x >> shift];
-          out[0] = clamp[yy + d.crRed[crv]];
-          out[1] = clamp[yy + ((d.cbGreen[cbv] + d.crGreen[crv]) >> 16)];
-          out[2] = clamp[yy + d.cbBlue[cbv]];
+      const int step = size == 16 ? 2 : 1;
+      for (int y = 0; y < rows; y += step) {
+        std::uint8_t* out0 = image.pixels.data() + std::size_t(h - 1 - (y0 + y)) * rowBytes + std::size_t(x0) * 3;
+        std::uint8_t* out1 = step == 2 ? out0 - rowBytes : out0;  // the next picture row of a 2 x 2 group
+        const std::uint8_t* ys0 = luma + y * size;
+        const std::uint8_t* ys1 = ys0 + size;
+        const std::uint8_t* cb = d.planes[0] + (y / step) * 8;
+        const std::uint8_t* cr = d.planes[1] + (y / step) * 8;
+        for (int x = 0; x < cols; x += step) {
+          const int cbv = cb[x / step], crv = cr[x / step];
+          const int red = d.crRed[crv], green = (d.cbGreen[cbv] + d.crGreen[crv]) >> 16, blue = d.cbBlue[cbv];
+          auto put = [&](std::uint8_t* o, int yy) {
+            o[0] = clamp[yy + red];
+            o[1] = clamp[yy + green];
+            o[2] = clamp[yy + blue];
+          };
+          put(out0 + 3 * x, ys0[x]);
+          if (step == 2) {
+            put(out0 + 3 * x + 3, ys0[x + 1]);
+            put(out1 + 3 * x, ys1[x]);
+            put(out1 + 3 * x + 3, ys1[x + 1]);
+          }
         }
       }
     }
