@@ -1,4 +1,5 @@
 #include "input/control_profile.h"
+#include "input/glstrings.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,17 @@ TEST(GameActions, NamesLabelsAndHelp) {
   EXPECT_STREQ(gameActionLabel(15), "far right:");
   EXPECT_STREQ(gameActionName(16), "");
   for (int a = 6; a <= 11; ++a) EXPECT_EQ(std::strlen(gameActionName(a)), 17u) << a;
+}
+
+TEST(GlStrings, TablesAndLifetimeMessage) {
+  ::testing::internal::CaptureStdout();
+  {
+    GlStrings strings;
+    EXPECT_EQ(strings.actionName(6), "rotate  clockwise");
+    EXPECT_EQ(strings.profileName(3), "Joystick 0");
+    EXPECT_EQ(strings.profileHelp(7).rfind("press enter", 0), 0u);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nglstrings free'd");
 }
 
 }  // namespace
