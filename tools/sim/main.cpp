@@ -1,5 +1,5 @@
 // cubelune-sim: plays one game headless and deterministically.
-//   cubelune-sim [--style N] [--level L] [--steps N] [--input FILE] [--json PATH] [--dump]
+//   cubelune-sim [--style N] [--level L] [--steps N] [--input FILE] [--json PATH] [--dump] [--demo]
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -10,7 +10,8 @@
 
 namespace {
 int usage() {
-  std::cerr << "usage: cubelune-sim [--style N] [--level L] [--steps N] [--input FILE] [--json PATH] [--dump]\n";
+  std::cerr << "usage: cubelune-sim [--style N] [--level L] [--steps N] [--input FILE] [--json PATH] [--dump] "
+               "[--demo]\n";
   return 2;
 }
 
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
       jsonPath = argv[++i];
     } else if (arg == "--dump") {
       options.dump = true;
+    } else if (arg == "--demo") {
+      options.demo = true;
     } else {
       return usage();
     }

@@ -13,6 +13,7 @@
 #include "fx/physics_dt.h"
 #include "rules/game_styles.h"
 #include "rules/session.h"
+#include "s/random.h"
 #include "settings/options.h"
 #include "sim_events.h"
 #include "tile/control.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   int maxPieces = 120;
   if (argc == 3 && std::string(argv[1]) == "--pieces") maxPieces = std::atoi(argv[2]);
   physics_dt = 0.02f;
+  game_random::setState(1);
   buildShapeTables();
   Options options = defaultOptions();
   applyGameStyle(options, static_cast<int>(enum_game_style::Classic), 0);

@@ -9,8 +9,12 @@
 #include "rules/game_styles.h"
 #include "rules/session.h"
 #include "s/log.h"
+#include "s/random.h"
 #include "settings/options.h"
 #include "sim_events.h"
+#include "tile/demo_player.h"
+#include "tile/gravity_gun.h"
+#include "tile/mouse_play.h"
 #include "tile/shapes.h"
 
 namespace {
@@ -38,6 +42,20 @@ std::string dumpArena(Arena& a) {
     out += '\n';
   }
   return out;
+}
+
+// The mouse events of a scripted gesture, in order.
+std::vector<MouseEvent> gestureEvents(const SimInput& in) {
+  const MousePointer at{GridPoint{in.column, in.row}, 0, 0};
+  const MouseButton button = in.kind == SimInputKind::RightClick ? MouseButton::Right : MouseButton::Left;
+  std::vector<MouseEvent> events{{MouseEventType::ButtonDown, button, false, at}};
+  MousePointer end = at;
+  if (in.kind == SimInputKind::Drag) {
+    end.cell->column = in.toColumn;
+    events.push_back({MouseEventType::Motion, MouseButton::None, true, end});
+  }
+  events.push_back({MouseEventType::ButtonUp, button, false, end});
+  return events;
 }
 }  // namespace
 
@@ -70,12 +88,21 @@ std::vector<SimInput> parseSimInput(std::istream& in) {
     std::string stepText, verb, actionText, playerText, extra;
     if (!(ls >> stepText)) continue;  // blank or comment
     SimInput input;
-    bool ok = static_cast<bool>(ls >> verb >> actionText);
-    if (ok) {
+    bool ok = static_cast<bool>(ls >> verb);
+    if (ok && (verb == "click" || verb == "rclick" || verb == "drag")) {
+      input.kind = verb == "click"    ? SimInputKind::Click
+                   : verb == "rclick" ? SimInputKind::RightClick
+                                      : SimInputKind::Drag;
+      ok = static_cast<bool>(ls >> input.column >> input.row);
+      if (ok && input.kind == SimInputKind::Drag) ok = static_cast<bool>(ls >> input.toColumn);
+      ok = ok && !(ls >> extra);
+    } else if (ok && (ls >> actionText)) {
       ok = (verb == "press" || verb == "release") && parseGameAction(actionText, input.action);
       input.press = verb == "press";
+    } else {
+      ok = false;
     }
-    if (ok && (ls >> playerText)) {
+    if (ok && input.kind == SimInputKind::Action && (ls >> playerText)) {
       ok = playerText.size() == 1 && playerText[0] >= '0' && playerText[0] <= '3' && !(ls >> extra);
       if (ok) input.player = playerText[0] - '0';
     }
@@ -96,7 +123,12 @@ std::vector<SimInput> parseSimInput(std::istream& in) {
 
 SimResult runSimulation(const SimOptions& so) {
   physics_dt = 0.02f;
+  // A fresh process starts the random source at 1; so does every simulation, so that runs in one process match.
+  game_random::setState(1);
   buildShapeTables();
+  installGravityGun();
+  installMousePlay();
+  installDemoPlayer();
   Options options = defaultOptions();
   if (so.style >= 0)
     applyGameStyle(options, so.style, so.level);
@@ -113,7 +145,12 @@ SimResult runSimulation(const SimOptions& so) {
     session.events = &events;
     session.billboards = &billboards;
     session.dealLog = &dealt;
+    session.demo = so.demo;
     newGame(session, 0, 0);
+    // Scripted mouse gestures: the pointer stays on the last cell named, as a still mouse would.
+    MouseState mouse;
+    MousePointer pointer;
+    bool mouseUsed = false;
 
     const std::int64_t maxSteps = std::clamp<std::int64_t>(so.steps, 0, kMaxSimSteps);
     std::size_t next = 0;
@@ -124,11 +161,21 @@ SimResult runSimulation(const SimOptions& so) {
       for (; next < so.inputs.size() && so.inputs[next].step <= step; ++next) {
         const SimInput& in = so.inputs[next];
         if (in.step < step) continue;
-        if (in.press)
+        if (in.kind != SimInputKind::Action) {
+          mouseUsed = true;
+          std::vector<MouseEvent> events = gestureEvents(in);
+          pointer = events.back().pointer;
+          if (!session.demo && !session.paused && !session.arena.gameOver)
+            updateMousePlay(mouse, session.arena, MouseFrame{events, pointer});
+        } else if (in.press) {
+          if (!session.demo) mouseKeyPressed(mouse);
           actionPress(session, in.player, in.action);
-        else
+        } else {
           actionRelease(session, in.player, in.action);
+        }
       }
+      if (mouseUsed && !session.demo && !session.paused && !session.arena.gameOver)
+        updateMousePlay(mouse, session.arena, MouseFrame{{}, pointer});
       stepGame(session, clock, clock);
       billboards_tick(billboards, physics_dt);
       events.endStep();

@@ -7,16 +7,21 @@
 
 #include "input/game_action.h"
 
-// One scripted input: before step `step` (counted from 0), press or release `action` for `player`.
+// One scripted input: before step `step` (counted from 0), press or release `action` for `player`; or a mouse
+// gesture on a cell: a left click, a right click, or a left drag from (column, row) to (toColumn, row).
+enum class SimInputKind { Action, Click, RightClick, Drag };
 struct SimInput {
   std::int64_t step = 0;
   bool press = true;
   GameAction action = GameAction::MoveLeft;
   int player = 0;
+  SimInputKind kind = SimInputKind::Action;
+  int column = 0, row = 0, toColumn = 0;
 };
 
-// Reads "STEP press|release ACTION [PLAYER]" lines; ACTION is an enumerator name (MoveLeft ...) or its index, "#"
-// starts a comment. A malformed line is reported with its number and skipped.
+// Reads "STEP press|release ACTION [PLAYER]" and "STEP click|rclick|drag COLUMN ROW [TO_COLUMN]" lines; ACTION is
+// an enumerator name (MoveLeft ...) or its index, "#" starts a comment. A malformed line is reported with its
+// number and skipped.
 std::vector<SimInput> parseSimInput(std::istream& in);
 // GameAction by enumerator name or index; false when unknown.
 bool parseGameAction(const std::string& text, GameAction& out);
@@ -27,6 +32,7 @@ struct SimOptions {
   std::int64_t steps = 500000;
   std::vector<SimInput> inputs;
   bool dump = false;
+  bool demo = false;  // the computer plays every player, as behind the start menu
 };
 
 constexpr std::int64_t kMaxSimSteps = 500000;
