@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "s/crc32.h"
+#include "scratch.h"
 
 namespace {
 
@@ -13,8 +14,7 @@ namespace fs = std::filesystem;
 
 struct TempFile {
   fs::path path;
-  explicit TempFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
-      : path(fs::temp_directory_path() / name) {
+  explicit TempFile(const std::string& name, const std::vector<std::uint8_t>& bytes) : path(scratchPath(name)) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   ~TempFile() { fs::remove(path); }

@@ -6,6 +6,7 @@
 
 #include "pack_fixture.h"
 #include "res/pack_builder.h"
+#include "scratch.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST(ResourcePack, MissingFileAndUnopenedPackReport) {
 }
 
 TEST(ResourcePack, OpensTheFileByItsOwnNameOnACaseSensitiveFileSystem) {
-  const auto path = std::filesystem::temp_directory_path() / "Res_Pack_Test.PAK";
+  const auto path = scratchPath("Res_Pack_Test.PAK");
   const auto bytes = packOf(sampleEntries());
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   ResourcePack pack;
@@ -289,7 +290,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TempTree {
-  fs::path root = fs::temp_directory_path() / "res_pack_tree";
+  fs::path root = scratchPath("tree");
   TempTree() { fs::remove_all(root); }
   ~TempTree() { fs::remove_all(root); }
   void add(const std::string& relative, const std::string& content) {

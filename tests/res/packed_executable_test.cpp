@@ -12,6 +12,7 @@
 #include "res/pack_builder.h"
 #include "res/required_entries.h"
 #include "res/resource_pack.h"
+#include "scratch.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(PackedExecutable, EveryEntryAndEveryNameTheGameReadsIsThereAndDecodes) {
 
 TEST(PackedExecutable, StampedFileVerifiesAndChangingByte82FailsTheCheck) {
   EXPECT_TRUE(checkIntegrity(kExecutable));
-  const fs::path copy = fs::temp_directory_path() / "res_packed_copy";
+  const fs::path copy = scratchPath("copy");
   fs::copy_file(kExecutable, copy, fs::copy_options::overwrite_existing);
   {
     std::fstream f(copy, std::ios::binary | std::ios::in | std::ios::out);
