@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <iostream>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "render/builtin_font_data.h"
 #include "render/camera.h"
@@ -224,6 +226,121 @@ TEST(LogConsole, CaptureForwardsToTheRealStreamsIncludingAtTheEnd) {
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nloading fonts:\nworld free'd");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nmissing thing");
+}
+
+}  // namespace
+
+#include "render/bevel.h"
+
+namespace {
+
+struct CollectSink : BevelSink {
+  std::vector<BevelVertex> v;
+  void triangle(const BevelVertex& a, const BevelVertex& b, const BevelVertex& c) override {
+    v.push_back(a);
+    v.push_back(b);
+    v.push_back(c);
+  }
+  std::size_t triangles() const { return v.size() / 3; }
+};
+
+const float kRed[4] = {1, 0, 0, 1};
+const float kBlue[4] = {0, 0, 1, 1};
+
+BevelBlock block(float x, float y, bool l, bool r, bool t, bool b, int style = 1) {
+  BevelBlock blk;
+  blk.x = x;
+  blk.y = y;
+  blk.left = l;
+  blk.right = r;
+  blk.top = t;
+  blk.bottom = b;
+  blk.color = kRed;
+  blk.rightColor = kBlue;
+  blk.topColor = kBlue;
+  blk.alpha = 0.5f;
+  blk.bevel = 0.15f;
+  blk.blendJoins = style != 0;
+  return blk;
+}
+
+TEST(BevelledBlock, LoneCubeIsClosedAndWoundOutwards) {
+  CollectSink s;
+  emitBevelledBlock(s, block(0, 0, false, false, false, false));
+  EXPECT_EQ(s.triangles(), 6u * 2 + 12u * 2 + 8u);
+  for (std::size_t i = 0; i < s.v.size(); i += 3) {
+    const BevelVertex &a = s.v[i], &b = s.v[i + 1], &c = s.v[i + 2];
+    const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    const float n[3] = {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+    EXPECT_GT(n[0] * a.nx + n[1] * a.ny + n[2] * a.nz, 0) << "triangle " << i / 3 << " faces inwards";
+    for (const BevelVertex* p : {&a, &b, &c}) {
+      EXPECT_GE(p->x, 0);
+      EXPECT_LE(p->x, 1);
+      EXPECT_EQ(p->a, 0.5f);
+    }
+  }
+}
+
+TEST(BevelledBlock, TwoBlockBarHasNoInnerFacesAndJoinsSmoothly) {
+  CollectSink s;
+  emitBevelledBlock(s, block(0, 0, false, true, false, false));
+  emitBevelledBlock(s, block(1, 0, true, false, false, false));
+  for (std::size_t i = 0; i < s.v.size(); i += 3) {
+    const BevelVertex* t[3] = {&s.v[i], &s.v[i + 1], &s.v[i + 2]};
+    // Nothing faces along x inside the bar, and nothing lies in the plane between the blocks.
+    const bool inner = t[0]->x > 0.5f && t[0]->x < 1.5f && t[0]->nx != 0;
+    EXPECT_FALSE(inner) << "inner face or bevel at triangle " << i / 3;
+    EXPECT_FALSE(t[0]->x == 1 && t[1]->x == 1 && t[2]->x == 1);
+  }
+  // The front surface is continuous from the first block's inset to the second's, with the colour blended.
+  CollectSink first;
+  emitBevelledBlock(first, block(0, 0, false, true, false, false));
+  bool joinFront = false;
+  for (const BevelVertex& p : first.v) {
+    if (p.nz == 1 && p.x == 1.15f && p.z == 1) {
+      joinFront = true;
+      EXPECT_EQ(p.b, 1.0f);  // the neighbour's colour (blue) on its side
+    }
+  }
+  EXPECT_TRUE(joinFront);
+}
+
+TEST(BevelledBlock, ClassicKeepsOwnColourAcrossJoins) {
+  CollectSink s;
+  emitBevelledBlock(s, block(0, 0, false, true, true, false, 0));
+  for (const BevelVertex& p : s.v) {
+    EXPECT_EQ(p.r, 1.0f);
+    EXPECT_EQ(p.b, 0.0f);
+  }
+}
+
+TEST(BevelledBlock, ZeroAndHalfBevel) {
+  CollectSink plain;
+  BevelBlock b0 = block(0, 0, false, false, false, false);
+  b0.bevel = 0;
+  emitBevelledBlock(plain, b0);
+  EXPECT_EQ(plain.triangles(), 6u * 2 + 12u * 2 + 8u);  // a plain cube, the strips have zero width
+  CollectSink half;
+  BevelBlock b5 = b0;
+  b5.bevel = 0.5f;
+  emitBevelledBlock(half, b5);
+  EXPECT_EQ(half.triangles(), 12u * 2 + 8u);  // the face squares are empty and left out
+}
+
+TEST(BlockAlpha, MarkerAndBlink) {
+  EXPECT_FLOAT_EQ(markerAlpha(11.0f, 10, 20), 0.7f / 20 + 0.2f);  // one row above its landing place
+  EXPECT_FLOAT_EQ(markerAlpha(10.0f, 10, 20), 0.2f);
+  EXPECT_FLOAT_EQ(markerAlpha(19.5f, 0, 20), 19.5f * 0.7f / 20 + 0.2f);
+  EXPECT_EQ(blockAlpha(false, 0.8f, 0.3f), 0.8f);
+  EXPECT_NEAR(blockAlpha(true, 1.0f, 0.0f), 0.5f, 1e-6);
+  float lo = 1, hi = 0;
+  for (int i = 0; i < 100; ++i) {
+    const float a = blockAlpha(true, 1.0f, static_cast<float>(i) * 0.005f);
+    lo = std::min(lo, a);
+    hi = std::max(hi, a);
+  }
+  EXPECT_LT(lo, 0.01f);  // flickers nearly off and fully on
+  EXPECT_GT(hi, 0.99f);
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#include <SDL.h>
+
+#include <string>
+
+#include "app/world.h"
+#include "platform/own_file.h"
+#include "res/integrity.h"
+#include "res/resource_pack.h"
+#include "s/log.h"
+#include "settings/options.h"
+#include "settings/options_file.h"
+
+namespace {
+// The options record lives for the whole process and is filled with its defaults before main runs.
+Options gOptions = defaultOptions();
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string name = ownFileName(argc, argv);
+  logInfo("\nstartup of ", name);
+  logInfo("\ncrc-checking integrity of ", name);
+  checkIntegrity(name);
+  gameResourcePack().openPack(name);
+  loadOptions(gOptions, optionsPathFor(name));
+  do {
+    restart_requested = false;
+    run_world(gOptions, gameResourcePack(), name);
+  } while (restart_requested);
+  SDL_Quit();
+  logFlush();
+  // A normal shutdown is a success.
+  return 0;
+}

@@ -1,0 +1,433 @@
+#include "render/blocks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/bevel.h"
+#include "render/gl.h"
+#include "render/texture.h"
+#include "s/ary2d.h"
+#include "settings/options.h"
+#include "tile/arena.h"
+#include "tile/generator.h"
+
+namespace {
+
+const float* colorOf(const Options& o, int index) {
+  return o.blockColors[std::clamp(index, 0, kBlockColorCount - 1)];
+}
+
+class GlSink : public BevelSink {
+ public:
+  void triangle(const BevelVertex& a, const BevelVertex& b, const BevelVertex& c) override {
+    emit(a);
+    emit(b);
+    emit(c);
+  }
+
+ private:
+  static void emit(const BevelVertex& p) {
+    glNormal3f(p.nx, p.ny, p.nz);
+    glColor4f(p.r, p.g, p.b, p.a);
+    glTexCoord2f(p.u, p.v);
+    glVertex3f(p.x, p.y, p.z);
+  }
+};
+
+// Scratch grid for the neighbour lookup, big enough for the largest piece (64 blocks in any direction), centred.
+constexpr int kScratch = 2 * 64 + 3;
+struct Scratch {
+  ary2d<int> cells{kScratch, kScratch};  // block index + 1, 0 empty
+  Scratch() { cells.fill(0); }
+};
+Scratch& scratch() {
+  static Scratch s;
+  return s;
+}
+
+void cube(float x, float y, float z, float sx, float sy, float sz) {
+  // Six quads with axis normals, inside the caller's glBegin(GL_QUADS).
+  const float x1 = x + sx, y1 = y + sy, z1 = z + sz;
+  glNormal3f(0, 0, 1);
+  glVertex3f(x, y, z1); glVertex3f(x1, y, z1); glVertex3f(x1, y1, z1); glVertex3f(x, y1, z1);
+  glNormal3f(0, 0, -1);
+  glVertex3f(x, y, z); glVertex3f(x, y1, z); glVertex3f(x1, y1, z); glVertex3f(x1, y, z);
+  glNormal3f(-1, 0, 0);
+  glVertex3f(x, y, z); glVertex3f(x, y, z1); glVertex3f(x, y1, z1); glVertex3f(x, y1, z);
+  glNormal3f(1, 0, 0);
+  glVertex3f(x1, y, z); glVertex3f(x1, y1, z); glVertex3f(x1, y1, z1); glVertex3f(x1, y, z1);
+  glNormal3f(0, 1, 0);
+  glVertex3f(x, y1, z); glVertex3f(x, y1, z1); glVertex3f(x1, y1, z1); glVertex3f(x1, y1, z);
+  glNormal3f(0, -1, 0);
+  glVertex3f(x, y, z); glVertex3f(x1, y, z); glVertex3f(x1, y, z1); glVertex3f(x, y, z1);
+}
+
+// A bevelled bar of `count` merged unit blocks, stretched to sx x sy (walls): stretching a chain of blocks keeps
+// the bevels narrow, where stretching one cube would stretch its bevels with it.
+void bevelledBar(const Options& o, float x, float y, float sx, float sy, int count, bool vertical,
+                 const float* color) {
+  if (count <= 0) return;
+  glPushMatrix();
+  glTranslatef(x, y, 0);
+  glScalef(vertical ? sx : sx / static_cast<float>(count), vertical ? sy / static_cast<float>(count) : sy, 1);
+  GlSink sink;
+  glBegin(GL_TRIANGLES);
+  for (int i = 0; i < count; ++i) {
+    BevelBlock blk;
+    blk.x = vertical ? 0.0f : static_cast<float>(i);
+    blk.y = vertical ? static_cast<float>(i) : 0.0f;
+    blk.left = !vertical && i > 0;
+    blk.right = !vertical && i + 1 < count;
+    blk.bottom = vertical && i > 0;
+    blk.top = vertical && i + 1 < count;
+    blk.color = color;
+    blk.rightColor = color;
+    blk.topColor = color;
+    blk.alpha = 1;
+    blk.bevel = o.blockBevel;
+    emitBevelledBlock(sink, blk);
+  }
+  glEnd();
+  glPopMatrix();
+}
+
+void drawWalls(const Options& o, int W, int H) {
+  float color[4];
+  std::copy(colorOf(o, 10), colorOf(o, 10) + 4, color);
+  color[3] = 1;
+  glDisable(GL_TEXTURE_2D);
+  glColor4fv(color);
+  const int mode = o.blockRenderMode;
+  if (mode == 3) {
+    bevelledBar(o, -1.1f, -0.1f, 1.2f, static_cast<float>(H) + 0.2f, H, true, color);
+    bevelledBar(o, static_cast<float>(W) - 0.1f, -0.1f, 1.2f, static_cast<float>(H) + 0.2f, H, true, color);
+    bevelledBar(o, -1.1f, -1.1f, static_cast<float>(W) + 2.2f, 1.2f, W + 2, false, color);
+  } else if (mode >= 0 && mode <= 2) {
+    if (mode == 0) {
+      auto loop = [](float x, float y, float w, float h) {
+        glBegin(GL_LINE_LOOP);
+        glVertex3f(x, y, 1); glVertex3f(x + w, y, 1); glVertex3f(x + w, y + h, 1); glVertex3f(x, y + h, 1);
+        glEnd();
+      };
+      loop(-1, 0, 1, static_cast<float>(H));
+      loop(static_cast<float>(W), 0, 1, static_cast<float>(H));
+      loop(-1, -1, static_cast<float>(W) + 2, 1);
+    } else {
+      glBegin(GL_QUADS);
+      if (mode == 1) {
+        auto flat = [](float x, float y, float w, float h) {
+          glNormal3f(0, 0, 1);
+          glVertex3f(x, y, 1); glVertex3f(x + w, y, 1); glVertex3f(x + w, y + h, 1); glVertex3f(x, y + h, 1);
+        };
+        flat(-1, 0, 1, static_cast<float>(H));
+        flat(static_cast<float>(W), 0, 1, static_cast<float>(H));
+        flat(-1, -1, static_cast<float>(W) + 2, 1);
+      } else {
+        cube(-1, 0, 0, 1, static_cast<float>(H), 1);
+        cube(static_cast<float>(W), 0, 0, 1, static_cast<float>(H), 1);
+        cube(-1, -1, 0, static_cast<float>(W) + 2, 1, 1);
+      }
+      glEnd();
+    }
+  } else if (mode >= 4 && mode <= 6) {
+    GLUquadric* q = gluNewQuadric();
+    const int slices = std::max(4, o.sphereDetail);
+    auto sphere = [&](float x, float y) {
+      glPushMatrix();
+      glTranslatef(x, y, 0.5f);
+      gluSphere(q, 0.5, slices, slices / 2);
+      glPopMatrix();
+    };
+    auto cylinder = [&](float x, float y, float len, bool vertical) {
+      glPushMatrix();
+      glTranslatef(x, y, 0.5f);
+      glRotatef(vertical ? -90.0f : 90.0f, vertical ? 1.0f : 0.0f, vertical ? 0.0f : 1.0f, 0);
+      gluCylinder(q, 0.3, 0.3, len, slices, 1);
+      glPopMatrix();
+    };
+    const float top = static_cast<float>(H), right = static_cast<float>(W) + 0.5f;
+    sphere(-0.5f, top);
+    sphere(right, top);
+    sphere(-0.5f, -0.5f);
+    sphere(right, -0.5f);
+    cylinder(-0.5f, -0.5f, top + 0.5f, true);
+    cylinder(right, -0.5f, top + 0.5f, true);
+    cylinder(-0.5f, -0.5f, right + 0.5f, false);
+    gluDeleteQuadric(q);
+  }
+}
+
+// The faint copy of the piece where it would land.
+void drawMarker(Arena& arena, Piece& piece, const ArenaView& view) {
+  if (piece.landed) return;
+  const int start = static_cast<int>(piece.pos.y);
+  int landing = start;
+  for (int r = start - 1; fits(arena, piece, piece.pos.x, static_cast<float>(r)); --r) landing = r;
+  const Vec3f savedDraw = piece.drawPos, savedPos = piece.pos;
+  const float savedAlpha = piece.alpha;
+  const float a = markerAlpha(piece.pos.y, landing, arena.rows);
+  float blockAlphas[kMaxBlocksPerPiece];
+  for (std::uint32_t i = 0; i < piece.blocks.size(); ++i) {
+    blockAlphas[i] = piece.blocks[i].alpha;
+    piece.blocks[i].alpha = a;
+  }
+  piece.alpha = a;
+  piece.pos.y = piece.drawPos.y = static_cast<float>(landing);
+  piece.pos.x = piece.drawPos.x = std::floor(piece.pos.x);
+  glPushMatrix();
+  draw_tile(*view.options, piece, view.options->blockRenderMode, view.gameStyle);
+  glPopMatrix();
+  for (std::uint32_t i = 0; i < piece.blocks.size(); ++i) piece.blocks[i].alpha = blockAlphas[i];
+  piece.alpha = savedAlpha;
+  piece.drawPos = savedDraw;
+  piece.pos = savedPos;
+}
+
+}  // namespace
+
+void draw_block(const Options& o, const Block& block, int mode, float x, float y, float z) {
+  float color[4];
+  std::copy(colorOf(o, block.color), colorOf(o, block.color) + 4, color);
+  color[3] = blockAlpha(block.dying != 0, block.alpha, block.clearTimer);
+  glColor4fv(color);
+  switch (mode) {
+    case 0:
+      glBegin(GL_LINE_LOOP);
+      glVertex3f(x + 0.025f, y + 0.025f, z + 1); glVertex3f(x + 0.975f, y + 0.025f, z + 1);
+      glVertex3f(x + 0.975f, y + 0.975f, z + 1); glVertex3f(x + 0.025f, y + 0.975f, z + 1);
+      glEnd();
+      break;
+    case 1:
+      glBegin(GL_QUADS);
+      glNormal3f(0, 0, 1);
+      glVertex3f(x, y, z + 1); glVertex3f(x + 1, y, z + 1); glVertex3f(x + 1, y + 1, z + 1); glVertex3f(x, y + 1, z + 1);
+      glEnd();
+      break;
+    case 2:
+      glBegin(GL_QUADS);
+      cube(x, y, z, 1, 1, 1);
+      glEnd();
+      break;
+    case 3: {
+      GlSink sink;
+      BevelBlock blk;
+      blk.x = x;
+      blk.y = y;
+      blk.z = z;
+      blk.color = color;
+      blk.alpha = block.alpha;
+      blk.bevel = o.blockBevel;
+      glBegin(GL_TRIANGLES);
+      emitBevelledBlock(sink, blk);
+      glEnd();
+      break;
+    }
+    case 4:
+    case 5: {
+      GLUquadric* q = gluNewQuadric();
+      glPushMatrix();
+      glTranslatef(x + 0.5f, y + 0.5f, z + 0.5f);
+      const int slices = std::max(4, o.sphereDetail);
+      gluSphere(q, 0.5, slices, slices / 2);
+      glPopMatrix();
+      gluDeleteQuadric(q);
+      break;
+    }
+    case 7:
+      glBegin(GL_POINTS);
+      glVertex3f(x + 0.5f, y + 0.5f, z + 0.5f);
+      glEnd();
+      break;
+    default: break;
+  }
+}
+
+void draw_bevelled_block(const Options& o, int color, float x, float y, float z, bool left, bool right, bool top,
+                         bool bottom, int rightColor, int topColor, float alpha, int gameStyle) {
+  GlSink sink;
+  BevelBlock blk;
+  blk.x = x;
+  blk.y = y;
+  blk.z = z;
+  blk.left = left;
+  blk.right = right;
+  blk.top = top;
+  blk.bottom = bottom;
+  blk.color = colorOf(o, color);
+  blk.rightColor = colorOf(o, rightColor);
+  blk.topColor = colorOf(o, topColor);
+  blk.alpha = alpha;
+  blk.bevel = o.blockBevel;
+  blk.blendJoins = gameStyle != 0;
+  emitBevelledBlock(sink, blk);
+}
+
+void draw_tile(const Options& o, const Piece& piece, int mode, int gameStyle) {
+  if (mode != 2 && mode != 3) return;
+  glPushMatrix();
+  glTranslatef(piece.drawPos.x + 0.5f - piece.pivot.x, piece.drawPos.y + 0.5f - piece.pivot.y,
+               piece.drawPos.z + 0.5f - piece.pivot.z);
+  glRotatef(-piece.spin.z, 0, 0, 1);
+  glRotatef(-piece.spin.y, 0, 1, 0);
+  glRotatef(-piece.spin.x, 1, 0, 0);
+  glTranslatef(piece.pivot.x - 0.5f, piece.pivot.y - 0.5f, piece.pivot.z - 0.5f);
+  if (mode == 3) {
+    ary2d<int>& grid = scratch().cells;
+    const int half = kScratch / 2;
+    auto inside = [&](int x, int y) { return grid.in_range(y + half, x + half); };
+    for (std::uint32_t i = 0; i < piece.blocks.size(); ++i) {
+      const Block& b = piece.blocks[i];
+      if (b.alive && inside(b.offset.x, b.offset.y)) grid(b.offset.y + half, b.offset.x + half) = static_cast<int>(i) + 1;
+    }
+    auto at = [&](int x, int y) { return inside(x, y) ? grid(y + half, x + half) : 0; };
+    glBegin(GL_TRIANGLES);
+    for (std::uint32_t i = 0; i < piece.blocks.size(); ++i) {
+      const Block& b = piece.blocks[i];
+      if (!b.alive) continue;
+      const int x = b.offset.x, y = b.offset.y;
+      const int r = at(x + 1, y), t = at(x, y + 1);
+      draw_bevelled_block(o, b.color, static_cast<float>(x), static_cast<float>(y), static_cast<float>(b.offset.z),
+                          at(x - 1, y) != 0, r != 0, t != 0, at(x, y - 1) != 0,
+                          r != 0 ? piece.blocks[static_cast<std::uint32_t>(r - 1)].color : b.color,
+                          t != 0 ? piece.blocks[static_cast<std::uint32_t>(t - 1)].color : b.color,
+                          blockAlpha(b.dying != 0, b.alpha, b.clearTimer), gameStyle);
+    }
+    glEnd();
+    for (std::uint32_t i = 0; i < piece.blocks.size(); ++i) {
+      const Block& b = piece.blocks[i];
+      if (inside(b.offset.x, b.offset.y)) grid(b.offset.y + half, b.offset.x + half) = 0;
+    }
+  } else {
+    glBegin(GL_QUADS);
+    for (std::uint32_t i = 0; i < piece.blocks.size(); ++i) {
+      const Block& b = piece.blocks[i];
+      if (!b.alive) continue;
+      float color[4];
+      std::copy(colorOf(o, b.color), colorOf(o, b.color) + 4, color);
+      color[3] = blockAlpha(b.dying != 0, b.alpha, b.clearTimer);
+      glColor4fv(color);
+      cube(static_cast<float>(b.offset.x), static_cast<float>(b.offset.y), static_cast<float>(b.offset.z), 1, 1, 1);
+    }
+    glEnd();
+  }
+  glPopMatrix();
+}
+
+void draw_arena(Arena& arena, const ArenaView& view) {
+  if (view.paused || view.options == nullptr) return;
+  const Options& o = *view.options;
+  const int W = arena.columns, H = arena.rows;
+  const float w = static_cast<float>(W), h = static_cast<float>(H);
+  const GameTextures& tex = gameTextures();
+  const int mode = o.blockRenderMode;
+  glPushMatrix();
+  glTranslatef(-w / 2, -h / 2, 0);
+  if (o.showBackground) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, tex.names[kTexBackground]);
+    if (view.skyDrawn) {
+      // Over the sky the picture only shades: black, its alpha as the shade.
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
+      glColor4f(0, 0, 0, 0.5f);
+    } else {
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+      glColor4f(1, 1, 1, 0.9f);
+    }
+    glBegin(GL_QUADS);
+    glNormal3f(0, 0, 1);
+    glTexCoord2f(0, 0); glVertex3f(-0.5f, -0.5f, -0.02f);
+    glTexCoord2f(1, 0); glVertex3f(w + 0.5f, -0.5f, -0.02f);
+    glTexCoord2f(1, 1); glVertex3f(w + 0.5f, h, -0.02f);
+    glTexCoord2f(0, 1); glVertex3f(-0.5f, h, -0.02f);
+    glEnd();
+    glColor4f(1, 1, 1, 1);
+  }
+  // The block surface is a light grey relief: multiplied with the block colour it keeps the colour and adds the
+  // relief (blending towards a black environment colour would turn light textures nearly black).
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  if (o.textureBlocks) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, tex.names[kTexTile]);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+  for (const Piece& p : arena.pieces) draw_tile(o, p, mode, view.gameStyle);
+  const int players = std::min<int>(view.players, static_cast<int>(arena.players.size()));
+  for (int p = 0; p < players; ++p) draw_tile(o, arena.players[static_cast<std::size_t>(p)], mode, view.gameStyle);
+
+  const int queues = std::min<int>(players, static_cast<int>(arena.generators.size()));
+  if (o.showNextPieces) {
+    glPushMatrix();
+    for (int p = 0; p < queues; ++p) {
+      const PieceGenerator& g = arena.generators[static_cast<std::size_t>(p)];
+      if (p >= 1) glTranslatef(arena.generators[static_cast<std::size_t>(p - 1)].previewWidth + 2, 0, 0);
+      glPushMatrix();
+      glTranslatef(g.previewWidth * 0.5f + w + 2, h - g.previewHeight, 0);
+      glTranslatef(0, g.scrollOffset, 0);
+      for (const PlayerPiece& q : g.queue) {
+        glPushMatrix();
+        glTranslatef(0, 1 - q.extentMin.y, 0);
+        draw_tile(o, q, mode, view.gameStyle);
+        glPopMatrix();
+        glTranslatef(0, q.extentMax.y - q.extentMin.y + 2, 0);
+      }
+      glPopMatrix();
+    }
+    glPopMatrix();
+    if (o.showSinglePlayerExtras && view.players == 1 && !arena.generators.empty() &&
+        !arena.generators[0].queue.empty()) {
+      const PieceGenerator& g = arena.generators[0];
+      glPushMatrix();
+      glTranslatef(-1, h / 2, 10);
+      glTranslatef(0.5f, 0.5f, 0.5f);
+      glRotatef(2 * g.previewSpin, 0, 1, 0);
+      glTranslatef(-0.5f, -0.5f, -0.5f);
+      draw_tile(o, g.queue.back(), mode, view.gameStyle);
+      glPopMatrix();
+    }
+  }
+
+  if (o.guideLines == 1 || o.guideLines == 2) {
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glBegin(GL_LINES);
+    if (o.guideLines == 1) {
+      glColor4f(1, 1, 1, 1);
+      for (int p = 0; p < players; ++p) {
+        const PlayerPiece& pp = arena.players[static_cast<std::size_t>(p)];
+        glVertex3f(pp.pos.x + 0.5f, pp.pos.y + 0.5f, 0.1f);
+        glVertex3f(pp.pos.x + 0.5f, 0, 0.1f);
+      }
+    } else {
+      glColor4f(0, 0, 0, 0.5f);
+      for (int y = 0; y <= H; ++y) {
+        glVertex3f(0, static_cast<float>(y), 0.5f);
+        glVertex3f(w, static_cast<float>(y), 0.5f);
+      }
+      for (int x = 0; x <= W; ++x) {
+        glVertex3f(static_cast<float>(x), 0, 0.5f);
+        glVertex3f(static_cast<float>(x), h, 0.5f);
+      }
+    }
+    glEnd();
+    glPopAttrib();
+  }
+
+  if (o.showPlayerMarkers) {
+    if (o.textureBlocks) {
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, tex.names[kTexTile]);
+    }
+    for (int p = 0; p < players; ++p) {
+      PlayerPiece& pp = arena.players[static_cast<std::size_t>(p)];
+      Piece* target = &pp;
+      if (pp.grabbed != kNoPiece && pp.grabbed < static_cast<int>(arena.pieces.size()))
+        target = &arena.pieces[static_cast<std::size_t>(pp.grabbed)];
+      if (target->blocks.size() > 0) drawMarker(arena, *target, view);
+    }
+  }
+
+  drawWalls(o, W, H);
+  glPopMatrix();
+}

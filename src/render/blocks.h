@@ -1,0 +1,25 @@
+#pragma once
+
+struct Arena;
+struct Block;
+struct Piece;
+struct Options;
+
+// What the block drawing needs of the game besides the arena.
+struct ArenaView {
+  const Options* options = nullptr;
+  int players = 1;
+  int gameStyle = 0;
+  bool paused = false;
+  bool skyDrawn = false;  // the background shades a sky behind it; without one it shows its own picture
+};
+
+// One block in `mode` (0 outline, 1 front square, 2 plain cube, 3 bevelled alone, 4/5 sphere, 7 point) at (x, y, z).
+void draw_block(const Options& options, const Block& block, int mode, float x, float y, float z);
+// One bevelled cube inside the caller's glBegin(GL_TRIANGLES).
+void draw_bevelled_block(const Options& options, int color, float x, float y, float z, bool left, bool right, bool top,
+                         bool bottom, int rightColor, int topColor, float alpha, int gameStyle);
+// One piece at its display position and rotation.
+void draw_tile(const Options& options, const Piece& piece, int mode, int gameStyle);
+// The arena with background, pieces, coming pieces, the turning preview, guide lines, markers and walls.
+void draw_arena(Arena& arena, const ArenaView& view);

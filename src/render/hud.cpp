@@ -1,0 +1,167 @@
+#include "render/hud.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "fx/popups.h"
+#include "render/font.h"
+#include "settings/options.h"
+#include "tile/game_statistics.h"
+
+std::string statisticsTime(int seconds) {
+  if (seconds < 0) seconds = 0;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%03d:%02d", seconds / 60, seconds % 60);
+  return buf;
+}
+
+std::string linesText(int lines) { return std::to_string(lines); }
+
+void draw_hud(glFont& big, const GameStatistics& stats, int level, bool paused, int width, int height) {
+  const int L = big.line_height();
+  const int step = static_cast<int>(static_cast<float>(L) * 1.2f);
+  begin_text(big);
+  glColor4f(1, 1, 1, 1);
+  float y = static_cast<float>(height - L - 10);
+  big.draw_text(10, y, "SCORE:" + std::to_string(stats.shownScore));
+  y -= static_cast<float>(step);
+  big.draw_text(10, y, "LEVEL:" + std::to_string(level));
+  y -= static_cast<float>(step);
+  big.draw_text(10, y, "LINES:" + linesText(stats.lines));
+  y -= static_cast<float>(step);
+  big.draw_text(10, y, "next piece:");
+  if (paused) {
+    const std::string text = "paused. press PAUSE again to continue...";
+    big.draw_text(static_cast<float>(static_cast<int>((width - big.text_width(text)) / 2)),
+                  static_cast<float>(static_cast<int>((height - L) / 2)), text);
+  }
+  end_text(big);
+}
+
+namespace {
+void roundedRect(float x0, float y0, float x1, float y1, float r) {
+  glBegin(GL_POLYGON);
+  const float cx[4] = {x1 - r, x0 + r, x0 + r, x1 - r};
+  const float cy[4] = {y1 - r, y1 - r, y0 + r, y0 + r};
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i <= 6; ++i) {
+      const float a = (static_cast<float>(c) * 90.0f + static_cast<float>(i) * 15.0f) * 3.14159265f / 180.0f;
+      glVertex2f(cx[c] + r * std::cos(a), cy[c] + r * std::sin(a));
+    }
+  glEnd();
+}
+}  // namespace
+
+void draw_statistics_panel(glFont& big, glFont& small, const GameStatistics& s, const Options& o, int width,
+                           int height) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const int L = big.line_height();
+  glDisable(GL_TEXTURE_2D);
+  glColor4f(0, 0, 0, 0.3f);
+  roundedRect(w - 230, h - 185, w - 10, h - 10, 10);
+
+  begin_text(big);
+  glColor4f(1, 1, 1, 1);
+  big.draw_text(w - 205, h - static_cast<float>(L) - 11, statisticsTime(s.duration));
+  end_text(big);
+
+  const int sl = small.line_height();
+  float y = h - static_cast<float>(L) - static_cast<float>(sl) - 13;
+  const float labelX = w - 200, valueX = w - 114;
+  const int avg = static_cast<int>(static_cast<float>(s.pieces) * 60.0f / (static_cast<float>(s.duration) + 0.01f));
+  begin_text(small);
+  glColor4f(1, 1, 1, 1);
+  auto line = [&](const std::string& label, const std::string& value) {
+    small.draw_text(labelX, y, label);
+    small.draw_text(valueX, y, value);
+    y -= static_cast<float>(sl + 1);
+  };
+  line("cur. bpm:", std::to_string(static_cast<int>(s.currentRate)));
+  line("avg. bpm:", std::to_string(avg));
+  line("squares:", "");
+  line("4x4: ", std::to_string(s.silverSquares));
+  line("4x8: ", std::to_string(s.goldSquares));
+  line("8x8: ", std::to_string(s.bigGoldSquares));
+  end_text(small);
+
+  // Rate graph: axes, the history as a green line (one pixel per entry), the average as a red line.
+  const float gx = w - 220, gy = y - 50, gh = 45;
+  glDisable(GL_TEXTURE_2D);
+  glColor4f(1, 1, 1, 0.6f);
+  glBegin(GL_LINES);
+  glVertex2f(gx, gy); glVertex2f(gx + 200, gy);
+  glVertex2f(gx, gy); glVertex2f(gx, gy + gh);
+  glEnd();
+  int maxRate = 1;
+  for (int r : s.rateHistory) maxRate = std::max(maxRate, r);
+  maxRate = std::max(maxRate, avg);
+  glColor4f(0, 1, 0, 0.9f);
+  glBegin(GL_LINE_STRIP);
+  for (int i = 0; i < 200; ++i) {
+    const int v = s.rateHistory[(s.rateIndex + i) % 200];
+    glVertex2f(gx + static_cast<float>(i), gy + gh * static_cast<float>(v) / static_cast<float>(maxRate));
+  }
+  glEnd();
+  const float ax = gx + std::min(199.0f, 200.0f * static_cast<float>(avg) / static_cast<float>(maxRate));
+  glColor4f(1, 0, 0, 0.9f);
+  glBegin(GL_LINES);
+  glVertex2f(ax, gy); glVertex2f(ax, gy + gh);
+  glEnd();
+
+  // Combo bars for slots 1 to 9 (combos of 2 to 10 clears), 18 wide, 4 pixels per count, 20 apart.
+  const float by = gy - 30;
+  for (int i = 1; i <= 9; ++i) {
+    const int count = s.combos[i];
+    if (count == 0) continue;
+    const float bx = w - 219 + static_cast<float>(i - 1) * 20;
+    const float* c = o.blockColors[i % 7];
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(c[0], c[1], c[2], 0.6f);
+    const float top = by + static_cast<float>(std::min(count, 40) * 4);
+    glBegin(GL_QUADS);
+    glVertex2f(bx, by); glVertex2f(bx + 18, by); glVertex2f(bx + 18, top); glVertex2f(bx, top);
+    glEnd();
+    begin_text(small);
+    glColor4f(1, 1, 1, 1);
+    const std::string n = std::to_string(i + 1), k = std::to_string(count);
+    small.draw_text(bx + 9 - static_cast<float>(small.text_width(n)) / 2, by - static_cast<float>(sl), n);
+    small.draw_text(bx + 9 - static_cast<float>(small.text_width(k)) / 2, top + 1, k);
+    end_text(small);
+  }
+}
+
+void draw_logo(unsigned int texture) {
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glColor4f(1, 1, 1, 1);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0); glVertex2f(10, 10);
+  glTexCoord2f(1, 0); glVertex2f(110, 10);
+  glTexCoord2f(1, 1); glVertex2f(110, 60);
+  glTexCoord2f(0, 1); glVertex2f(10, 60);
+  glEnd();
+}
+
+void draw_popups(glFont& big, PopupState& popups, float dt) {
+  begin_text(big);
+  for (const PopupText& p : popups.timed) {
+    glColor4f(1, 1, 0.6f, popupAlpha(p));
+    glPushMatrix();
+    glTranslatef(p.x, p.y, 0);
+    glScalef(0.6f, 0.6f, 1);
+    big.draw_text(-static_cast<float>(big.text_width(p.text)) / 2, 0, p.text);
+    glPopMatrix();
+  }
+  for (const OneFrameText& t : popups.oneFrame) {
+    glColor4f(1, 1, 1, 1);
+    glPushMatrix();
+    glTranslatef(t.x, t.y, 0);
+    glScalef(0.5f, 0.5f, 1);
+    big.draw_text(0, 0, t.text);
+    glPopMatrix();
+  }
+  end_text(big);
+  advancePopups(popups, dt);
+}

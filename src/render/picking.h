@@ -1,0 +1,27 @@
+#pragma once
+
+// The pick ray of Part "mouse play": where the pointer meets the arena's front plane.
+
+struct PickRay {
+  float origin[3] = {0, 0, 0};
+  float dir[3] = {0, 0, 0};
+};
+
+// Unprojects the window point (x, y with y from the top) at depths 0 and 1 with the current matrices and viewport.
+// The direction is the normalised far - near, negated; both are zero when unprojection fails.
+PickRay updatePickRay(int x, int yFromTop);
+
+// Brings the ray into the frame of `modelview` (column-major) and meets it with the plane z = 0.5 there (the front
+// half of the blocks); a ray parallel to the plane gives its origin. False when the matrix cannot be inverted.
+bool pickArenaPlane(const PickRay& ray, const float modelview[16], float hit[3]);
+
+struct CellPick {
+  int column;
+  int row;
+};
+// The cell under an arena-centred point.
+CellPick cellUnder(const float hit[3], int columns, int rows);
+
+// The outline of cell (column, row) in the arena-centred frame: white (black over the sky), 4 pixels and red while
+// the mouse steers and hovers the piece.
+void drawCellOutline(int column, int row, int columns, int rows, bool overSky, bool steering, bool hovering);
