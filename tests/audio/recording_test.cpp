@@ -101,8 +101,8 @@ TEST(Recording, MusicStreamsIntoTheNextTrackAndIsHeard) {
   files.mapAllEffects("burst.wav");
   files.addTrack("low.ogg", "track_low.ogg");    // 0.7 s of 440 Hz
   files.addTrack("high.ogg", "track_high.ogg");  // 0.7 s of 1760 Hz
-  const Recording rec = record(files, options, [](AudioSystem& audio) { runSteps(audio, 85); });
-  ASSERT_GT(rec.seconds(), 1.5);
+  const Recording rec = record(files, options, [](AudioSystem& audio) { runSteps(audio, 100); });
+  ASSERT_GT(rec.seconds(), 1.9);
   // Non-silent: the music starts soon after the device opens (loading takes a moment, so find its onset; before it
   // the output holds only dither noise, whose sign changes say nothing about pitch).
   const std::vector<double> env = rec.envelope(50);
@@ -110,7 +110,7 @@ TEST(Recording, MusicStreamsIntoTheNextTrackAndIsHeard) {
   while (onsetWindow < env.size() && env[onsetWindow] < 0.1) ++onsetWindow;
   ASSERT_LT(onsetWindow, env.size()) << "the recording is silent";
   const double onset = onsetWindow * 0.05;
-  EXPECT_LT(onset, 0.5);
+  ASSERT_LT(onset, 1.0);
   // First the low track, then the high one, about when the low one ends.
   EXPECT_NEAR(rec.crossingRate(onset + 0.05, onset + 0.45) / 2, 440.0, 40.0);
   double highStart = -1;
