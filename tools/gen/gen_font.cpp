@@ -35,10 +35,10 @@ constexpr int kSheetWidth = 512;
 
 struct Glyph {
   int code = 0;
-  int w = 0, h = 0;           // box in the sheet, padding included
+  int w = 0, h = 0;  // box in the sheet, padding included
   int xoffset = 0, yoffset = 0, xadvance = 0;
-  int x = 0, y = 0;           // position in the sheet
-  std::vector<Rgba> px;       // w * h
+  int x = 0, y = 0;      // position in the sheet
+  std::vector<Rgba> px;  // w * h
 };
 
 bool printable(int code) { return (code >= 32 && code <= 126) || code >= 160; }
@@ -46,10 +46,14 @@ bool printable(int code) { return (code >= 32 && code <= 126) || code >= 160; }
 std::string xmlEscape(const std::string& s) {
   std::string o;
   for (char c : s) {
-    if (c == '&') o += "&amp;";
-    else if (c == '"') o += "&quot;";
-    else if (c == '<') o += "&lt;";
-    else o += c;
+    if (c == '&')
+      o += "&amp;";
+    else if (c == '"')
+      o += "&quot;";
+    else if (c == '<')
+      o += "&lt;";
+    else
+      o += c;
   }
   return o;
 }

@@ -3,15 +3,15 @@
 //
 // The sky is one continuous function of the view direction; every face (and the sphere map) samples it, so the
 // faces meet without seams whichever way they are put together.
+// jpeglib.h needs size_t and FILE declared before it.
 #include <cstddef>
 #include <cstdio>
-
+// clang-format off
 #include <jpeglib.h>
-
 #include <ft2build.h>
 #include FT_FREETYPE_H
+// clang-format on
 
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -293,7 +293,8 @@ void makeTileTexture(const std::string& path) {
       float inner = smoothstep(0.01f, -0.02f, dist);
       float emboss = rim * 0.16f * dir;
       // Inside the inset: a soft convex cushion with a highlight towards the top left.
-      float cushion = inner * (0.05f - 0.10f * (cx * cx + cy * cy) * 4 + 0.08f * std::exp(-((cx + 0.07f) * (cx + 0.07f) + (cy + 0.07f) * (cy + 0.07f)) / 0.004f));
+      float cushion = inner * (0.05f - 0.10f * (cx * cx + cy * cy) * 4 +
+                               0.08f * std::exp(-((cx + 0.07f) * (cx + 0.07f) + (cy + 0.07f) * (cy + 0.07f)) / 0.004f));
       float val = base + light + emboss + cushion;
       img.at(x, y) = rgb(val, val, val * 1.01f);
     }
@@ -315,9 +316,11 @@ void makeStarSprite(const std::string& path) {
         float core = std::exp(-r * r / 0.006f);
         float halo = 0.35f * std::exp(-r * r / 0.06f);
         float fall = 1 - smoothstep(0.55f, 1.0f, r);
-        float rays = (std::exp(-std::abs(px) / 0.018f) + std::exp(-std::abs(py) / 0.018f)) * std::pow(1 - std::min(r, 1.0f), 2.0f);
+        float rays = (std::exp(-std::abs(px) / 0.018f) + std::exp(-std::abs(py) / 0.018f)) *
+                     std::pow(1 - std::min(r, 1.0f), 2.0f);
         float dx = (px + py) * 0.7071f, dy = (px - py) * 0.7071f;
-        float diag = 0.5f * (std::exp(-std::abs(dx) / 0.02f) + std::exp(-std::abs(dy) / 0.02f)) * std::pow(1 - std::min(r / 0.55f, 1.0f), 2.0f);
+        float diag = 0.5f * (std::exp(-std::abs(dx) / 0.02f) + std::exp(-std::abs(dy) / 0.02f)) *
+                     std::pow(1 - std::min(r / 0.55f, 1.0f), 2.0f);
         sum += 0.25f * clamp01((core + halo + 0.8f * rays + diag) * fall);
       }
       img.at(x, y) = {1, 1, 1, clamp01(sum)};

@@ -276,8 +276,8 @@ void echo(const Bus& in, Bus& out, double seconds, float feedback, float wet) {
 // The score.
 
 struct Chord {
-  int bass;                 // MIDI note of the root in the bass
-  std::array<int, 4> pad;   // pad voicing
+  int bass;                // MIDI note of the root in the bass
+  std::array<int, 4> pad;  // pad voicing
 };
 
 // Dmaj7, Bm7, Gmaj7, Asus4/A, Em7, F#m7
@@ -380,8 +380,8 @@ int main(int argc, char** argv) {
 
       // Melody in the theme, the bridge and the theme again (doubled by a quiet pluck an octave up).
       const std::vector<std::vector<Note>>* mel = section == 1 || section == 3 ? &kMelodyA
-                                                  : section == 2                ? &kMelodyB
-                                                                                : nullptr;
+                                                  : section == 2               ? &kMelodyB
+                                                                               : nullptr;
       if (mel) {
         for (const Note& nt : (*mel)[size_t(bar % 8)]) {
           double t = t0 + nt.beat * kBeat;
@@ -405,8 +405,8 @@ int main(int argc, char** argv) {
     const Bus* bus;
     float dry, echo, verb;
   };
-  const Part parts[] = {{&padBus, 1.0f, 0.0f, 0.45f},  {&pluckBus, 1.0f, 0.5f, 0.25f}, {&bassBus, 1.0f, 0.0f, 0.0f},
-                        {&leadBus, 1.0f, 0.4f, 0.6f},  {&drumBus, 1.0f, 0.0f, 0.06f}, {&snareBus, 1.0f, 0.0f, 0.5f}};
+  const Part parts[] = {{&padBus, 1.0f, 0.0f, 0.45f}, {&pluckBus, 1.0f, 0.5f, 0.25f}, {&bassBus, 1.0f, 0.0f, 0.0f},
+                        {&leadBus, 1.0f, 0.4f, 0.6f}, {&drumBus, 1.0f, 0.0f, 0.06f},  {&snareBus, 1.0f, 0.0f, 0.5f}};
   Bus mix(total), sendEcho(total), sendVerb(total);
   for (const Part& p : parts) {
     for (size_t k = 0; k < total; ++k) {
@@ -433,8 +433,8 @@ int main(int argc, char** argv) {
     mix.l[k] += verbOut.l[k];
     mix.r[k] += verbOut.r[k];
   }
-  std::cout << "levels (rms, left): echo " << rms(echoOut) * 0.55 << ", reverb " << rms(verbOut) << ", mix "
-            << rms(mix) << "\n";
+  std::cout << "levels (rms, left): echo " << rms(echoOut) * 0.55 << ", reverb " << rms(verbOut) << ", mix " << rms(mix)
+            << "\n";
 
   // The second pass, gently limited and normalised.
   const size_t from = size_t(kLength * kRate), count = size_t(kLength * kRate);
