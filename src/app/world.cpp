@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "audio/pack_resources.h"
 #include "fx/physics_dt.h"
 #include "input/bindings.h"
 #include "input/game_input.h"
@@ -32,7 +33,8 @@ WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe)
     : Sdl_Glm(0, 0, opts.windowWidth, opts.windowHeight, "", opts.fullscreen != 0),
       options(opts),
       pack(p),
-      executable_path(exe) {
+      executable_path(exe),
+      audio(opts, packAudioResources(p, [this] { show_console_now(); })) {
   session.options = &options;
   session.events = this;
   session.billboards = &billboards;
@@ -104,6 +106,9 @@ void WORLD::load_resources() {
   actions.optionsText = [this]() { return options_text(); };
   actions.controlsText = [this]() { return controls_text(); };
   screens.setup(&options, &bigFont, width, height, std::move(actions));
+  // The device name field may lack its terminator in a damaged options file.
+  const char* device = options.audioDevice;
+  audio.initAudio(std::string(device, std::find(device, device + sizeof(options.audioDevice), '\0')));
   resources_loaded = true;
 }
 
@@ -146,7 +151,9 @@ void WORLD::start_game(int style, int level, bool startMenuMode) {
   }
 }
 
-void WORLD::playSound(SoundEffect, float, float, int) {}
+void WORLD::playSound(SoundEffect id, float gain, float delay, int repeats) {
+  audio.playSound(id, gain, delay, repeats);
+}
 
 void WORLD::announce(const std::string& text, Vec3f p, float speed, float time) {
   GLdouble wx = 0, wy = 0, wz = 0;
@@ -162,6 +169,8 @@ void WORLD::physics_step() {
     const std::int64_t now = clockMs();
     stepGame(session, now, now);
   }
+  audio.updateMusic();
+  audio.updateSounds();
   billboards_tick(billboards, physics_dt);
   console.fade(physics_dt);
   screens.step(physics_dt);
@@ -191,6 +200,41 @@ void WORLD::game_event(MediaEvent& e) {
   if (session.paused || options.gameStyle == static_cast<int>(enum_game_style::MouseOMania)) return;
   const int players = std::min<int>(options.players, static_cast<int>(session.arena.players.size()));
   for (int p = 0; p < players; ++p) routeGameEvent(session.arena, e, p);
+}
+
+MousePointer WORLD::pointer_at(int x, int yFromTop) const {
+  MousePointer p;
+  p.x = x;
+  p.y = yFromTop;
+  CellPick cell{};
+  if (cellAtWindowPoint(x, yFromTop, lastModelview, lastProjection, lastViewport, session.arena.columns,
+                        session.arena.rows, cell))
+    p.cell = GridPoint{cell.column, cell.row};
+  return p;
+}
+
+void WORLD::queue_mouse_event(const MediaEvent& e) {
+  MouseEvent m;
+  if (e.type == media_event::MouseMotion) {
+    m.type = MouseEventType::Motion;
+    m.leftHeld = (e.motion.state & media_event::buttonMask(media_event::ButtonLeft)) != 0;
+    m.pointer = pointer_at(e.motion.x, e.motion.y);
+  } else if (e.type == media_event::MouseButtonDown || e.type == media_event::MouseButtonUp) {
+    m.type = e.type == media_event::MouseButtonDown ? MouseEventType::ButtonDown : MouseEventType::ButtonUp;
+    switch (e.button.button) {
+      case media_event::ButtonLeft: m.button = MouseButton::Left; break;
+      case media_event::ButtonMiddle: m.button = MouseButton::Middle; break;
+      case media_event::ButtonRight: m.button = MouseButton::Right; break;
+      case media_event::ButtonWheelUp: m.button = MouseButton::WheelUp; break;
+      case media_event::ButtonWheelDown: m.button = MouseButton::WheelDown; break;
+      default: return;
+    }
+    m.pointer = pointer_at(e.button.x, e.button.y);
+  } else {
+    return;
+  }
+  // A burst of motion between two frames is bounded: keep the list from growing without end.
+  if (mouseEvents.size() < 4096) mouseEvents.push_back(m);
 }
 
 void WORLD::handle_event(MediaEvent& e) {
@@ -227,11 +271,12 @@ void WORLD::handle_event(MediaEvent& e) {
   if (!screens.visible) {
     // 7.
     if (e.type == media_event::Quit) quit_requested = true;
-    if (e.type == media_event::KeyDown && e.key.keysym.sym != 0) mouseSteering = false;
+    if (e.type == media_event::KeyDown && e.key.keysym.sym != 0) mouseKeyPressed(mouse);
     // 8.
     if (!start_menu_mode) game_event(e);
   }
-  // 9. The pointer for picking.
+  // 9. The pointer for picking; mouse play sees every mouse event, in order.
+  if (!screens.visible && !start_menu_mode) queue_mouse_event(e);
   if (e.type == media_event::MouseMotion) {
     pointerX = e.motion.x;
     pointerY = e.motion.y;
@@ -274,19 +319,28 @@ void WORLD::draw_frame() {
   glGetDoublev(GL_MODELVIEW_MATRIX, lastModelview);
   glGetDoublev(GL_PROJECTION_MATRIX, lastProjection);
   glGetIntegerv(GL_VIEWPORT, lastViewport);
-  // F. The cell under the pointer, outlined while a game is played.
-  if (!start_menu_mode && !session.paused) {
+  // F. Mouse play with the events since the last frame, then the outline of the cell under the pointer.
+  if (!start_menu_mode && !session.paused && !session.arena.gameOver) {
+    MouseFrame frame;
+    frame.events = mouseEvents;
+    // The pointer now, through the frame's pick ray (step C) brought into the arena's frame.
+    frame.pointer.x = options.grabInput ? width / 2 : pointerX;
+    frame.pointer.y = options.grabInput ? height / 2 : pointerY;
     float mv[16], hit[3];
     glGetFloatv(GL_MODELVIEW_MATRIX, mv);
-    pickValid = pickArenaPlane(pickRay, mv, hit);
-    if (pickValid) {
-      pickedCell = cellUnder(hit, arena.columns, arena.rows);
-      if (session.arena.inGrid(pickedCell.column, pickedCell.row) &&
-          !session.arena.cell(pickedCell.column, pickedCell.row).empty())
-        drawCellOutline(pickedCell.column, pickedCell.row, arena.columns, arena.rows, options.showSky != 0,
-                        mouseSteering, hovering);
+    if (pickArenaPlane(pickRay, mv, hit)) {
+      const CellPick c = cellUnder(hit, arena.columns, arena.rows);
+      frame.pointer.cell = GridPoint{c.column, c.row};
     }
+    frame.popups = &popups;
+    frame.windowHeight = height;
+    updateMousePlay(mouse, session.arena, frame);
+    const MouseOutline outline = mouseOutline(mouse, session.arena);
+    if (outline.show)
+      drawCellOutline(outline.cell.column, outline.cell.row, arena.columns, arena.rows, options.showSky != 0,
+                      outline.wide, outline.red);
   }
+  mouseEvents.clear();
   // G. The arena.
   ArenaView view;
   view.options = &options;

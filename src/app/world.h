@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/frame_timing.h"
+#include "audio/audio_system.h"
 #include "fx/billboards.h"
 #include "fx/game_events.h"
 #include "fx/popups.h"
@@ -17,6 +18,7 @@
 #include "render/log_console.h"
 #include "render/picking.h"
 #include "rules/session.h"
+#include "tile/mouse_play.h"
 
 struct Options;
 class ResourcePack;
@@ -41,7 +43,7 @@ class WORLD : public Sdl_Glm, public GameEvents {
   // Applies the style's preset (RepeatLast keeps it), starts a new game and places the camera.
   void start_game(int style, int level, bool startMenuMode);
 
-  // GameEvents: sounds (once the audio system is wired in) and floating texts.
+  // GameEvents: sounds (played by the audio system) and floating texts.
   void playSound(SoundEffect id, float gain, float delay = 0.0f, int repeats = 0) override;
   void announce(const std::string& text, Vec3f arenaPoint, float speed, float time) override;
 
@@ -64,14 +66,13 @@ class WORLD : public Sdl_Glm, public GameEvents {
   std::shared_ptr<Camera_base> camera;
   Screens screens;
   JoystickList joysticks;
+  AudioSystem audio;  // sound effects and music; initAudio while the resources load
 
   // Pointer and picking.
   int pointerX = 0, pointerY = 0;  // window pixels, y from the top
-  PickRay pickRay;
-  bool pickValid = false;
-  CellPick pickedCell{-1, -1};
-  bool mouseSteering = false;
-  bool hovering = false;
+  PickRay pickRay;  // of the current frame, in eye space
+  MouseState mouse;                     // the game side of mouse play
+  std::vector<MouseEvent> mouseEvents;  // since the last frame, in order
 
   // What the frame drew last, for projecting pop-up texts.
   double lastModelview[16] = {};
@@ -85,6 +86,8 @@ class WORLD : public Sdl_Glm, public GameEvents {
   void show_console_now();
   void draw_overlays();
   void game_event(MediaEvent& event);
+  void queue_mouse_event(const MediaEvent& event);
+  MousePointer pointer_at(int x, int yFromTop) const;
   std::string options_text() const;
   std::string controls_text() const;
 };

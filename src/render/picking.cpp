@@ -74,3 +74,20 @@ void drawCellOutline(int column, int row, int columns, int rows, bool overSky, b
   glEnd();
   glPopAttrib();
 }
+
+bool cellAtWindowPoint(int x, int yFromTop, const double modelview[16], const double projection[16],
+                       const int viewport[4], int columns, int rows, CellPick& cell) {
+  if (viewport[3] <= 0) return false;
+  const double wx = x, wy = static_cast<double>(viewport[3]) - static_cast<double>(yFromTop) - 1;
+  double n[3], f[3];
+  if (gluUnProject(wx, wy, 0.0, modelview, projection, viewport, &n[0], &n[1], &n[2]) != GL_TRUE ||
+      gluUnProject(wx, wy, 1.0, modelview, projection, viewport, &f[0], &f[1], &f[2]) != GL_TRUE)
+    return false;
+  const double dz = f[2] - n[2];
+  if (dz == 0) return false;
+  const double t = (0.5 - n[2]) / dz;
+  const float hit[3] = {static_cast<float>(n[0] + t * (f[0] - n[0])), static_cast<float>(n[1] + t * (f[1] - n[1])),
+                        0.5f};
+  cell = cellUnder(hit, columns, rows);
+  return true;
+}

@@ -22,6 +22,12 @@ struct CellPick {
 // The cell under an arena-centred point.
 CellPick cellUnder(const float hit[3], int columns, int rows);
 
+// The cell on the arena's front plane under window point (x, y from the top), from the matrices of a drawn frame
+// (the view's model-view, in which the arena is centred, its projection and viewport); false when the point does
+// not meet the plane.
+bool cellAtWindowPoint(int x, int yFromTop, const double modelview[16], const double projection[16],
+                       const int viewport[4], int columns, int rows, CellPick& cell);
+
 // The outline of cell (column, row) in the arena-centred frame: white (black over the sky), 4 pixels and red while
 // the mouse steers and hovers the piece.
 void drawCellOutline(int column, int row, int columns, int rows, bool overSky, bool steering, bool hovering);
