@@ -10,7 +10,8 @@ trap 'rm -rf "$tmp"' EXIT
 
 "$prog" "$tmp/lunar_drift.wav"
 # Quality 0 (about 60 kbit/s for this material) keeps the 80-second track near 600 kilobytes.
-sox -R -q "$tmp/lunar_drift.wav" -C 0 "$music/lunar_drift.ogg"
+sox -R -q "$tmp/lunar_drift.wav" --comment "TITLE=Lunar Drift" --add-comment "ARTIST=Cubelune" -C 0 \
+  "$music/lunar_drift.ogg"
 
 cat >"$music/music.xml" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
