@@ -1,17 +1,21 @@
 // cubelune-sim: plays one game headless and deterministically.
 //   cubelune-sim [--style N] [--level L] [--steps N] [--input FILE] [--json PATH] [--dump] [--demo]
+//                [--options PATH]   (play with the options in PATH, read-only; --style and --level still apply)
+//   cubelune-sim --save-options PATH   (load PATH as at start-up, save it back as at the end of a game window)
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "platform/file_sync.h"
 #include "s/log.h"
+#include "settings/options_file.h"
 #include "simulator.h"
 
 namespace {
 int usage() {
   std::cerr << "usage: cubelune-sim [--style N] [--level L] [--steps N] [--input FILE] [--json PATH] [--dump] "
-               "[--demo]\n";
+               "[--demo] [--options PATH]\n       cubelune-sim --save-options PATH\n";
   return 2;
 }
 
@@ -49,6 +53,15 @@ int main(int argc, char** argv) {
       options.inputs = parseSimInput(in);
     } else if (arg == "--json" && hasValue) {
       jsonPath = argv[++i];
+    } else if (arg == "--options" && hasValue) {
+      options.optionsPath = argv[++i];
+    } else if (arg == "--save-options" && hasValue && argc == 3) {
+      Options record = defaultOptions();
+      loadOptions(record, argv[2]);
+      const bool saved = saveOptions(record, argv[2], syncFileToDisk);
+      logInfo("\n");
+      logFlush();
+      return saved ? 0 : 1;
     } else if (arg == "--dump") {
       options.dump = true;
     } else if (arg == "--demo") {

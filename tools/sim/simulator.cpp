@@ -11,6 +11,7 @@
 #include "s/log.h"
 #include "s/random.h"
 #include "settings/options.h"
+#include "settings/options_file.h"
 #include "sim_events.h"
 #include "tile/demo_player.h"
 #include "tile/gravity_gun.h"
@@ -130,6 +131,7 @@ SimResult runSimulation(const SimOptions& so) {
   installMousePlay();
   installDemoPlayer();
   Options options = defaultOptions();
+  if (!so.optionsPath.empty()) loadOptions(options, so.optionsPath);
   if (so.style >= 0)
     applyGameStyle(options, so.style, so.level);
   else

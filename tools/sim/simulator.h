@@ -33,6 +33,7 @@ struct SimOptions {
   std::vector<SimInput> inputs;
   bool dump = false;
   bool demo = false;  // the computer plays every player, as behind the start menu
+  std::string optionsPath;  // play with the options in this file (loaded as at start-up, never written)
 };
 
 constexpr std::int64_t kMaxSimSteps = 500000;
