@@ -97,6 +97,10 @@ class Repairer {
   void finite(float& v, float def, const char* name) {
     if (!std::isfinite(v)) fix(v, def, name);
   }
+  // A float the game steps with: finite and within [lo, hi].
+  void bounded(float& v, float def, const char* name, float lo, float hi) {
+    if (!std::isfinite(v) || v < lo || v > hi) fix(v, def, name);
+  }
   template <std::size_t N>
   void text(char (&v)[N], const char (&def)[N], const char* name) {
     if (std::memchr(v, '\0', N) == nullptr) {
@@ -196,12 +200,14 @@ int repairOptions(Options& o) {
   // Floats.
   for (int c = 0; c < kBlockColorCount; ++c)
     for (int i = 0; i < 4; ++i) r.finite(o.blockColors[c][i], d.blockColors[c][i], "blockColors");
-  r.finite(o.animationSpeed, d.animationSpeed, "animationSpeed");
-  r.finite(o.snapTolerance, d.snapTolerance, "snapTolerance");
-  r.finite(o.gravity, d.gravity, "gravity");
-  r.finite(o.clearTime, d.clearTime, "clearTime");
-  r.finite(o.musicVolume, d.musicVolume, "musicVolume");
-  r.finite(o.blockBevel, d.blockBevel, "blockBevel");
+  // The floats the physics steps with keep to sane ranges (a wider margin than the dialog's sliders): a negative
+  // gravity would let pieces rise without end, a large animation speed makes the easing diverge.
+  r.bounded(o.animationSpeed, d.animationSpeed, "animationSpeed", 0.0f, 50.0f);
+  r.bounded(o.snapTolerance, d.snapTolerance, "snapTolerance", 0.0f, 1.0f);
+  r.bounded(o.gravity, d.gravity, "gravity", 0.0f, 100.0f);
+  r.bounded(o.clearTime, d.clearTime, "clearTime", 0.0f, 60.0f);
+  r.bounded(o.musicVolume, d.musicVolume, "musicVolume", 0.0f, 1.0f);
+  r.bounded(o.blockBevel, d.blockBevel, "blockBevel", 0.0f, 0.5f);
   r.finite(o.materialShininess, d.materialShininess, "materialShininess");
   for (int i = 0; i < 4; ++i) {
     r.finite(o.lightAmbient[i], d.lightAmbient[i], "lightAmbient");
@@ -226,7 +232,7 @@ int repairOptions(Options& o) {
     r.text(ps.playerPicture, dp.playerPicture, (prefix + "playerPicture").c_str());
     r.text(ps.playerWebsite, dp.playerWebsite, (prefix + "playerWebsite").c_str());
     r.text(ps.playerGreets, dp.playerGreets, (prefix + "playerGreets").c_str());
-    r.finite(ps.lockDelay, dp.lockDelay, (prefix + "lockDelay").c_str());
+    r.bounded(ps.lockDelay, dp.lockDelay, (prefix + "lockDelay").c_str(), 0.0f, 60.0f);
     if (ps.profileApplied > 1) {
       ps.profileApplied = dp.profileApplied;
       r.report(prefix + "profileApplied");

@@ -131,7 +131,8 @@ TEST(LoadOptions, DamagedFileIsBroughtIntoRange) {
   file.guideLines = 3;
   file.effectAmount = 2000000000;
   file.sphereDetail = 0;
-  file.gravity = std::numeric_limits<float>::infinity();
+  file.gravity = -3.0f;  // pieces would rise without end
+  file.animationSpeed = std::numeric_limits<float>::infinity();
   file.blockColors[4][1] = std::numeric_limits<float>::quiet_NaN();
   file.fuse = 7;
   file.playerSettings[3].profile = 8;
@@ -155,6 +156,7 @@ TEST(LoadOptions, DamagedFileIsBroughtIntoRange) {
   EXPECT_EQ(o.effectAmount, 20);
   EXPECT_EQ(o.sphereDetail, 20);
   EXPECT_FLOAT_EQ(o.gravity, 9.81f);
+  EXPECT_FLOAT_EQ(o.animationSpeed, 15.0f);
   EXPECT_FLOAT_EQ(o.blockColors[4][1], 1.0f);
   EXPECT_EQ(o.fuse, 0);
   EXPECT_EQ(o.playerSettings[3].profile, 7);
@@ -170,7 +172,7 @@ TEST(LoadOptions, DamagedFileIsBroughtIntoRange) {
   EXPECT_NE(err.find("\noptions: player 2 playerName out of range"), std::string::npos) << err;
   std::size_t lines = 0;
   for (std::size_t i = err.find('\n'); i != std::string::npos; i = err.find('\n', i + 1)) ++lines;
-  EXPECT_EQ(lines, 15u) << err;
+  EXPECT_EQ(lines, 16u) << err;
 }
 
 TEST(SaveOptions, WritesTheExactImageAndLogs) {
