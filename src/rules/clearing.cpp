@@ -15,12 +15,19 @@ bool liveBlock(const Block* b) { return b && b->alive && !b->dying; }
 
 // The live block in a cell whose piece is settled, or null.
 Block* settledLiveBlock(Arena& arena, int column, int row) {
-  Cell& c = arena.cell(column, row);
-  if (c.empty()) return nullptr;
-  Block* b = arena.blockAt(c);
-  if (!liveBlock(b)) return nullptr;
-  Piece* p = arena.pieceAt(c);
-  return p && isSettled(*p) ? b : nullptr;
+  const Cell& c = arena.cellFast(column, row);
+  Piece* p = arena.pieceAt(c.piece);
+  if (!p || !isSettled(*p)) return nullptr;
+  Block* b = Arena::blockOf(p, c);
+  return liveBlock(b) ? b : nullptr;
+}
+
+// The same test for a block of colour `color`, with the cheap colour test first.
+bool settledLiveOfColor(Arena& arena, int column, int row, int color) {
+  const Cell& c = arena.cellFast(column, row);
+  Piece* p = arena.pieceAt(c.piece);
+  Block* b = Arena::blockOf(p, c);
+  return b && b->color == color && liveBlock(b) && isSettled(*p);
 }
 
 void appendOnce(Arena& arena, const std::shared_ptr<SPECIAL_EFFECT_BASE>& e) {
@@ -88,11 +95,12 @@ int clearColorLines(Arena& arena) {
       const int C = start->color;
       bool qualified = false;
       for (const auto& d : kDirs) {
-        bool ok = true;
+        // A run whose end lies outside the arena never qualifies. The start cell is tested again: a run found in
+        // an earlier direction has made it dying.
+        bool ok = arena.inGrid(col + d[0] * (N - 1), row + d[1] * (N - 1));
         for (int k = 0; k < N && ok; ++k) {
           int c = col + d[0] * k, r = row + d[1] * k;
-          Block* b = arena.inGrid(c, r) ? settledLiveBlock(arena, c, r) : nullptr;
-          ok = b && b->color == C;
+          ok = arena.inGrid(c, r) && settledLiveOfColor(arena, c, r, C);
         }
         if (!ok) continue;
         int inRun = 0;
@@ -184,28 +192,37 @@ const SquareKind kSquareKinds[4] = {
 }  // namespace
 
 bool findSquare(Arena& arena, int column, int row, int width, int height, int rank) {
-  if (!arena.inGrid(column, row)) return false;
+  // The conditions have no side effects; they are tested cheapest and most selective first.
+  if (!arena.inGrid(column, row) || column + width > arena.columns || row + height > arena.rows) return false;
   Block* corner = arena.blockAt(arena.cell(column, row));
   if (!corner || corner->color >= rank) return false;
-  if (column + width > arena.columns || row + height > arena.rows) return false;
   const int c1 = column + width - 1, r1 = row + height - 1;
-  // Every cell must hold a block of no active piece.
-  for (int c = column; c <= c1; ++c) {
-    for (int r = row; r <= r1; ++r) {
-      Cell& cell = arena.cell(c, r);
-      Piece* p = arena.pieceAt(cell);
-      if (!p || !arena.blockAt(cell) || p->active) return false;
-    }
+  // A piece without needsSplit is connected, so it crosses the border exactly when it reaches outside the
+  // rectangle: its extent answers that for the corner's piece at once.
+  if (Piece* k = arena.pieceAt(arena.cellFast(column, row).piece); k && !k->needsSplit) {
+    float kx = std::floor(k->pos.x), ky = std::floor(k->pos.y);
+    if (kx + k->extentMin.x < column || kx + k->extentMax.x > c1 || ky + k->extentMin.y < row ||
+        ky + k->extentMax.y > r1)
+      return false;
   }
   // No piece may cross the border.
   auto crosses = [&](int c, int r, int oc, int orow) {
-    return arena.inGrid(oc, orow) && !arena.cell(oc, orow).empty() &&
-           arena.cell(oc, orow).piece == arena.cell(c, r).piece;
+    if (!arena.inGrid(oc, orow)) return false;
+    const Cell& outside = arena.cellFast(oc, orow);
+    return !outside.empty() && outside.piece == arena.cellFast(c, r).piece;
   };
   for (int c = column; c <= c1; ++c)
     if (crosses(c, row, c, row - 1) || crosses(c, r1, c, r1 + 1)) return false;
   for (int r = row; r <= r1; ++r)
     if (crosses(column, r, column - 1, r) || crosses(c1, r, c1 + 1, r)) return false;
+  // Every cell must hold a block of no active piece.
+  for (int c = column; c <= c1; ++c) {
+    for (int r = row; r <= r1; ++r) {
+      const Cell& cell = arena.cellFast(c, r);
+      Piece* p = arena.pieceAt(cell.piece);
+      if (!p || !Arena::blockOf(p, cell) || p->active) return false;
+    }
+  }
 
   const Options& o = opts(arena);
   const PieceRef kref = arena.cell(column, row).piece;
@@ -252,6 +269,12 @@ void squareScan(Arena& arena) {
   for (int row = 0; row < arena.rows; ++row) {
     for (int col = 0; col < arena.columns; ++col) {
       if (!settledLiveBlock(arena, col, row)) continue;  // only a candidate corner is tested
+      // A connected corner piece reaching left of or below the corner, or wider or higher than eight, crosses the
+      // border of every rectangle here: none of the four tests can succeed.
+      const Piece& k = *arena.pieceAt(arena.cellFast(col, row).piece);
+      if (!k.needsSplit && (std::floor(k.pos.x) + k.extentMin.x < col || std::floor(k.pos.y) + k.extentMin.y < row ||
+                            k.extentMax.x - k.extentMin.x >= 8.0f || k.extentMax.y - k.extentMin.y >= 8.0f))
+        continue;
       for (const SquareKind& k : kSquareKinds) {
         if (!findSquare(arena, col, row, k.width, k.height, k.rank)) continue;
         int points = k.factor * levelMultiplier(arena);

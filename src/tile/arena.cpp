@@ -12,18 +12,6 @@ Arena::~Arena() {
   if (rows > 0 || columns > 0) logInfo("\nplayfield-tiles free'd.");
 }
 
-Piece* Arena::pieceAt(PieceRef r) {
-  if (r.index < 0) return nullptr;
-  if (r.isPlayer) return r.index < static_cast<int>(players.size()) ? &players[r.index] : nullptr;
-  return r.index < static_cast<int>(pieces.size()) ? &pieces[r.index] : nullptr;
-}
-
-Block* Arena::blockAt(const Cell& c) {
-  Piece* p = pieceAt(c.piece);
-  if (!p || c.block < 0 || static_cast<std::uint32_t>(c.block) >= p->blocks.size()) return nullptr;
-  return &p->blocks[static_cast<std::uint32_t>(c.block)];
-}
-
 PieceRef Arena::refOf(const Piece& p) const {
   if (!pieces.empty() && &p >= pieces.data() && &p < pieces.data() + pieces.size())
     return {static_cast<int>(&p - pieces.data()), 0};
@@ -150,10 +138,6 @@ void resetPiece(Piece& piece) {
   piece.blocks.clear();
   piece.extentMin = {};
   piece.extentMax = {};
-}
-
-bool isSettled(const Piece& piece) {
-  return piece.blocks.size() > 0 && piece.landed && !piece.active && !piece.hasDyingBlocks;
 }
 
 void markBlockDying(Block& block, float clearTime) {

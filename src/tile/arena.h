@@ -129,11 +129,25 @@ struct Arena {
   std::vector<int>* dealLog = nullptr;
 
   // Resolving references; null for an empty cell or a reference that a compaction made stale.
-  Piece* pieceAt(PieceRef r);
-  Block* blockAt(const Cell& c);
+  Piece* pieceAt(PieceRef r) {
+    if (r.index < 0) return nullptr;
+    if (r.isPlayer) return static_cast<std::size_t>(r.index) < players.size() ? &players[r.index] : nullptr;
+    return static_cast<std::size_t>(r.index) < pieces.size() ? &pieces[r.index] : nullptr;
+  }
+  Block* blockAt(const Cell& c) {
+    Piece* p = pieceAt(c.piece);
+    return blockOf(p, c);
+  }
+  // The block of cell `c` within its piece `p` (as resolved from the cell), or null when stale.
+  static Block* blockOf(Piece* p, const Cell& c) {
+    if (!p || c.block < 0 || static_cast<std::uint32_t>(c.block) >= p->blocks.size()) return nullptr;
+    return &p->blocks[static_cast<std::uint32_t>(c.block)];
+  }
   Piece* pieceAt(const Cell& c) { return pieceAt(c.piece); }
   bool inGrid(int column, int row) const { return column >= 0 && column < columns && row >= 0 && row < rows; }
   Cell& cell(int column, int row) { return grid(row, column); }
+  // Unchecked access for the per-step scans; the caller has tested inGrid.
+  Cell& cellFast(int column, int row) { return grid.data()[column + row * columns]; }
   PieceRef refOf(const Piece& p) const;  // the reference of a piece held by this arena
 };
 
@@ -149,7 +163,9 @@ void rebuildGrid(Arena& arena);
 void computeExtent(Piece& piece);
 bool compact(Piece& piece);
 void resetPiece(Piece& piece);
-bool isSettled(const Piece& piece);
+inline bool isSettled(const Piece& piece) {
+  return piece.blocks.size() > 0 && piece.landed && !piece.active && !piece.hasDyingBlocks;
+}
 // A block is dying from now on: clearTimer = clearTime, and dead at once when clearTime <= 0.
 void markBlockDying(Block& block, float clearTime);
 // Marks a block as gone without blinking (moved elsewhere or blown up).

@@ -97,7 +97,9 @@ TEST(Squares, SquaresAreClearedFromTheClearArea) {
     squareScan(f.arena);
     const Block& b = f.arena.blockAt(f.arena.cell(0, 0)) ? *f.arena.blockAt(f.arena.cell(0, 0)) : Block{};
     EXPECT_EQ(b.dying != 0, c.cleared) << "area " << c.area;
-    if (c.cleared) EXPECT_FLOAT_EQ(b.clearTimer, 1.48f * 0.5f);
+    if (c.cleared) {
+      EXPECT_FLOAT_EQ(b.clearTimer, 1.48f * 0.5f);
+    }
   }
 }
 
