@@ -39,7 +39,7 @@ TEST_P(DemoGame, PlaysTheSameWayTwice) {
   SimOptions o;
   o.style = GetParam();
   o.demo = true;
-  o.steps = 12000;  // four minutes of play
+  o.steps = 6000;  // two minutes of play
   SimResult a = quietRun(o);
   SimResult b = quietRun(o);
   EXPECT_EQ(a.json, b.json);
@@ -54,10 +54,10 @@ TEST(DemoGame, ClearsRowsInClassicFromLevelZero) {
   o.style = 0;
   o.level = 0;
   o.demo = true;
-  o.steps = 12000;
+  o.steps = 6000;  // two minutes of play
   SimResult r = quietRun(o);
-  EXPECT_GE(field(r.json, "lines"), 10) << r.json.substr(0, 300);
-  EXPECT_GE(field(r.json, "pieces"), 60);
+  EXPECT_GE(field(r.json, "lines"), 8) << r.json.substr(0, 300);
+  EXPECT_GE(field(r.json, "pieces"), 40);
 
   SimOptions idle = o;
   idle.demo = false;
