@@ -3,7 +3,8 @@
 #include "res/resource_pack.h"
 
 bool loadImageEntry(ResourcePack& pack, const std::string& name, ImageData& image) {
-  const std::string extension = fileExtension(name);
+  // Compared in lower case, as the entry itself is looked up.
+  const std::string extension = asciiLower(fileExtension(name));
   if (extension != "tga" && extension != "jpg") return false;
   std::vector<std::uint8_t> bytes;
   if (!pack.readEntry(name, bytes)) return false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "pack_fixture.h"
 #include "res/image.h"
 
 namespace {
@@ -93,6 +94,24 @@ TEST(DecodeTga, EveryRejectionNamesItself) {
     EXPECT_FALSE(decodeTga(file, image));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), message);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LoadImageEntry, PicksTheDecoderByExtension) {
+  const auto tga = tgaHeader(2, 1, 1, 24) + std::vector<std::uint8_t>{1, 2, 3};
+  ResourcePack pack;
+  ASSERT_TRUE(openBytes(pack, packOf({{"data/a.tga", tga, PackStorage::Bzip2},
+                                      {"data/b.png", tga, PackStorage::Stored},
+                                      {"data/c.jpg", tga, PackStorage::Stored}})));
+  ImageData image;
+  EXPECT_TRUE(loadImageEntry(pack, "data/A.TGA", image));
+  EXPECT_EQ(image.pixels, (std::vector<std::uint8_t>{3, 2, 1}));
+  EXPECT_FALSE(loadImageEntry(pack, "data/b.png", image));     // no decoder for it
+  EXPECT_FALSE(loadImageEntry(pack, "data/c.jpg", image));     // a TGA is no JPEG
+  EXPECT_FALSE(loadImageEntry(pack, "data/none.tga", image));  // missing
 }
 
 }  // namespace
