@@ -171,6 +171,8 @@ void WORLD::physics_step() {
   }
   audio.updateMusic();
   audio.updateSounds();
+  // A finished game hands the screen back to the start menu.
+  if (!start_menu_mode && !screens.visible && gameFinished(session)) screens.showStartMenu();
   billboards_tick(billboards, physics_dt);
   console.fade(physics_dt);
   screens.step(physics_dt);
@@ -178,7 +180,11 @@ void WORLD::physics_step() {
 }
 
 void WORLD::game_event(MediaEvent& e) {
-  if (!session.running) return;
+  // After game over Escape leads back to the start menu (nothing else would).
+  if (!session.running || session.arena.gameOver) {
+    if (e.type == media_event::KeyDown && e.key.keysym.sym == keys::Escape) screens.showStartMenu();
+    return;
+  }
   const InputEvent in = inputFromEvent(e);
   if (e.type == media_event::KeyDown && e.key.keysym.sym == keys::Escape) {
     if (session.paused) {

@@ -105,6 +105,12 @@ void Screens::showForResume() {
   open(Page::StartMenu);
 }
 
+void Screens::showStartMenu() {
+  visible = true;
+  resumeFlag = false;
+  open(Page::StartMenu);
+}
+
 void Screens::open(Page p) {
   page = p;
   selected = 0;

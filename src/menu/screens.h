@@ -43,6 +43,8 @@ class Screens {
   bool active() const { return visible || alpha > 0; }
   // Escape in a running game: pause is the caller's; the start menu comes back with "RESUME ACTIVE GAME".
   void showForResume();
+  // After a game has ended: the start menu with the repeat entry.
+  void showStartMenu();
   void hide() { visible = false; }
 
   bool visible = true;

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# End-to-end: the real game under Xvfb, driven by xdotool as a player would.
+#   1. The computer player behind the start menu clears a row (" lines deleted:" in the log).
+#   2. Start a Classic game from the start menu, play it with the default keys until several pieces have locked;
+#      the score on screen (read back with OCR) has risen.
+#   3. Escape pauses (the pause text is on screen) and "QUIT" ends the process with exit code 0, leaving a
+#      7284-byte options file beside the executable.
+#   4. A second run reads that file ("options loaded from").
+# Usage: e2e_game.sh <path to cubelune> <output folder for logs and screenshots>
+# Exits 77 (skipped) only when the virtual display or the input tool is missing.
+set -uo pipefail
+
+GAME=$1
+OUT=$2
+for tool in xvfb-run xdotool import tesseract; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+CONVERT=convert-im6.q16
+command -v "$CONVERT" > /dev/null || CONVERT=convert
+
+rm -rf "$OUT"
+mkdir -p "$OUT/game"
+cp "$GAME" "$OUT/game/cubelune"
+export ALSOFT_DRIVERS=null
+export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0  # the GL driver's own allocations are not ours to judge
+
+# The part that runs inside the virtual display.
+cat > "$OUT/drive.sh" <<'DRIVE'
+set -uo pipefail
+OUT=$1
+CONVERT=$2
+cd "$OUT/game"
+fail() { echo "FAIL: $*"; kill -TERM "$pid" 2> /dev/null; exit 1; }
+# Waits up to $2 seconds for the pattern $1 in the log.
+wait_log() {
+  for _ in $(seq 1 $(( $2 * 10 ))); do
+    grep -q -- "$1" out1.txt && return 0
+    kill -0 "$pid" 2> /dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+# Reads the HUD score off the window with OCR.
+read_score() {
+  import -window "$W" "$OUT/$1.png"
+  "$CONVERT" "$OUT/$1.png" -crop 520x64+0+0 +repage -colorspace gray -threshold 92% -negate -resize 200% \
+    "$OUT/$1_score.png"
+  # The line reads "SCORE:" and the number; OCR may misread a letter of the label, never mind: digits after ':'.
+  # A zero may come back as the letter O.
+  tesseract "$OUT/$1_score.png" - --psm 7 2> /dev/null | tr -d ' \n' | sed -n 's/^[A-Z0-9]*[:;]\([0-9Oo][0-9Oo]*\).*/\1/p' |
+    tr 'Oo' '00'
+}
+
+./cubelune > out1.txt 2> err1.txt &
+pid=$!
+W=$(timeout 30 xdotool search --sync --pid "$pid" | head -1)
+[ -n "$W" ] || fail "no window"
+wait_log "loading bigfont" 30 || fail "the game did not load"
+sleep 1
+xdotool windowfocus --sync "$W" 2> /dev/null || true
+
+# 1. The demo clears a row.
+wait_log " lines deleted:" 240 || fail "the computer player cleared no row"
+import -window "$W" "$OUT/start_menu.png"
+
+# 2. START NEW GAME, Classic (one above the fresh default style, Color), level 0.
+xdotool key --delay 200 Down Return
+sleep 0.5
+xdotool key --delay 200 Up
+sleep 0.5
+xdotool key --delay 200 Return
+sleep 0.5
+xdotool key --delay 200 Return
+sleep 1
+before=$(read_score before)
+echo "score at the start: '${before}'"
+# Pieces spread over the width (the order depends on how long the demo ran, so no fixed plan): far left, left,
+# middle, right, far right; each turned, moved and hard dropped.
+for round in 1 2; do
+  for moves in "Left Left Left Left Left" "Left Left" "" "Right Right" "Right Right Right Right Right"; do
+    xdotool key --delay 60 Up $moves space space
+    sleep 0.6
+  done
+done
+sleep 1
+after=$(read_score playing)
+echo "score after playing: '${after}'"
+[ -n "$after" ] || fail "no score readable on screen"
+[ "${after}" -gt "${before:-0}" ] || fail "the score did not rise (${before} -> ${after})"
+
+# 3. Escape pauses; the pause text shows; QUIT ends the game.
+xdotool key Escape
+sleep 1
+import -window "$W" "$OUT/paused.png"
+# The pause text is centred: (height - 49) / 2 from the bottom with the 49-pixel big font. Only the white letters
+# are kept, so the menu panel behind it does not confuse the OCR.
+h=$(identify -format %h "$OUT/paused.png")
+top=$(( h - (h - 49) / 2 - 49 - 6 ))
+"$CONVERT" "$OUT/paused.png" -crop "2000x60+0+$top" +repage -colorspace gray -threshold 92% -negate "$OUT/paused_ocr.png"
+pausetext=$(tesseract "$OUT/paused_ocr.png" - --psm 7 2> /dev/null)
+echo "pause line: '$pausetext'"
+echo "$pausetext" | grep -Eq "again to|continue" || fail "no pause text on screen"
+xdotool key Escape        # selects QUIT
+sleep 0.5
+xdotool key Return        # fires it
+for _ in $(seq 1 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+wait "$pid"
+rc=$?
+[ "$rc" -eq 0 ] || fail "exit code $rc after QUIT"
+[ -f cubelune.dat ] || fail "no options file"
+size=$(stat -c %s cubelune.dat)
+[ "$size" -eq 7284 ] || fail "options file has $size bytes"
+grep -q "options saved to" out1.txt || fail "no 'options saved to' in the log"
+
+# 4. A second run reads the options.
+./cubelune > out2.txt 2> err2.txt &
+pid=$!
+for _ in $(seq 1 300); do grep -q "options loaded from" out2.txt && break; sleep 0.1; done
+grep -q "options loaded from" out2.txt || fail "the second run did not read the options"
+timeout 30 xdotool search --sync --pid "$pid" > /dev/null
+kill -TERM "$pid"
+wait "$pid"
+rc=$?
+[ "$rc" -eq 0 ] || fail "exit code $rc after closing the second run"
+echo "PASS: demo cleared a row, score ${before:-0} -> ${after}, paused, quit with 0, options file 7284 bytes, read again"
+DRIVE
+
+xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' bash "$OUT/drive.sh" "$OUT" "$CONVERT"
+rc=$?
+echo "--- log of the first run (tail)"
+tail -c 1500 "$OUT/game/out1.txt" 2> /dev/null | tr -s '\n' | grep -v '^s = ' | tail -15
+exit $rc
