@@ -206,7 +206,9 @@ struct ResizeRecord {  // VideoResize
 };
 
 // One incoming event; `type` selects the member that carries meaning, and every member begins with it.
+// `bytes` comes first so that `MediaEvent e{}` zeroes the whole record.
 union MediaEvent {
+  std::uint8_t bytes[20];
   std::uint8_t type;
   ActiveEventRecord active;
   KeyEventRecord key;
@@ -217,6 +219,5 @@ union MediaEvent {
   JoyHatRecord jhat;
   JoyButtonRecord jbutton;
   ResizeRecord resize;
-  std::uint8_t bytes[20];
 };
 static_assert(sizeof(MediaEvent) == 20);
