@@ -287,7 +287,12 @@ void AudioSystem::startMusic() {
 }
 
 void AudioSystem::updateMusic() {
-  if (!_ok || _options.playMusic == 0) return;
+  if (!_ok) return;
+  if (_options.playMusic == 0) {
+    // Frozen: the source plays out what it has queued. Coming back on moves on to the next track.
+    if (_music.active()) _musicWasOff = true;
+    return;
+  }
   if (!_music.active()) {
     if (_musicWaiting) {
       _musicWaiting = false;
@@ -298,13 +303,17 @@ void AudioSystem::updateMusic() {
   _music.refillStream();
   const float gain = musicGain(_options);
   if (gain != _music.gain()) _music.setGain(gain);
+  const bool wasOff = _musicWasOff;
+  _musicWasOff = false;
   if (_music.playing()) return;
   if (!_music.startStream()) {
     logError("\nmusic stream abruptly stopped.");
     startMusic();
   } else {
     logInfo("\nmusic stream was interrupted.");
-    if (!_tracks.empty()) startMusic();
+    // A source that ran dry during a slow frame resumes its track where it was; starting the next track (from its
+    // beginning, or the same one again) at every slow frame would make the music jump around.
+    if (wasOff && !_tracks.empty()) startMusic();
   }
 }
 
@@ -333,6 +342,7 @@ void AudioSystem::shutdownAudio() {
   _defaultDevice = 0;
   _tracks.clear();
   _musicWaiting = false;
+  _musicWasOff = false;
   if (_context != nullptr) {
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(asContext(_context));

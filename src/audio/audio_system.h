@@ -86,6 +86,7 @@ class AudioSystem {
   std::vector<std::string> _tracks;
   std::int32_t _currentTrack = 0;
   bool _musicWaiting = false;  // tracks found while music was off: start them when it comes on
+  bool _musicWasOff = false;   // music was switched off while a track streamed
 };
 
 constexpr int kMaxAudioDevices = 16;

@@ -122,9 +122,9 @@ bool MusicStream::openStream(std::vector<std::uint8_t> track) {
   _format = _channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
 
   clearAlError();
-  ALuint buffers[2] = {0, 0};
-  alGenBuffers(2, buffers);
-  if (!reportAlError("\nOpenAL error:")) _buffers = {buffers[0], buffers[1]};
+  std::array<ALuint, kStreamBufferCount> buffers{};
+  alGenBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
+  if (!reportAlError("\nOpenAL error:")) _buffers = buffers;
   ALuint source = 0;
   alGenSources(1, &source);
   if (!reportAlError("\nOpenAL error:")) {
@@ -218,8 +218,8 @@ bool MusicStream::startStream() {
   if (!_active) return false;
   if (playing()) return true;
   queueFreshBuffers();
-  // A track shorter than two buffers still plays: one queued buffer is enough to start.
-  if (!_queued[0] && !_queued[1]) return false;
+  // A short track still plays: one queued buffer is enough to start.
+  if (std::none_of(_queued.begin(), _queued.end(), [](bool q) { return q; })) return false;
   alSourcePlay(_source);
   return !reportAlError("\nopenal error:");
 }
@@ -233,11 +233,11 @@ void MusicStream::release() {
     _source = 0;
   }
   if (_buffers[0] != 0) {
-    alDeleteBuffers(2, _buffers.data());
+    alDeleteBuffers(static_cast<ALsizei>(_buffers.size()), _buffers.data());
     reportAlError("\nopenal error:");
-    _buffers = {0, 0};
+    _buffers.fill(0);
   }
-  _queued = {false, false};
+  _queued.fill(false);
   if (_decoderOpen) {
     ov_clear(_decoder.get());
     _decoderOpen = false;

@@ -25,6 +25,9 @@ long memoryTell(void* source);
 
 // Bytes of decoded 16-bit samples per stream buffer (about 0.23 s of 44.1 kHz stereo).
 constexpr std::size_t kStreamBufferBytes = 40960;
+// Buffers in rotation: together about 0.9 s of 44.1 kHz stereo, so a slow frame (the physics steps that refill
+// them run between frames) does not leave the source without data.
+constexpr std::size_t kStreamBufferCount = 4;
 // A damaged stream can keep reporting errors; after this many in a row the fill ends with what it has.
 constexpr int kMaxDecodeErrorRun = 16;
 
@@ -36,9 +39,9 @@ std::size_t decodeInto(std::uint8_t* out, std::size_t capacity, const std::funct
 // The log text of a decoder error code.
 const char* decoderErrorText(long code);
 
-// One Ogg Vorbis track streamed from memory to one OpenAL source through two buffers that are refilled as they
-// finish. Needs a current OpenAL context. Not copyable or movable: the decoder keeps a pointer to the source
-// window inside it.
+// One Ogg Vorbis track streamed from memory to one OpenAL source through kStreamBufferCount buffers that are
+// refilled as they finish. Needs a current OpenAL context. Not copyable or movable: the decoder keeps a pointer to the
+// source window inside it.
 class MusicStream {
  public:
   MusicStream();
@@ -46,7 +49,7 @@ class MusicStream {
   MusicStream(const MusicStream&) = delete;
   MusicStream& operator=(const MusicStream&) = delete;
 
-  // Releases the previous track's objects, takes the bytes and opens the decoder, the two buffers and the source.
+  // Releases the previous track's objects, takes the bytes and opens the decoder, the buffers and the source.
   // Returns whether the stream is active.
   bool openStream(std::vector<std::uint8_t> track);
   // Starts playing: true when the source plays (or already played), false when no data could be queued.
@@ -65,7 +68,7 @@ class MusicStream {
   float gain() const { return _gain; }
 
   unsigned source() const { return _source; }
-  const std::array<unsigned, 2>& buffers() const { return _buffers; }
+  const std::array<unsigned, kStreamBufferCount>& buffers() const { return _buffers; }
   int channels() const { return _channels; }
   long rate() const { return _rate; }
   int alFormat() const { return _format; }
@@ -82,8 +85,8 @@ class MusicStream {
   int _channels = 0;
   long _rate = 0;
   int _format = 0;
-  std::array<unsigned, 2> _buffers{};
-  std::array<bool, 2> _queued{};
+  std::array<unsigned, kStreamBufferCount> _buffers{};
+  std::array<bool, kStreamBufferCount> _queued{};
   unsigned _source = 0;
   float _gain = 1.0f;
   std::vector<std::uint8_t> _scratch;

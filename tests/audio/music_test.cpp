@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "audio_test_support.h"
@@ -95,8 +96,10 @@ TEST_F(MusicFixture, StartingATrackReleasesThePreviousOne) {
     const auto newBuffers = audio->music().buffers();
     // Names may be reused once freed; an old name still alive next to new ones means a leak.
     EXPECT_TRUE(oldSource == newSource || !alIsSource(oldSource));
-    for (unsigned b : oldBuffers)
-      EXPECT_TRUE(b == newBuffers[0] || b == newBuffers[1] || !alIsBuffer(b)) << "round " << round;
+    for (unsigned b : oldBuffers) {
+      const bool reused = std::find(newBuffers.begin(), newBuffers.end(), b) != newBuffers.end();
+      EXPECT_TRUE(reused || !alIsBuffer(b)) << "round " << round;
+    }
     EXPECT_TRUE(audio->music().playing());
   }
   // After shutdown nothing of the stream is left.
@@ -117,7 +120,7 @@ TEST_F(MusicFixture, AMonoTrackStreamsAsMonoAtItsOwnRate) {
   alGetSourcei(audio->music().source(), AL_BUFFERS_QUEUED, &queued);
   alGetBufferi(audio->music().buffers()[0], AL_FREQUENCY, &frequency);
   EXPECT_EQ(frequency, 22050);
-  EXPECT_EQ(queued, 2);
+  EXPECT_EQ(queued, 2);  // the whole 1.2 s track fits into two buffers
   EXPECT_NE(out.find("\nchannels        1\nrate (hz)       22050\n"), std::string::npos) << out;
 }
 
@@ -190,4 +193,31 @@ TEST_F(MusicFixture, ATrackShorterThanOneBufferPlaysThenTheNextStarts) {
   EXPECT_EQ(trackReads(), (std::vector<std::string>{"short.ogg", "next.ogg"}));
   EXPECT_EQ(errors, "\nmusic stream abruptly stopped.");
   EXPECT_TRUE(audio->music().playing());
+}
+
+TEST_F(MusicFixture, ASourceThatRanDryResumesItsTrack) {
+  files.addTrack("long.ogg", "track_long.ogg");  // 3 s
+  files.addTrack("other.ogg", "track_low.ogg");
+  start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));  // one very slow frame: every buffer played
+  EXPECT_FALSE(audio->music().playing());
+  capture([&] { audio->updateMusic(); });
+  EXPECT_EQ(out, "\nmusic stream was interrupted.");
+  EXPECT_TRUE(audio->music().playing());
+  EXPECT_EQ(trackReads(), (std::vector<std::string>{"long.ogg"}));
+}
+
+TEST_F(MusicFixture, MusicSwitchedOffAndOnMovesToTheNextTrack) {
+  files.addTrack("long.ogg", "track_long.ogg");
+  files.addTrack("other.ogg", "track_low.ogg");
+  start();
+  options.playMusic = 0;
+  audio->updateMusic();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  EXPECT_FALSE(audio->music().playing());
+  options.playMusic = 1;
+  capture([&] { audio->updateMusic(); });
+  EXPECT_EQ(out.rfind("\nmusic stream was interrupted.", 0), 0u) << out;
+  EXPECT_TRUE(audio->music().playing());
+  EXPECT_EQ(trackReads(), (std::vector<std::string>{"long.ogg", "other.ogg"}));
 }
