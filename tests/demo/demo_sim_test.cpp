@@ -106,6 +106,8 @@ TEST(MouseScript, MouseOManiaByClicksDeletesClustersScoresCombosAndSeeds) {
   ASSERT_EQ(combos.size(), 10u);
   long clears = 0;
   for (std::size_t k = 0; k < combos.size(); ++k) clears += combos[k] * static_cast<long>(k + 1);
+  // The clicks name cells of this one game: when the game's random sequence or rules change, the script has to be
+  // written again (tests/sim_mouse/make_script.py).
   EXPECT_GE(clears, 4) << "clusters deleted and scored";
   EXPECT_GE(combos[1], 1) << "two clusters deleted together score a double combo";
   EXPECT_GT(field(a.json, "score"), 0);
