@@ -100,3 +100,18 @@ TEST(Simulator, TheDumpShowsTheArenaTopRowFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Simulator, AGameFarBeyondTheFloatRangeOfTheSpeedStillEnds) {
+  SimOptions o;
+  o.style = 0;
+  o.level = 400;  // 1.35^400 is no float
+  SimRun r = run(o);
+  EXPECT_TRUE(r.result.gameOver);
+  EXPECT_EQ(field(r.result.json, "level"), 400);
+  EXPECT_GT(field(r.result.json, "score"), 0);
+  EXPECT_LT(r.result.steps, 5000) << "pieces drop at once";
+}
+
+}  // namespace
