@@ -56,6 +56,20 @@ PieceRef pieceUnder(Arena& arena, const std::optional<GridPoint>& cell) {
 
 bool isFirstPlayer(const Arena& arena, PieceRef r) { return r.isPlayer && r.index == 0 && !arena.players.empty(); }
 
+void rememberPressed(MouseState& m, PieceRef ref, const Piece& p) {
+  m.pressedPiece = ref;
+  m.pressedBlocks = p.blocks.size();
+  m.pressedColor = p.color;
+  m.pressedX = p.pos.x;
+  m.pressedY = p.pos.y;
+}
+
+// Whether `p` (under the press cell now) is the piece pressed, even if the piece list was renumbered since.
+bool isPressed(const MouseState& m, const Piece& p) {
+  return m.pressedPiece.index != kNoPiece && p.blocks.size() == m.pressedBlocks && p.color == m.pressedColor &&
+         p.pos.x == m.pressedX && p.pos.y == m.pressedY;
+}
+
 // Turns a piece with the kicks and keeps the grid in step with it, so later events of the frame pick right.
 void turnInGrid(Arena& arena, Piece& piece, float angle) {
   removePiece(arena, piece);
@@ -75,9 +89,9 @@ void mouseStyleEvent(MouseState& m, Arena& arena, const MouseEvent& ev) {
     m.pressColumn = cell ? cell->column : -1;
     m.pressRow = cell ? cell->row : -1;
     PieceRef under = pieceUnder(arena, cell);
-    if (under.index != kNoPiece) {
+    if (const Piece* p = arena.pieceAt(under)) {
       if (!isFirstPlayer(arena, under)) m.mouseSteering = 0;
-      m.pressedPiece = under;
+      rememberPressed(m, under, *p);
     }
   }
   if (ev.type == MouseEventType::ButtonUp && ev.button == MouseButton::Left) {
@@ -92,12 +106,13 @@ void mouseStyleEvent(MouseState& m, Arena& arena, const MouseEvent& ev) {
   // Drag the pressed piece towards the pointer's column, one cell at a time; a refused step is skipped.
   PieceRef at = arena.inGrid(m.pressColumn, m.pressRow) ? arena.cell(m.pressColumn, m.pressRow).piece : PieceRef{};
   Piece* p = arena.pieceAt(at);
-  if (p && !isFirstPlayer(arena, at) && at == m.pressedPiece) {
+  if (p && !isFirstPlayer(arena, at) && isPressed(m, *p)) {
     int d = cell->column - m.pressColumn;
     int step = d > 0 ? 1 : -1;
     for (int i = 0; i < std::abs(d); ++i)
       if (moveWithPush(*p, step, 0, arena, false, kDragPushDepth))
         moveWithPush(*p, step, 0, arena, true, kDragPushDepth);
+    rememberPressed(m, at, *p);
   }
   m.pressColumn = cell->column;
 }

@@ -53,6 +53,12 @@ struct MouseState {
   std::int32_t pressColumn = 0;  // cell of the last left press; the column follows the dragged piece
   std::int32_t pressRow = 0;
   PieceRef pressedPiece;           // piece under the last left press, until the release
+  // What the pressed piece looked like when last seen. Pieces are numbered by their place in the arena's list,
+  // which the physics steps between two frames may renumber; the drag recognises its piece by these instead.
+  std::uint32_t pressedBlocks = 0;
+  std::int32_t pressedColor = 0;
+  float pressedX = 0.0f;
+  float pressedY = 0.0f;
   std::uint8_t mouseSteering = 0;  // the mouse controls the first player's piece (other styles)
   std::uint8_t hovering = 0;       // the pointer is over that piece while steering
 };

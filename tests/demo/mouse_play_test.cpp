@@ -7,6 +7,7 @@
 #include "rules/game_style.h"
 #include "tile/control.h"
 #include "tile/generator.h"
+#include "tile/physics.h"
 
 namespace {
 
@@ -104,6 +105,19 @@ TEST(MousePlay, DragPushesUpToThreePiecesAndSkipsRefusedSteps) {
     EXPECT_FALSE(f.mouse.dragging);
     EXPECT_EQ(f.arena.pendingClears, 0);
   }
+}
+
+TEST(MousePlay, DragKeepsItsPieceWhenThePieceListIsRenumbered) {
+  MouseFixture f(enum_game_style::MouseOMania);
+  auto index = f.load({"A.........", "B........."});
+  f.addPlayer({{9, 1}});
+  frame(f.mouse, f.arena, {down(MouseButton::Left, at(0, 0)), drag(at(1, 0))}, at(1, 0));
+  // Between two frames the piece before it in the list is cleared away, which renumbers the rest.
+  f.arena.pieces[static_cast<std::size_t>(index.at('A'))].blocks.clear();
+  removeEmptyPieces(f.arena);
+  rebuildGrid(f.arena);
+  frame(f.mouse, f.arena, {drag(at(3, 0))}, at(3, 0));
+  EXPECT_EQ(f.render()[1], "...2......");
 }
 
 TEST(MousePlay, DragDoesNotMoveThePlayersPiece) {
