@@ -52,7 +52,7 @@ struct MouseState {
   float pressY = 0.0f;
   std::int32_t pressColumn = 0;  // cell of the last left press; the column follows the dragged piece
   std::int32_t pressRow = 0;
-  PieceRef pressedPiece;           // piece under the last left press, until the release
+  PieceRef pressedPiece;  // piece under the last left press, until the release
   // What the pressed piece looked like when last seen. Pieces are numbered by their place in the arena's list,
   // which the physics steps between two frames may renumber; the drag recognises its piece by these instead.
   std::uint32_t pressedBlocks = 0;
