@@ -4,10 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install_deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)"
-if [ -x build/cubelune ]; then
-  exec build/cubelune "$@"
-else
-  # Until the windowed game is built, the headless simulator plays a game and prints its log.
-  exec build/cubelune-sim "$@"
-fi
+cmake --build build --target cubelune -j "$(nproc)"
+exec build/cubelune "$@"

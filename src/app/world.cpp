@@ -1,6 +1,7 @@
 #include "app/world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <sstream>
 
@@ -354,7 +355,7 @@ void WORLD::draw_frame() {
   view.gameStyle = options.gameStyle;
   view.paused = session.paused;
   draw_arena(session.arena, view);
-  arenaDrawn = arenaDrawn || !session.paused;
+  arenaDrawn = arenaDrawn || (!session.paused && session.arena.rows > 0);
   // I..K. The 2D layer.
   begin_2d();
   if (camera) camera->draw_overlay(width, height);
@@ -382,6 +383,7 @@ void run_world(Options& options, ResourcePack& pack, const std::string& executab
   std::uint32_t captionStamp = monotonicMs();
   timing.start(static_cast<float>(timer.readMs() * 0.001));
   int frames = 0, steps = 0;
+  bool firstArenaFrameLogged = false;
   if (!world->quit_requested) {
     while (!restart_requested) {
       const FrameTiming::Frame f = timing.begin(static_cast<float>(timer.readMs() * 0.001), options.fixedTimeStep != 0);
@@ -395,6 +397,15 @@ void run_world(Options& options, ResourcePack& pack, const std::string& executab
       }
       world->draw_frame();
       world->swap_buffers();
+      if (world->arenaDrawn && !firstArenaFrameLogged) {
+        // For the start-up benchmark: when the first frame with the arena was on screen (wall clock, and since the
+        // process started).
+        firstArenaFrameLogged = true;
+        const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+        logInfo("\nfirst frame with the arena at ", wall, " (", monotonicMs(), " ms after start)");
+      }
       if (!options.hogCpu) SDL_Delay(10);
       ++frames;
       const std::uint32_t nowMs = monotonicMs();

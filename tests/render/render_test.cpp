@@ -344,3 +344,17 @@ TEST(BlockAlpha, MarkerAndBlink) {
 }
 
 }  // namespace
+
+#include "render/hud.h"
+
+namespace {
+
+TEST(Hud, StatisticsTimeAndLines) {
+  EXPECT_EQ(statisticsTime(5 * 60 + 7), "005:07");
+  EXPECT_EQ(statisticsTime(0), "000:00");
+  EXPECT_EQ(statisticsTime(59), "000:59");
+  EXPECT_EQ(statisticsTime(1000 * 60 + 1), "1000:01");
+  EXPECT_EQ(linesText(3), "3");  // the count of cleared rows, never negated
+}
+
+}  // namespace
