@@ -16,6 +16,7 @@
 #include "input/bindings.h"
 #include "input/game_input.h"
 #include "rules/session.h"
+#include "s/random.h"
 #include "settings/options_file.h"
 #include "tile/shapes.h"
 
@@ -65,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               &options.reservedBinding344})
     names += describeInput(*b).size();
 
+  game_random::setState(1);  // every run alone reproduces its game
   NullEvents events;
   BillboardList billboards;
   GameSession session;
