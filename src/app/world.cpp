@@ -146,6 +146,7 @@ void WORLD::start_game(int style, int level, bool startMenuMode) {
     camera->place(0, 0, 35 * scale, 8, 12, 3);
   }
   if (!startMenuMode) {
+    title.fadeOut = true;
     screens.hide();
     screens.resumeFlag = false;
     if (options.grabInput) grab_input(true);
@@ -166,6 +167,7 @@ void WORLD::announce(const std::string& text, Vec3f p, float speed, float time) 
 }
 
 void WORLD::physics_step() {
+  title.step(physics_dt);
   if (game_running) {
     const std::int64_t now = clockMs();
     stepGame(session, now, now);
@@ -173,7 +175,10 @@ void WORLD::physics_step() {
   audio.updateMusic();
   audio.updateSounds();
   // A finished game hands the screen back to the start menu.
-  if (!start_menu_mode && !screens.visible && gameFinished(session)) screens.showStartMenu();
+  if (!start_menu_mode && !screens.visible && gameFinished(session)) {
+    screens.showStartMenu();
+    title.restart();
+  }
   billboards_tick(billboards, physics_dt);
   console.fade(physics_dt);
   screens.step(physics_dt);
@@ -359,7 +364,10 @@ void WORLD::draw_frame() {
   // I..K. The 2D layer.
   begin_2d();
   if (camera) camera->draw_overlay(width, height);
-  if (options.computerSpeed != 0) console.draw(width, height);
+  if (options.computerSpeed != 0) {
+    title.draw(width, height);
+    console.draw(width, height);
+  }
   draw_hud(bigFont, arena.stats, arena.level, session.paused, width, height);
   draw_popups(bigFont, popups, frameDt);
   if (options.computerSpeed != 0) draw_logo(gameTextures().names[kTexLogo]);

@@ -17,6 +17,7 @@
 #include "render/font.h"
 #include "render/log_console.h"
 #include "render/picking.h"
+#include "render/title_overlay.h"
 #include "rules/session.h"
 #include "tile/mouse_play.h"
 
@@ -65,6 +66,7 @@ class WORLD : public Sdl_Glm, public GameEvents {
   BillboardList billboards;
   std::shared_ptr<Camera_base> camera;
   Screens screens;
+  TitleOverlay title;
   JoystickList joysticks;
   AudioSystem audio;  // sound effects and music; initAudio while the resources load
 

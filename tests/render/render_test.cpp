@@ -358,3 +358,29 @@ TEST(Hud, StatisticsTimeAndLines) {
 }
 
 }  // namespace
+
+#include "render/title_overlay.h"
+
+namespace {
+
+TEST(TitleOverlay, StrokeFontAndAnimation) {
+  for (char c : std::string("CUBELUNE3DSTACKRUN")) EXPECT_TRUE(strokeHasGlyph(c)) << c;
+  EXPECT_FLOAT_EQ(strokeTextWidth("L"), 0.7f);
+  EXPECT_FLOAT_EQ(strokeTextWidth("L L"), 0.7f + 0.5f + 0.7f);  // unknown characters advance as a blank
+
+  TitleOverlay t;
+  for (int i = 0; i < 250; ++i) t.step(0.02f);  // 5 s: fully faded in
+  EXPECT_FLOAT_EQ(t.alpha, 1.0f);
+  EXPECT_FLOAT_EQ(t.size, 1.0f);
+  for (int i = 0; i < 100; ++i) t.step(0.02f);  // then it shrinks to 0.3 of the window width
+  EXPECT_NEAR(t.size, 0.3f, 0.03f);
+  for (int i = 0; i < 60; ++i) t.step(0.02f);  // and moves up while the byline appears
+  EXPECT_FLOAT_EQ(t.size, 0.3f);
+  EXPECT_FLOAT_EQ(t.height, 0.5f);
+  EXPECT_FLOAT_EQ(t.byline, 1.0f);
+  t.fadeOut = true;
+  for (int i = 0; i < 50; ++i) t.step(0.02f);
+  EXPECT_NEAR(t.alpha, 0.6f, 1e-4f);
+}
+
+}  // namespace
