@@ -13,7 +13,7 @@ struct Billboard {
   float gravity = 0.0f;   // subtracted from the y velocity per second
   float size = 1.0f;      // half the edge of the sprite square
   Vec3f velocity;
-  Vec3f position;         // arena cells
+  Vec3f position;  // arena cells
   float color[3] = {1.0f, 1.0f, 1.0f};
   float alpha = 1.0f;
 };

@@ -25,8 +25,7 @@ struct PopupState {
 };
 
 // Appends a pop-up (time != 0) or a one-frame text (time 0), and writes "\ns = " + text to standard output.
-void add_popup(PopupState& state, float x, float y, float vx, float vy, const std::string& text, float time,
-               bool fade);
+void add_popup(PopupState& state, float x, float y, float vx, float vy, const std::string& text, float time, bool fade);
 
 // The per-frame motion the renderer applies after drawing: expired pop-ups (remaining below 0) are removed, the
 // rest count down and move; one-frame texts are dropped.

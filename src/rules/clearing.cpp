@@ -117,8 +117,7 @@ int clearColorLines(Arena& arena) {
         found = true;
         qualified = true;
       }
-      if (qualified || found)
-        arena.lastClearPos = Vec3f{static_cast<float>(col), static_cast<float>(row), 0.0f};
+      if (qualified || found) arena.lastClearPos = Vec3f{static_cast<float>(col), static_cast<float>(row), 0.0f};
     }
   }
   if (!effect->particles.empty()) arena.effects.push_back(effect);

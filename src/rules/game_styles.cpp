@@ -40,8 +40,12 @@ bool applyGameStyle(Options& o, int style, int level) {
   o.widthIndex = 1;
   o.heightIndex = 1;
   switch (static_cast<enum_game_style>(style)) {
-    case enum_game_style::Classic: o.delColors = 0; break;
-    case enum_game_style::Color: o.pushDepth = 1; break;
+    case enum_game_style::Classic:
+      o.delColors = 0;
+      break;
+    case enum_game_style::Color:
+      o.pushDepth = 1;
+      break;
     case enum_game_style::Coloris:
       o.colorLineLength = 3;
       o.delLines = 0;
@@ -79,8 +83,11 @@ bool applyGameStyle(Options& o, int style, int level) {
       o.fuse = 1;
       o.squareClearArea = 16;
       break;
-    case enum_game_style::MouseOMania: o.pushDepth = 10; break;
-    case enum_game_style::RepeatLast: break;
+    case enum_game_style::MouseOMania:
+      o.pushDepth = 10;
+      break;
+    case enum_game_style::RepeatLast:
+      break;
   }
   return true;
 }

@@ -33,8 +33,12 @@ void scoreCombo(Arena& arena, int f) {
   arena.stats.score += points;
   const std::string pts = std::to_string(points);
   switch (f) {
-    case 1: announce(arena, "+" + pts, p, 175.0f, 3.0f); break;
-    case 2: announce(arena, "double combo: +" + pts, p, 175.0f, 3.0f); break;
+    case 1:
+      announce(arena, "+" + pts, p, 175.0f, 3.0f);
+      break;
+    case 2:
+      announce(arena, "double combo: +" + pts, p, 175.0f, 3.0f);
+      break;
     case 3:
       announce(arena, "triple combo: +" + pts, p, 175.0f, 3.0f);
       playSound(arena, SoundEffect::VoiceWellDone, 1.0f);

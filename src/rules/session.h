@@ -31,10 +31,10 @@ struct GameSession {
   GameResultSink* results = nullptr;
   std::vector<int>* dealLog = nullptr;  // optional record of every dealt piece
 
-  bool running = false;        // set by newGame, cleared when the result has been handed over
+  bool running = false;  // set by newGame, cleared when the result has been handed over
   bool paused = false;
-  bool demo = false;           // the computer plays behind the start menu (start_menu_mode)
-  bool closing = false;        // game over and the closing animation still runs
+  bool demo = false;            // the computer plays behind the start menu (start_menu_mode)
+  bool closing = false;         // game over and the closing animation still runs
   std::int64_t startClock = 0;  // ms; moved forward by every pause
   std::int64_t pauseClock = 0;
   std::vector<DemoState> demoStates;  // one per player

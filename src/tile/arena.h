@@ -78,8 +78,8 @@ struct PieceRef {
 };
 
 struct Cell {
-  std::int32_t mark = 0;      // scratch of the colour-cluster search; 0 after every rebuild
-  std::int32_t block = -1;    // block index within the piece, -1 when empty
+  std::int32_t mark = 0;    // scratch of the colour-cluster search; 0 after every rebuild
+  std::int32_t block = -1;  // block index within the piece, -1 when empty
   PieceRef piece;
   bool empty() const { return piece.index == kNoPiece; }
 };

@@ -97,6 +97,7 @@ bool spawnNext(Arena& arena, int i) {
 
   PlayerPiece next = dealNext(arena.generators[static_cast<std::size_t>(i)], arena.level);
   next.player = i;
+  next.lockTimer = opts(arena).playerSettings[0].lockDelay;
   next.drawPos = Vec3f{static_cast<float>(arena.columns) - next.extentMin.x + 1.0f,
                        static_cast<float>(arena.rows) - next.extentMin.y, 0.0f};
   next.pos.y = static_cast<float>(arena.rows) - next.extentMin.y;
@@ -313,7 +314,9 @@ void actionPress(Arena& arena, int player, GameAction action) {
   PlayerSettings& ps = o.playerSettings[player];
   auto now = static_cast<std::int32_t>(arena.clockMs);
   switch (action) {
-    case GameAction::GravityGun: pp.gunHeld = 1; break;
+    case GameAction::GravityGun:
+      pp.gunHeld = 1;
+      break;
     case GameAction::MoveLeft:
       if (!ps.leftTimer.armed()) {
         stepLeft(arena, pp);
@@ -326,14 +329,30 @@ void actionPress(Arena& arena, int player, GameAction action) {
         ps.rightTimer.arm(now, static_cast<float>(o.keyRepeatMs), static_cast<float>(o.keyDelayMs));
       }
       break;
-    case GameAction::MoveFarRight: moveFar(arena, pp, +1); break;
-    case GameAction::MoveFarLeft: moveFar(arena, pp, -1); break;
-    case GameAction::RotateXCcw: rotateAction(arena, pp, 0, 180.0f); break;
-    case GameAction::RotateXCw: rotateAction(arena, pp, 0, -180.0f); break;
-    case GameAction::RotateYCcw: rotateAction(arena, pp, 1, 180.0f); break;
-    case GameAction::RotateYCw: rotateAction(arena, pp, 1, -180.0f); break;
-    case GameAction::RotateCcw: rotateAction(arena, pp, 2, 90.0f); break;
-    case GameAction::RotateCw: rotateAction(arena, pp, 2, -90.0f); break;
+    case GameAction::MoveFarRight:
+      moveFar(arena, pp, +1);
+      break;
+    case GameAction::MoveFarLeft:
+      moveFar(arena, pp, -1);
+      break;
+    case GameAction::RotateXCcw:
+      rotateAction(arena, pp, 0, 180.0f);
+      break;
+    case GameAction::RotateXCw:
+      rotateAction(arena, pp, 0, -180.0f);
+      break;
+    case GameAction::RotateYCcw:
+      rotateAction(arena, pp, 1, 180.0f);
+      break;
+    case GameAction::RotateYCw:
+      rotateAction(arena, pp, 1, -180.0f);
+      break;
+    case GameAction::RotateCcw:
+      rotateAction(arena, pp, 2, 90.0f);
+      break;
+    case GameAction::RotateCw:
+      rotateAction(arena, pp, 2, -90.0f);
+      break;
     case GameAction::SonicDrop:
       if (pp.landed)
         lockNow(pp);
@@ -352,8 +371,11 @@ void actionPress(Arena& arena, int player, GameAction action) {
         pp.gravityDrop = 1;
       }
       break;
-    case GameAction::MoveDown: pp.softDrop = 1; break;
-    case GameAction::Hold: break;
+    case GameAction::MoveDown:
+      pp.softDrop = 1;
+      break;
+    case GameAction::Hold:
+      break;
   }
 }
 
@@ -367,9 +389,16 @@ void actionRelease(Arena& arena, int player, GameAction action) {
       if (playHooks().gunRelease) playHooks().gunRelease(arena, pp);
       pp.grabbed = kNoPiece;
       break;
-    case GameAction::MoveDown: pp.softDrop = 0; break;
-    case GameAction::MoveLeft: o.playerSettings[player].leftTimer.disarm(); break;
-    case GameAction::MoveRight: o.playerSettings[player].rightTimer.disarm(); break;
-    default: break;
+    case GameAction::MoveDown:
+      pp.softDrop = 0;
+      break;
+    case GameAction::MoveLeft:
+      o.playerSettings[player].leftTimer.disarm();
+      break;
+    case GameAction::MoveRight:
+      o.playerSettings[player].rightTimer.disarm();
+      break;
+    default:
+      break;
   }
 }

@@ -7,9 +7,9 @@ struct GameStatistics {
   std::int32_t startlevel = 0;
   std::int32_t endlevel = 0;
   std::int32_t score = 0;
-  std::int32_t lines = 0;   // full rows (colour lines do not count)
-  std::int32_t pieces = 0;  // pieces that entered the arena
-  std::int32_t duration = 0;  // whole seconds since the reset, pauses included
+  std::int32_t lines = 0;        // full rows (colour lines do not count)
+  std::int32_t pieces = 0;       // pieces that entered the arena
+  std::int32_t duration = 0;     // whole seconds since the reset, pauses included
   std::int32_t combos[10] = {};  // combos[k-1] counts combos of k clears; combos[9] those of 10 or more
   std::int32_t silverSquares = 0;
   std::int32_t goldSquares = 0;
@@ -21,7 +21,7 @@ struct GameStatistics {
   std::int64_t startTicks = 0;
   std::int32_t piecesInWindow = 0;
   std::int64_t windowStart = 0;  // ticks (ms)
-  float currentRate = -1.0f;  // pieces per minute, -1 until first computed
+  float currentRate = -1.0f;     // pieces per minute, -1 until first computed
   std::int32_t rateHistory[200] = {};
   std::int32_t rateIndex = 0;
 };

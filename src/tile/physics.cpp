@@ -162,7 +162,7 @@ void removeEmptyPieces(Arena& arena) {
   // Grid cells and grabs refer to pieces by index: renumber them with the pieces.
   auto renumber = [&](int index) {
     return index >= 0 && index < static_cast<int>(newIndex.size()) ? newIndex[static_cast<std::size_t>(index)]
-                                                                    : kNoPiece;
+                                                                   : kNoPiece;
   };
   Cell* cells = arena.grid.data();
   for (int i = 0, n = arena.rows * arena.columns; i < n; ++i) {

@@ -127,8 +127,7 @@ PlayerPiece makeShapePiece(int shape, float x, float y, float z, const PieceRule
 PlayerPiece makeGrownPiece(int size, float x, float y, float z, const PieceRules& rules) {
   ary2d<int>& grid = blockCache2();
   CUBELUNE_CHECK(size < 0.5 * grid.dim1() && size < 0.5 * grid.dim2(),
-                 "number_of_blocks<0.5*_block_cache2.dim1() && number_of_blocks<0.5*_block_cache2.dim2()",
-                 "src/tile");
+                 "number_of_blocks<0.5*_block_cache2.dim1() && number_of_blocks<0.5*_block_cache2.dim2()", "src/tile");
   PlayerPiece p;
   resetPiece(p);
   p.drawPos = p.pos = Vec3f{x, y, z};

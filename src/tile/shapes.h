@@ -24,10 +24,10 @@ void buildShapeTables();
 
 // What a new piece needs from the game parameters: its block flags and colours.
 struct PieceRules {
-  int flags = 0;         // BlockFlag bits every block carries
+  int flags = 0;           // BlockFlag bits every block carries
   bool delColors = false;  // each block draws its own colour
   bool fuseStyle = false;  // the piece colour is drawn instead of the shape's
-  int colors = 4;        // number of colours in play
+  int colors = 4;          // number of colours in play
   float lockDelay = 0.4f;  // player 0's lock delay
 };
 

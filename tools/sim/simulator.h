@@ -32,7 +32,7 @@ struct SimOptions {
   std::int64_t steps = 500000;
   std::vector<SimInput> inputs;
   bool dump = false;
-  bool demo = false;  // the computer plays every player, as behind the start menu
+  bool demo = false;        // the computer plays every player, as behind the start menu
   std::string optionsPath;  // play with the options in this file (loaded as at start-up, never written)
 };
 
