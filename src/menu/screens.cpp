@@ -411,6 +411,13 @@ void Screens::runPage(const MediaEvent* e, bool draw) {
 }
 
 void Screens::draw(int width, int height) {
+  handlePending(width, height);
+  if (alpha <= 0) return;
+  drawPanel(width, height);
+  runPage(nullptr, true);
+}
+
+void Screens::handlePending(int width, int height) {
   _width = width;
   _height = height;
   // The big font is sized for a full-size window; smaller windows get smaller menu letters so the lists fit.
@@ -444,7 +451,4 @@ void Screens::draw(int width, int height) {
     }
     runPage(&e, false);
   }
-  if (alpha <= 0) return;
-  drawPanel(width, height);
-  runPage(nullptr, true);
 }

@@ -39,6 +39,8 @@ class Screens {
   void step(float dt);
   // Runs the pending events through the active page, then draws it.
   void draw(int windowWidth, int windowHeight);
+  // The first half of draw: the pending events, in order (needs no GL).
+  void handlePending(int windowWidth, int windowHeight);
 
   bool active() const { return visible || alpha > 0; }
   // Escape in a running game: pause is the caller's; the start menu comes back with "RESUME ACTIVE GAME".
