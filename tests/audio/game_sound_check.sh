@@ -2,11 +2,14 @@
 # Plays the real game as a new user would (fresh folder, so no options file: the options of a first start) under
 # Xvfb, with OpenAL Soft's wave backend recording everything it plays, then measures the recording: the music from
 # its start, and the sounds of a played game (menu, move, rotate, drop, lock, lines) by cross-correlation with
-# each effect's WAV. Run by hand: tests/audio/game_sound_check.sh BUILD_DIR [seconds of play]
+# each effect's WAV. Run by hand: tests/audio/game_sound_check.sh BUILD_DIR [seconds of play] [seconds at the menu]
+# (behind the start menu the computer player plays, with its sounds). The recording and log are left in
+# KEEP_DIR when it is set.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:?build directory}" && pwd)
 play_seconds=${2:-25}
+menu_seconds=${3:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -21,7 +24,7 @@ ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave SDL_AUDIODRIVER=dummy \
     pid=$!
     win=$(xdotool search --sync --pid $pid | head -1)
     xdotool windowfocus --sync "$win" 2>/dev/null || true
-    sleep 3
+    sleep '"$menu_seconds"'
     k() { xdotool key --window "$win" --delay 120 "$@"; sleep 0.4; }
     # Start menu: Down and Up (key presses), then Return on the first entry starts a game.
     k Down; k Up; k Return
@@ -41,10 +44,11 @@ echo "--- recording"
 sox game.wav -n stat 2>&1 | grep -E "Length|RMS     amplitude|Maximum amplitude" || true
 
 music=$(sed -n 's/.*fname="\([^"]*\)".*/\1/p' "$root/music/music.xml" | head -1)
-sox "$root/music/$music" -r 22050 -c 1 "$work/music_start.wav" trim 0 3
-"$build/tests/audio/audio_sound_presence" game.wav --threshold 0.6 "$work/music_start.wav"
-for e in menu_keypress menu_enter menu_mouseover move cantmove rotate drop1 drop2 lock lines1 lines2 points; do
+sox "$root/music/$music" -r 22050 -c 1 "$work/music.wav"
+args=()
+for e in menu_keypress menu_enter menu_mouseover move cantmove rotate drop1 drop2 drop3 lock lines1 lines2 points; do
   args+=("$root/data/wav/$e.wav")
 done
-"$build/tests/audio/audio_sound_presence" game.wav --threshold 0.6 "${args[@]}"
-cp game.wav game.log /tmp/ 2>/dev/null || true
+echo "--- sounds (music found and subtracted first; a match of 1.000 is the effect's exact waveform)"
+"$build/tests/audio/audio_sound_presence" game.wav --music "$work/music.wav" --threshold 0.6 "${args[@]}"
+if [ -n "${KEEP_DIR:-}" ]; then cp game.wav game.log "$KEEP_DIR"/; fi

@@ -3,7 +3,11 @@
 // its time, how many separate places pass the threshold, and the 99.9th percentile of |correlation| over all
 // lags as the background the peak stands out from. Used by game_sound_check.sh on what the running game played.
 //
-//   audio_sound_presence recording.wav [--threshold 0.6] sound.wav...
+// With --music TRACK.wav the music is found first (where its first three seconds match best), scaled by the
+// least-squares gain and subtracted, so that the effects are measured against what is left rather than under the
+// music. It prints where the music starts, its gain and how much of the recording's energy it explains from there.
+//
+//   audio_sound_presence recording.wav [--music track.wav] [--threshold 0.6] sound.wav...
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -60,6 +64,37 @@ bool loadMono(const char* path, std::vector<float>& out) {
   }
   return true;
 }
+double dot(const float* a, const float* b, std::size_t n) {
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += static_cast<double>(a[i]) * b[i];
+  return sum;
+}
+
+// Finds the music in the first ten seconds of the recording and subtracts it, scaled, from there on.
+void subtractMusic(std::vector<float>& rec, const std::vector<float>& music) {
+  const std::size_t n = std::min<std::size_t>(music.size(), 3 * kRate);
+  const std::size_t searchEnd = std::min(rec.size() > n ? rec.size() - n : 0, static_cast<std::size_t>(10 * kRate));
+  const double musicNorm = std::sqrt(std::max(dot(music.data(), music.data(), n), 1e-12));
+  std::size_t start = 0;
+  double best = -2;
+  for (std::size_t t = 0; t < searchEnd; ++t) {
+    const double e = dot(rec.data() + t, rec.data() + t, n);
+    const double c = dot(rec.data() + t, music.data(), n) / (std::sqrt(std::max(e, 1e-12)) * musicNorm);
+    if (c > best) {
+      best = c;
+      start = t;
+    }
+  }
+  const std::size_t overlap = std::min(music.size(), rec.size() - start);
+  const double mm = dot(music.data(), music.data(), overlap);
+  const double gain = mm > 0 ? dot(rec.data() + start, music.data(), overlap) / mm : 0.0;
+  const double before = dot(rec.data() + start, rec.data() + start, overlap);
+  for (std::size_t i = 0; i < overlap; ++i) rec[start + i] -= static_cast<float>(gain) * music[i];
+  const double after = dot(rec.data() + start, rec.data() + start, overlap);
+  std::printf("music starts at %.2f s (correlation %.3f), gain %.3f, explains %.1f %% of the energy over %.1f s\n",
+              static_cast<double>(start) / kRate, best, gain, before > 0 ? 100.0 * (1.0 - after / before) : 0.0,
+              static_cast<double>(overlap) / kRate);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +110,12 @@ int main(int argc, char** argv) {
   for (int a = 2; a < argc; ++a) {
     if (std::strcmp(argv[a], "--threshold") == 0 && a + 1 < argc) {
       threshold = std::atof(argv[++a]);
+      continue;
+    }
+    if (std::strcmp(argv[a], "--music") == 0 && a + 1 < argc) {
+      std::vector<float> music;
+      if (!loadMono(argv[++a], music)) return 2;
+      subtractMusic(rec, music);
       continue;
     }
     std::vector<float> h;
