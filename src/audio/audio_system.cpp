@@ -105,7 +105,9 @@ void AudioSystem::initAudio(const std::string& deviceName) {
   const bool fellBack = !wantsDefault && device == nullptr;
   if (device == nullptr) device = alcOpenDevice(nullptr);
   if (device == nullptr) {
-    logError("\nopenAl error:", alcErrorText(nullptr));
+    // OpenAL Soft's own text for this can be as odd as "Out of Memory", so say what it means for the player.
+    logError("\nopenAl error:", alcErrorText(nullptr),
+             " (no audio device could be opened; the game runs without sound)");
     _ok = false;
     return;
   }
