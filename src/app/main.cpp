@@ -28,12 +28,13 @@ int main(int argc, char** argv) {
   checkIntegrity(name);
   gameResourcePack().openPack(name);
   loadOptions(gOptions, optionsPathFor(name));
+  bool videoOk = true;
   do {
     restart_requested = false;
-    run_world(gOptions, gameResourcePack(), name);
-  } while (restart_requested);
+    videoOk = run_world(gOptions, gameResourcePack(), name);
+  } while (restart_requested && videoOk);
   SDL_Quit();
   logFlush();
-  // A normal shutdown is a success.
-  return 0;
+  // A normal shutdown is a success; a game that could not open its video is not.
+  return videoOk ? 0 : 1;
 }

@@ -376,11 +376,14 @@ void WORLD::draw_frame() {
   end_2d();
 }
 
-void run_world(Options& options, ResourcePack& pack, const std::string& executablePath) {
+bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath) {
   logInfo("\ntrying to initialize SDL and opengl..");
   WORLD* world = new WORLD(options, pack, executablePath);
-  world->draw_frame();
-  world->swap_buffers();
+  // Without video there is no GL context: the WORLD runs no frames.
+  if (!world->quit_requested) {
+    world->draw_frame();
+    world->swap_buffers();
+  }
   world->start_menu_mode = true;
   world->session.demo = true;
   newGame(world->session, world->clockMs(), world->clockMs());
@@ -426,5 +429,7 @@ void run_world(Options& options, ResourcePack& pack, const std::string& executab
     }
   }
   saveOptions(options, optionsPathFor(executablePath), syncFileToDisk);
+  const bool hadVideo = world->window != nullptr;
   delete world;
+  return hadVideo;
 }

@@ -94,5 +94,6 @@ class WORLD : public Sdl_Glm, public GameEvents {
   std::string controls_text() const;
 };
 
-// One WORLD lifetime: build, loop, save the options, tear down.
-void run_world(Options& options, ResourcePack& pack, const std::string& executablePath);
+// One WORLD lifetime: build, loop, save the options, tear down. False when the video subsystem could not be
+// started (no window, no frames).
+bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath);
