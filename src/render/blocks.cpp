@@ -264,6 +264,12 @@ void draw_bevelled_block(const Options& o, int color, float x, float y, float z,
 
 void draw_tile(const Options& o, const Piece& piece, int mode, int gameStyle) {
   if (mode != 2 && mode != 3) return;
+  // An opaque piece needs no blending, which spares a software renderer reading every pixel back.
+  bool opaque = piece.alpha >= 1.0f;
+  for (std::uint32_t i = 0; i < piece.blocks.size() && opaque; ++i)
+    opaque = piece.blocks[i].alpha >= 1.0f && !piece.blocks[i].dying && colorOf(o, piece.blocks[i].color)[3] >= 1.0f;
+  const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
+  if (opaque && blending) glDisable(GL_BLEND);
   glPushMatrix();
   glTranslatef(piece.drawPos.x + 0.5f - piece.pivot.x, piece.drawPos.y + 0.5f - piece.pivot.y,
                piece.drawPos.z + 0.5f - piece.pivot.z);
@@ -311,6 +317,7 @@ void draw_tile(const Options& o, const Piece& piece, int mode, int gameStyle) {
     glEnd();
   }
   glPopMatrix();
+  if (opaque && blending) glEnable(GL_BLEND);
 }
 
 void draw_arena(Arena& arena, const ArenaView& view) {
