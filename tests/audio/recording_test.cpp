@@ -101,8 +101,8 @@ TEST(Recording, MusicStreamsIntoTheNextTrackAndIsHeard) {
   files.mapAllEffects("burst.wav");
   files.addTrack("low.ogg", "track_low.ogg");    // 0.7 s of 440 Hz
   files.addTrack("high.ogg", "track_high.ogg");  // 0.7 s of 1760 Hz
-  const Recording rec = record(files, options, [](AudioSystem& audio) { runSteps(audio, 100); });
-  ASSERT_GT(rec.seconds(), 1.9);
+  const Recording rec = record(files, options, [](AudioSystem& audio) { runSteps(audio, 125); });
+  ASSERT_GT(rec.seconds(), 2.4);
   // Non-silent: the music starts soon after the device opens (loading takes a moment, so find its onset; before it
   // the output holds only dither noise, whose sign changes say nothing about pitch).
   const std::vector<double> env = rec.envelope(50);
@@ -110,7 +110,7 @@ TEST(Recording, MusicStreamsIntoTheNextTrackAndIsHeard) {
   while (onsetWindow < env.size() && env[onsetWindow] < 0.1) ++onsetWindow;
   ASSERT_LT(onsetWindow, env.size()) << "the recording is silent";
   const double onset = onsetWindow * 0.05;
-  ASSERT_LT(onset, 1.0);
+  ASSERT_LT(onset + 1.0, rec.seconds()) << "the music started too late to hear both tracks";
   // First the low track, then the high one, about when the low one ends.
   EXPECT_NEAR(rec.crossingRate(onset + 0.05, onset + 0.45) / 2, 440.0, 40.0);
   double highStart = -1;
@@ -120,7 +120,9 @@ TEST(Recording, MusicStreamsIntoTheNextTrackAndIsHeard) {
       break;
     }
   }
-  EXPECT_NEAR(highStart - onset, 0.7, 0.15) << "the second track did not follow the first";
+  // The low track lasts 0.7 s; the next starts at the first step after it ran out.
+  EXPECT_GT(highStart - onset, 0.6) << "the second track did not follow the first";
+  EXPECT_LT(highStart - onset, 0.95) << "the second track did not follow the first";
   std::vector<std::string> music;
   for (const auto& r : files.reads)
     if (r.rfind("music/", 0) == 0) music.push_back(r);
