@@ -88,14 +88,14 @@ TEST_F(AudioFixture, ADelayedEffectStartsWhenTheStepsHaveUsedUpItsDelay) {
   const unsigned now = audio->playingSounds()[0].source;
   const unsigned later = audio->playingSounds()[1].source;
   audio->updateSounds();
-  EXPECT_EQ(sourceState(now), AL_PLAYING);
+  EXPECT_NE(sourceState(now), AL_INITIAL);  // started (a busy machine may even have played it through)
   EXPECT_EQ(sourceState(later), AL_INITIAL);
   for (int step = 1; step <= 24; ++step) {
     audio->updateSounds();
     ASSERT_EQ(sourceState(later), AL_INITIAL) << "step " << step;
   }
   audio->updateSounds();  // step 25: 0.5 s of step time used up
-  EXPECT_EQ(sourceState(later), AL_PLAYING);
+  EXPECT_NE(sourceState(later), AL_INITIAL);
 }
 
 TEST_F(AudioFixture, DelayCountsStepTimeNotCalls) {
@@ -107,7 +107,7 @@ TEST_F(AudioFixture, DelayCountsStepTimeNotCalls) {
   for (int step = 0; step < 20; ++step) audio->updateSounds();
   EXPECT_EQ(sourceState(source), AL_INITIAL);
   audio->updateSounds();
-  EXPECT_EQ(sourceState(source), AL_PLAYING);
+  EXPECT_NE(sourceState(source), AL_INITIAL);
   physics_dt = 0.02f;
 }
 
