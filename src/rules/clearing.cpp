@@ -22,14 +22,6 @@ Block* settledLiveBlock(Arena& arena, int column, int row) {
   return liveBlock(b) ? b : nullptr;
 }
 
-// The same test for a block of colour `color`, with the cheap colour test first.
-bool settledLiveOfColor(Arena& arena, int column, int row, int color) {
-  const Cell& c = arena.cellFast(column, row);
-  Piece* p = arena.pieceAt(c.piece);
-  Block* b = Arena::blockOf(p, c);
-  return b && b->color == color && liveBlock(b) && isSettled(*p);
-}
-
 void appendOnce(Arena& arena, const std::shared_ptr<SPECIAL_EFFECT_BASE>& e) {
   if (std::find(arena.effects.begin(), arena.effects.end(), e) == arena.effects.end()) arena.effects.push_back(e);
 }
@@ -88,11 +80,24 @@ int clearColorLines(Arena& arena) {
   bool found = false;
   int marked = 0;
   static const int kDirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
+  // The colour of each cell's live block of a settled piece (-1: none), taken once for the pass. Marking a run is
+  // the only change during the pass, and it is written here too.
+  static std::vector<int> live;
+  static std::vector<std::uint8_t> startable;  // the live block may start a colour line
+  const std::size_t cells = static_cast<std::size_t>(arena.rows * arena.columns);
+  live.assign(cells, -1);
+  startable.assign(cells, 0);
+  auto liveAt = [&](int c, int r) -> int& { return live[static_cast<std::size_t>(c + r * arena.columns)]; };
+  for (int row = 0; row < arena.rows; ++row)
+    for (int col = 0; col < arena.columns; ++col)
+      if (Block* b = settledLiveBlock(arena, col, row)) {
+        liveAt(col, row) = b->color;
+        startable[static_cast<std::size_t>(col + row * arena.columns)] = (b->flags & colorClearable) != 0;
+      }
   for (int row = 0; row < arena.rows; ++row) {
     for (int col = 0; col < arena.columns; ++col) {
-      Block* start = settledLiveBlock(arena, col, row);
-      if (!start || !(start->flags & colorClearable)) continue;
-      const int C = start->color;
+      const int C = liveAt(col, row);
+      if (C < 0 || !startable[static_cast<std::size_t>(col + row * arena.columns)]) continue;
       bool qualified = false;
       for (const auto& d : kDirs) {
         // A run whose end lies outside the arena never qualifies. The start cell is tested again: a run found in
@@ -100,7 +105,7 @@ int clearColorLines(Arena& arena) {
         bool ok = arena.inGrid(col + d[0] * (N - 1), row + d[1] * (N - 1));
         for (int k = 0; k < N && ok; ++k) {
           int c = col + d[0] * k, r = row + d[1] * k;
-          ok = arena.inGrid(c, r) && settledLiveOfColor(arena, c, r, C);
+          ok = arena.inGrid(c, r) && liveAt(c, r) == C;
         }
         if (!ok) continue;
         int inRun = 0;
@@ -111,6 +116,7 @@ int clearColorLines(Arena& arena) {
           if (o.billboards)
             burst(arena, o.effectAmount, b->color, Vec3f{c + 0.5f, r + 0.5f, 0.5f}, inRun * 0.1f + 0.5f);
           markBlockDying(*b, o.clearTime);
+          liveAt(c, r) = -1;
           ++inRun;
         }
         marked += inRun;
@@ -190,16 +196,51 @@ const SquareKind kSquareKinds[4] = {
 };
 }  // namespace
 
+namespace {
+// Counts of the cells that hold a block of an inactive piece, as a summed-area table ((rows + 1) x (columns + 1)).
+// Welding moves blocks between pieces but never empties or fills a cell, so one table serves a whole scan.
+struct FillTable {
+  std::vector<int> sums;
+  int stride = 0;
+  void build(Arena& arena) {
+    stride = arena.columns + 1;
+    sums.assign(static_cast<std::size_t>((arena.rows + 1) * stride), 0);
+    for (int r = 0; r < arena.rows; ++r) {
+      int rowSum = 0;
+      for (int c = 0; c < arena.columns; ++c) {
+        const Cell& cell = arena.cellFast(c, r);
+        Piece* p = arena.pieceAt(cell.piece);
+        rowSum += p && Arena::blockOf(p, cell) && !p->active ? 1 : 0;
+        sums[static_cast<std::size_t>((r + 1) * stride + c + 1)] =
+            sums[static_cast<std::size_t>(r * stride + c + 1)] + rowSum;
+      }
+    }
+  }
+  int count(int c0, int r0, int c1, int r1) const {  // inclusive cell rectangle
+    auto at = [&](int r, int c) { return sums[static_cast<std::size_t>(r * stride + c)]; };
+    return at(r1 + 1, c1 + 1) - at(r0, c1 + 1) - at(r1 + 1, c0) + at(r0, c0);
+  }
+};
+
+bool findSquareImpl(Arena& arena, int column, int row, int width, int height, int rank, const FillTable* fill);
+}  // namespace
+
 bool findSquare(Arena& arena, int column, int row, int width, int height, int rank) {
+  return findSquareImpl(arena, column, row, width, height, rank, nullptr);
+}
+
+namespace {
+bool findSquareImpl(Arena& arena, int column, int row, int width, int height, int rank, const FillTable* fill) {
   // The conditions have no side effects; they are tested cheapest and most selective first.
   if (!arena.inGrid(column, row) || column + width > arena.columns || row + height > arena.rows) return false;
+  if (fill && fill->count(column, row, column + width - 1, row + height - 1) != width * height) return false;
   Block* corner = arena.blockAt(arena.cell(column, row));
   if (!corner || corner->color >= rank) return false;
   const int c1 = column + width - 1, r1 = row + height - 1;
   // A piece without needsSplit is connected, so it crosses the border exactly when it reaches outside the
   // rectangle: its extent answers that for the corner's piece at once.
   if (Piece* k = arena.pieceAt(arena.cellFast(column, row).piece); k && !k->needsSplit) {
-    float kx = std::floor(k->pos.x), ky = std::floor(k->pos.y);
+    float kx = static_cast<float>(floorToInt(k->pos.x)), ky = static_cast<float>(floorToInt(k->pos.y));
     if (kx + k->extentMin.x < column || kx + k->extentMax.x > c1 || ky + k->extentMin.y < row ||
         ky + k->extentMax.y > r1)
       return false;
@@ -214,8 +255,8 @@ bool findSquare(Arena& arena, int column, int row, int width, int height, int ra
     if (crosses(c, row, c, row - 1) || crosses(c, r1, c, r1 + 1)) return false;
   for (int r = row; r <= r1; ++r)
     if (crosses(column, r, column - 1, r) || crosses(c1, r, c1 + 1, r)) return false;
-  // Every cell must hold a block of no active piece.
-  for (int c = column; c <= c1; ++c) {
+  // Every cell must hold a block of no active piece (already known when the scan's table was consulted).
+  for (int c = column; c <= c1 && !fill; ++c) {
     for (int r = row; r <= r1; ++r) {
       const Cell& cell = arena.cellFast(c, r);
       Piece* p = arena.pieceAt(cell.piece);
@@ -263,19 +304,22 @@ bool findSquare(Arena& arena, int column, int row, int width, int height, int ra
   placePiece(arena, K);
   return true;
 }
+}  // namespace
 
 void squareScan(Arena& arena) {
+  static FillTable fill;  // reused from step to step: no allocation once sized
+  fill.build(arena);
   for (int row = 0; row < arena.rows; ++row) {
     for (int col = 0; col < arena.columns; ++col) {
       if (!settledLiveBlock(arena, col, row)) continue;  // only a candidate corner is tested
       // A connected corner piece reaching left of or below the corner, or wider or higher than eight, crosses the
       // border of every rectangle here: none of the four tests can succeed.
       const Piece& k = *arena.pieceAt(arena.cellFast(col, row).piece);
-      if (!k.needsSplit && (std::floor(k.pos.x) + k.extentMin.x < col || std::floor(k.pos.y) + k.extentMin.y < row ||
+      if (!k.needsSplit && (floorToInt(k.pos.x) + k.extentMin.x < col || floorToInt(k.pos.y) + k.extentMin.y < row ||
                             k.extentMax.x - k.extentMin.x >= 8.0f || k.extentMax.y - k.extentMin.y >= 8.0f))
         continue;
       for (const SquareKind& k : kSquareKinds) {
-        if (!findSquare(arena, col, row, k.width, k.height, k.rank)) continue;
+        if (!findSquareImpl(arena, col, row, k.width, k.height, k.rank, &fill)) continue;
         int points = k.factor * levelMultiplier(arena);
         arena.stats.score += points;
         if (k.rank == kSilver) ++arena.stats.silverSquares;

@@ -20,15 +20,15 @@ PieceRef Arena::refOf(const Piece& p) const {
   return {};
 }
 
-int blockColumn(const Piece& p, const Block& b) { return static_cast<int>(std::floor(p.pos.x)) + b.offset.x; }
-int blockRow(const Piece& p, const Block& b) { return static_cast<int>(std::floor(p.pos.y)) + b.offset.y; }
+int blockColumn(const Piece& p, const Block& b) { return floorToInt(p.pos.x) + b.offset.x; }
+int blockRow(const Piece& p, const Block& b) { return floorToInt(p.pos.y) + b.offset.y; }
 
 void clearGrid(Arena& arena) { arena.grid.fill(Cell{}); }
 
 bool placePiece(Arena& arena, Piece& piece) {
   PieceRef ref = arena.refOf(piece);
-  int bx = static_cast<int>(std::floor(piece.pos.x));
-  int by = static_cast<int>(std::floor(piece.pos.y));
+  int bx = floorToInt(piece.pos.x);
+  int by = floorToInt(piece.pos.y);
   bool allInside = true;
   for (std::uint32_t i = 0; i < piece.blocks.size(); ++i) {
     int c = bx + piece.blocks[i].offset.x;
@@ -57,8 +57,8 @@ void removePiece(Arena& arena, Piece& piece) {
 }
 
 bool fits(Arena& arena, const Piece& piece, float x, float y) {
-  int bx = static_cast<int>(std::floor(x));
-  int by = static_cast<int>(std::floor(y));
+  int bx = floorToInt(x);
+  int by = floorToInt(y);
   PieceRef self = arena.refOf(piece);
   for (const Block& b : piece.blocks) {
     int c = bx + b.offset.x;

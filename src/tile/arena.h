@@ -151,6 +151,12 @@ struct Arena {
   PieceRef refOf(const Piece& p) const;  // the reference of a piece held by this arena
 };
 
+// floor(x) as an integer without a library call (the scans do this for every cell); exact for |x| < 2^31.
+inline int floorToInt(float x) {
+  int i = static_cast<int>(x);
+  return static_cast<float>(i) > x ? i - 1 : i;
+}
+
 // Cell of a block of `p`: floor(pos) + offset.
 int blockColumn(const Piece& p, const Block& b);
 int blockRow(const Piece& p, const Block& b);
