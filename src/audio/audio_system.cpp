@@ -142,7 +142,7 @@ void AudioSystem::initAudio(const std::string& deviceName) {
   _currentTrack = 0;
   _musicWaiting = false;
   if (_resources.readFileList && _resources.readFileList("music/music.xml", _tracks) && !_tracks.empty()) {
-    // Music that is switched off does not start (not even for the half second its first buffers would last); it
+    // Music that is switched off does not start (not even for the moment its first buffers would last); it
     // starts at the first step with music on.
     if (_options.playMusic != 0)
       startMusic();
