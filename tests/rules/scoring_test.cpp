@@ -250,3 +250,39 @@ TEST(Session, GameOverHandsTheResultOverOnceAndTheClosingAnimationEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+int gunSteps = 0;
+void countGunStep(Arena&, PlayerPiece&) { ++gunSteps; }
+
+TEST(Session, ActionsReachThePieceOnlyWhileTheGameRunsUnpaused) {
+  SessionFixture f(0);
+  testing::internal::CaptureStdout();
+  newGame(f.session, 0, 0);
+  PlayerPiece& pp = f.session.arena.players[0];
+  const float x = pp.pos.x;
+  pauseGame(f.session, 100);
+  actionPress(f.session, 0, GameAction::MoveFarLeft);
+  EXPECT_EQ(pp.pos.x, x) << "ignored while paused";
+  resumeGame(f.session, 200);
+  EXPECT_EQ(f.session.startClock, 100) << "the start clock moves by the pause";
+  actionPress(f.session, 0, GameAction::MoveFarLeft);
+  EXPECT_LT(pp.pos.x, x);
+  actionPress(f.session, 7, GameAction::MoveFarLeft);  // no such player: nothing happens
+
+  // The gravity-gun hook runs while the key is held.
+  PlayHooks saved = playHooks();
+  playHooks().gunStep = countGunStep;
+  gunSteps = 0;
+  actionPress(f.session, 0, GameAction::GravityGun);
+  stepGame(f.session, 220, 220);
+  stepGame(f.session, 240, 240);
+  actionRelease(f.session, 0, GameAction::GravityGun);
+  stepGame(f.session, 260, 260);
+  EXPECT_EQ(gunSteps, 2);
+  playHooks() = saved;
+  testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
