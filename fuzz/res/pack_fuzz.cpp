@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::cerr.setstate(std::ios::badbit);  // the reader's complaints are expected here
-  ResourcePack pack;
+  ResourcePack pack(1u << 20);           // keeps forged sizes from spending each run on a 256 MiB buffer
   pack.openPackStream(std::make_unique<std::istringstream>(std::string(reinterpret_cast<const char*>(data), size)),
                       "fuzz");
   std::vector<std::uint8_t> bytes;

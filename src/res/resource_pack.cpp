@@ -99,7 +99,7 @@ bool ResourcePack::readTableOfContents() {
     logError("\narchive table of contents lies outside the file: ", path_);
     return false;
   }
-  if (unpacked > kMaxUnpackedSize) {
+  if (unpacked > maxUnpackedSize_) {
     logError("\narchive table of contents too large: ", path_);
     return false;
   }
@@ -166,7 +166,7 @@ bool ResourcePack::readEntryHeader(std::uint64_t offset, EntryHeader& header, co
     logError("\narchive entry reaches past the end of the file: ", name);
     return false;
   }
-  if (header.unpackedSize > kMaxUnpackedSize) {
+  if (header.unpackedSize > maxUnpackedSize_) {
     logError("\narchive entry too large: ", name);
     return false;
   }

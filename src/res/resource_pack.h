@@ -25,10 +25,11 @@ class ResourcePack {
     std::uint64_t dataOffset = 0;    // absolute offset of the first data byte
   };
 
-  // Largest entry (or table of contents) the reader will unpack; a header that asks for more is damaged.
+  // Largest entry (or table of contents) the game's reader will unpack; a header that asks for more is damaged.
   static constexpr std::uint32_t kMaxUnpackedSize = 256u << 20;
 
-  ResourcePack() = default;
+  // A smaller limit serves tools and fuzzing, where a forged size would otherwise allocate up to the full limit.
+  explicit ResourcePack(std::uint32_t maxUnpackedSize = kMaxUnpackedSize) : maxUnpackedSize_(maxUnpackedSize) {}
   ResourcePack(const ResourcePack&) = delete;
   ResourcePack& operator=(const ResourcePack&) = delete;
 
@@ -58,6 +59,7 @@ class ResourcePack {
   bool readTableOfContents();
   bool readAt(std::uint64_t offset, void* out, std::size_t size);
 
+  std::uint32_t maxUnpackedSize_;
   std::string path_;
   std::unique_ptr<std::istream> stream_;
   std::uint64_t fileSize_ = 0;

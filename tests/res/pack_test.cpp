@@ -199,6 +199,17 @@ TEST(ResourcePack, DamagedPacksAreReportedAndReadsFail) {
   }
 }
 
+TEST(ResourcePack, ASmallerLimitRefusesLargerEntries) {
+  ResourcePack pack(100);
+  ASSERT_TRUE(openBytes(pack, packOf({{"data/small.bin", std::vector<std::uint8_t>(100, 1), PackStorage::Bzip2},
+                                      {"data/large.bin", std::vector<std::uint8_t>(101, 1), PackStorage::Stored}})));
+  std::vector<std::uint8_t> bytes;
+  EXPECT_TRUE(pack.readEntry("data/small.bin", bytes));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(pack.readEntry("data/large.bin", bytes));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\narchive entry too large: data/large.bin");
+}
+
 TEST(ResourcePack, OffsetsInTheTableOutsideTheFileFailTheirRead) {
   std::vector<std::uint8_t> file;
   file.push_back(0), appendU32(file, 2), file.insert(file.end(), {'o', 'k'});
