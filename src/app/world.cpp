@@ -367,6 +367,10 @@ void WORLD::draw_frame() {
   if (options.computerSpeed != 0) {
     title.draw(width, height);
     console.draw(width, height);
+  } else {
+    // Not shown, but still passed on: the collected log would otherwise grow for the whole WORLD and never reach
+    // the terminal.
+    console.forward();
   }
   draw_hud(bigFont, arena.stats, arena.level, session.paused, width, height);
   draw_popups(bigFont, popups, frameDt);
