@@ -61,6 +61,8 @@ void setUpPlayfield(Arena& arena, int rows, int columns) {
       float x = std::floor(static_cast<float>(columns) * static_cast<float>(i) / static_cast<float>(players));
       w.pos = w.drawPos = Vec3f{x, 0.0f, 0.0f};
       arena.pieces.push_back(w);
+      // In the grid at once, so that the first pieces' start columns see the walls.
+      placePiece(arena, arena.pieces.back());
     }
   }
 
@@ -88,6 +90,34 @@ void setUpPlayfield(Arena& arena, int rows, int columns) {
   arena.arenaAtRest = 1;
 }
 
+// In the cooperative styles a new piece starts where the player's last piece locked. A wide piece there can
+// overlap a divider wall, which reaches the top row: it would land on the wall above the arena and end the game
+// within its first second. When the piece cannot come down wholly into the arena at that column, it starts at the
+// nearest column where it can (towards the player's own lane first); when there is none, the column stays and the
+// game ends as usual.
+static float coopSpawnX(Arena& arena, const PlayerPiece& next, float lockedX) {
+  const float y = next.pos.y;
+  // Entering means coming down until the whole piece is inside the arena.
+  const int height = static_cast<int>(next.extentMax.y - next.extentMin.y) + 1;
+  auto canEnter = [&](float x) {
+    for (int d = 0; d <= height; ++d)
+      if (!fits(arena, next, x, y - static_cast<float>(d))) return false;
+    return true;
+  };
+  if (canEnter(lockedX)) return lockedX;
+  const int players = static_cast<int>(arena.players.size());
+  const float laneCentre = static_cast<float>(arena.columns) * (2.0f * static_cast<float>(next.player) + 1.0f) /
+                           (2.0f * static_cast<float>(players));
+  const float towardsLane = laneCentre >= lockedX ? 1.0f : -1.0f;
+  for (int k = 1; k < arena.columns; ++k) {
+    for (float dir : {towardsLane, -towardsLane}) {
+      const float x = lockedX + dir * static_cast<float>(k);
+      if (canEnter(x)) return x;
+    }
+  }
+  return lockedX;
+}
+
 bool spawnNext(Arena& arena, int i) {
   PlayerPiece& cur = arena.players[static_cast<std::size_t>(i)];
   float lockedX = cur.pos.x;
@@ -106,7 +136,7 @@ bool spawnNext(Arena& arena, int i) {
     if (next.extentMax.x - next.extentMin.x + 1.0f == 2.0f) x += 1.0f;
     next.pos.x = x;
   } else {
-    next.pos.x = lockedX;
+    next.pos.x = coopSpawnX(arena, next, lockedX);
   }
   PlayerPiece& slot = arena.players[static_cast<std::size_t>(i)];
   slot = next;
@@ -284,8 +314,9 @@ void dropTrail(Arena& arena, const Piece& piece, int startRow) {
 
 void hardDrop(Piece& piece, Arena& arena, bool trail) {
   int startRow = static_cast<int>(piece.pos.y);
-  // Ends at the latest below row 0, which never fits.
-  while (fits(arena, piece, piece.pos.x, piece.pos.y - 1.0f)) piece.pos.y -= 1.0f;
+  // Ends at the latest below row 0, which never fits; a piece without blocks fits everywhere, so it stays put.
+  if (!piece.blocks.empty())
+    while (fits(arena, piece, piece.pos.x, piece.pos.y - 1.0f)) piece.pos.y -= 1.0f;
   piece.pos.y = std::floor(piece.pos.y);
   piece.pos.x = std::floor(piece.pos.x);
   piece.drawPos = piece.pos;

@@ -52,6 +52,38 @@ TEST(Control, LockingAPieceThatReachesAboveTheTopFailsTheSpawn) {
   EXPECT_EQ(f.arena.pieces.size(), 1u) << "the piece that ended the game stays";
 }
 
+TEST(Control, CooperativePiecesStartClearOfADividerWall) {
+  // Player 2 of a 13-wide arena locked a piece at column 8; a divider wall fills column 6 to the top. A four-wide
+  // piece at column 8 would reach the wall and lock on it above the arena; it starts one column further right.
+  // A three-wide piece fits at column 8 and keeps it.
+  struct Case {
+    int shape;
+    float x;
+  } cases[] = {{0, 9}, {2, 8}};
+  for (const Case& c : cases) {
+    ArenaFixture f;
+    f.setSize(20, 13);
+    std::vector<std::pair<int, int>> wall;
+    for (int r = 0; r < 20; ++r) wall.push_back({6, r});
+    f.arena.pieces.push_back(ArenaFixture::makePiece(wall, 8, lineClearable, true));
+    PlayerPiece p0, p1;
+    p0.pos = {3, 15, 0};
+    static_cast<Piece&>(p1) = ArenaFixture::makePiece({{8, 10}}, 5, lineClearable, false);
+    p1.player = 1;
+    f.arena.players = {p0, p1};
+    for (int i = 0; i < 2; ++i) {
+      PieceGenerator g;
+      g.queue.push_back(makeShapePiece(c.shape, 0, 0, 0, PieceRules{}));
+      f.arena.generators.push_back(g);
+    }
+    rebuildGrid(f.arena);
+    ASSERT_TRUE(spawnNext(f.arena, 1));
+    const PlayerPiece& pp = f.arena.players[1];
+    EXPECT_EQ(pp.pos.x, c.x) << "shape " << c.shape;
+    for (const Block& b : pp.blocks) EXPECT_NE(pp.pos.x + b.offset.x, 6.0f) << "shape " << c.shape;
+  }
+}
+
 TEST(Control, SidewaysStepsPushChainsUpToTheDepth) {
   struct Case {
     std::string row;
