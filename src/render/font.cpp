@@ -69,6 +69,8 @@ void glFont_Nehe_Builtin::build(bool fixed, const unsigned char* pixels, int wid
     }
     const float u0 = left / static_cast<float>(width);
     const float u1 = (left + glyphW) / static_cast<float>(width);
+    _quads[i] = GlyphQuad{u0, v0, u1, v1, (i != 32 && glyphW > 0) ? glyphW : 0.0f,
+                          static_cast<float>(metrics.char_width(c))};
     glNewList(_listBase + i, GL_COMPILE);
     if (i != 32 && glyphW > 0) {
       glBegin(GL_QUADS);
@@ -82,6 +84,24 @@ void glFont_Nehe_Builtin::build(bool fixed, const unsigned char* pixels, int wid
     glEndList();
   }
   _built = true;
+}
+
+void glFont_Nehe_Builtin::draw_text(float x, float y, const std::string& text) {
+  if (!_built) return;
+  const float ch = static_cast<float>(metrics.cellHeight);
+  float pen = x;
+  glBegin(GL_QUADS);
+  for (unsigned char c : text) {
+    const GlyphQuad& q = _quads[c];
+    if (q.width > 0) {
+      glTexCoord2f(q.u0, q.v0); glVertex2f(pen, y);
+      glTexCoord2f(q.u1, q.v0); glVertex2f(pen + q.width, y);
+      glTexCoord2f(q.u1, q.v1); glVertex2f(pen + q.width, y + ch);
+      glTexCoord2f(q.u0, q.v1); glVertex2f(pen, y + ch);
+    }
+    pen += q.advance;
+  }
+  glEnd();
 }
 
 std::string expandBuiltinSheet() {

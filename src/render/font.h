@@ -43,7 +43,17 @@ class glFont_Nehe_Builtin : public glFont {
   // Builds the sheet texture and lists from 8-bit alpha pixels (once per object).
   void build(bool fixed, const unsigned char* pixels, int width, int height, const unsigned char* widths);
 
+  // Draws the text as one batch of quads. The lists stay for callers of call_lists, but a list per character made
+  // Mesa allocate for every call: the log console alone held tens of megabytes and much of a frame's CPU time.
+  void draw_text(float x, float y, const std::string& text) override;
+
   BuiltinFontMetrics metrics;
+
+ private:
+  struct GlyphQuad {
+    float u0, v0, u1, v1, width, advance;
+  };
+  GlyphQuad _quads[256] = {};
 };
 
 // Expands the compiled-in one-bit sheet to one byte per pixel (bit set = 255).
