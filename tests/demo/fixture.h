@@ -4,89 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "fx/billboards.h"
-#include "fx/game_events.h"
-#include "fx/physics_dt.h"
-#include "settings/options.h"
-#include "tile/arena.h"
-#include "tile/shapes.h"
+#include "tests/tile/arena_fixture.h"
 
-// Counts nothing, shows nothing: the game only needs somewhere to send its sounds and texts.
-struct QuietEvents : GameEvents {
-  int sounds = 0;
-  void playSound(SoundEffect, float, float, int) override { ++sounds; }
-  void announce(const std::string&, Vec3f, float, float) override {}
-};
-
-// An arena with its own options, filled from ASCII rows (top row first):
-//   '.'        empty
-//   '1'..'9'   a one-block resting piece of that colour
-//   'A'..'Z'   all cells of one letter form one resting piece, colour (letter - 'A') % 7 + 1
-//   'a'..'z'   likewise, but still falling (landed clear)
-// A piece's position is its lowest-leftmost cell; pieces are appended in order of first appearance (top row
-// first, left to right) and load() returns their indices by character.
-struct DemoFixture {
-  Options options = defaultOptions();
-  QuietEvents events;
-  BillboardList billboards;
-  Arena arena;
-
-  DemoFixture() {
-    physics_dt = 0.02f;
-    buildShapeTables();
-    arena.options = &options;
-    arena.events = &events;
-    arena.billboards = &billboards;
-  }
-
-  std::map<char, int> load(const std::vector<std::string>& rows) {
-    const int h = static_cast<int>(rows.size());
-    arena.rows = h;
-    arena.columns = static_cast<int>(rows[0].size());
-    arena.grid.resize(arena.rows, arena.columns);
-    std::map<char, std::vector<std::pair<int, int>>> cells;
-    std::vector<char> order;
-    for (int i = 0; i < h; ++i) {
-      for (int c = 0; c < static_cast<int>(rows[i].size()); ++c) {
-        char ch = rows[i][c];
-        if (ch == '.') continue;
-        int row = h - 1 - i;
-        if (ch >= '1' && ch <= '9') {
-          arena.pieces.push_back(makePiece({{c, row}}, ch - '0', true));
-          continue;
-        }
-        if (!cells.count(ch)) order.push_back(ch);
-        cells[ch].push_back({c, row});
-      }
-    }
-    std::map<char, int> index;
-    for (char ch : order) {
-      index[ch] = static_cast<int>(arena.pieces.size());
-      arena.pieces.push_back(makePiece(cells[ch], (std::toupper(ch) - 'A') % 7 + 1, ch >= 'A' && ch <= 'Z'));
-    }
-    rebuildGrid(arena);
-    return index;
-  }
-
+// The tile tests' ASCII arena (tests/tile/arena_fixture.h) with what the computer-player and mouse tests add:
+// a player's piece from cells, and the grid read back as text.
+struct DemoFixture : ArenaFixture {
   static Piece makePiece(const std::vector<std::pair<int, int>>& cells, int color, bool settled) {
-    int minC = 1 << 20, minR = 1 << 20;
-    for (auto [c, r] : cells) {
-      minC = std::min(minC, c);
-      minR = std::min(minR, r);
-    }
-    Piece p;
-    p.color = color;
-    p.pos = p.drawPos = Vec3f{static_cast<float>(minC), static_cast<float>(minR), 0.0f};
-    p.landed = settled ? 1 : 0;
-    for (auto [c, r] : cells) {
-      Block b;
-      b.color = color;
-      b.flags = colorClearable | lineClearable;
-      b.offset = Vec3i{c - minC, r - minR, 0};
-      p.blocks.push_back(b);
-    }
-    computeExtent(p);
-    return p;
+    return ArenaFixture::makePiece(cells, color, colorClearable | lineClearable, settled);
   }
 
   // Player 0's piece from absolute cells (offsets from the first cell given, which is its position).
