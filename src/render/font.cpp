@@ -5,25 +5,8 @@
 glFont::~glFont() = default;
 
 void glFont::release() {
-  if (_built) {
-    glDeleteLists(_listBase, 256);
-    glDeleteTextures(1, &_texture);
-  }
+  if (_built) glDeleteTextures(1, &_texture);
   _built = false;
-}
-
-void glFont::call_lists(const std::string& text) {
-  if (!_built) return;
-  glListBase(_listBase);
-  glCallLists(static_cast<GLsizei>(text.size()), GL_UNSIGNED_BYTE, text.data());
-}
-
-void glFont::draw_text(float x, float y, const std::string& text) {
-  if (!_built) return;
-  glPushMatrix();
-  glTranslatef(x, y, 0);
-  call_lists(text);
-  glPopMatrix();
 }
 
 namespace {
@@ -50,9 +33,7 @@ void glFont_Nehe_Builtin::build(bool fixed, const unsigned char* pixels, int wid
   _bitsPerPixel = 8;
   glGenTextures(1, &_texture);
   uploadSheet(_texture, pixels, width, height, 1);
-  _listBase = glGenLists(256);
   const float cw = static_cast<float>(metrics.cellWidth);
-  const float ch = static_cast<float>(metrics.cellHeight);
   const float sheetCellW = static_cast<float>(width / 16);
   for (int i = 0; i < 256; ++i) {
     const auto c = static_cast<unsigned char>(i);
@@ -71,17 +52,6 @@ void glFont_Nehe_Builtin::build(bool fixed, const unsigned char* pixels, int wid
     const float u1 = (left + glyphW) / static_cast<float>(width);
     _quads[i] = GlyphQuad{u0, v0, u1, v1, (i != 32 && glyphW > 0) ? glyphW : 0.0f,
                           static_cast<float>(metrics.char_width(c))};
-    glNewList(_listBase + i, GL_COMPILE);
-    if (i != 32 && glyphW > 0) {
-      glBegin(GL_QUADS);
-      glTexCoord2f(u0, v0); glVertex2f(0, 0);
-      glTexCoord2f(u1, v0); glVertex2f(glyphW, 0);
-      glTexCoord2f(u1, v1); glVertex2f(glyphW, ch);
-      glTexCoord2f(u0, v1); glVertex2f(0, ch);
-      glEnd();
-    }
-    glTranslatef(static_cast<float>(metrics.char_width(c)), 0, 0);
-    glEndList();
   }
   _built = true;
 }
@@ -125,13 +95,6 @@ bool glFont_Angelscript::load(const std::string& descriptor, const unsigned char
   uploadSheet(_bmTexture, pixels, width, height, bytesPerPixel);
   _bmLoaded = true;
   return true;
-}
-
-void glFont_Angelscript::drawGlyph(const BmGlyph& g) const {
-  glTexCoord2f(g.texLeft, g.texUpper); glVertex2f(g.quadLeft, g.quadBottom);
-  glTexCoord2f(g.texRight, g.texUpper); glVertex2f(g.quadRight, g.quadBottom);
-  glTexCoord2f(g.texRight, g.texLower); glVertex2f(g.quadRight, g.quadTop);
-  glTexCoord2f(g.texLeft, g.texLower); glVertex2f(g.quadLeft, g.quadTop);
 }
 
 void glFont_Angelscript::draw_text(float x, float y, const std::string& text) {

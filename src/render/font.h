@@ -5,12 +5,11 @@
 #include "render/font_metrics.h"
 #include "render/gl.h"
 
-// Bitmap fonts drawn with GL display lists (one list per character code).
+// Bitmap fonts: a glyph sheet texture and per-character metrics; each text is drawn as one batch of quads.
 class glFont {
  public:
   virtual ~glFont();
-  virtual void draw_text(float x, float y, const std::string& text);
-  virtual void call_lists(const std::string& text);
+  virtual void draw_text(float x, float y, const std::string& text) = 0;
   virtual int line_height() const = 0;
   virtual int text_width(const std::string& text) const = 0;
   virtual int char_width(unsigned char code) const = 0;
@@ -27,7 +26,6 @@ class glFont {
  protected:
   void release();
   GLuint _texture = 0;
-  GLuint _listBase = 0;
   int _bitsPerPixel = 8;
   bool _built = false;
 };
@@ -40,11 +38,11 @@ class glFont_Nehe_Builtin : public glFont {
   int text_width(const std::string& text) const override { return metrics.text_width(text); }
   int char_width(unsigned char code) const override { return metrics.char_width(code); }
 
-  // Builds the sheet texture and lists from 8-bit alpha pixels (once per object).
+  // Builds the sheet texture and glyph table from 8-bit alpha pixels (once per object).
   void build(bool fixed, const unsigned char* pixels, int width, int height, const unsigned char* widths);
 
-  // Draws the text as one batch of quads. The lists stay for callers of call_lists, but a list per character made
-  // Mesa allocate for every call: the log console alone held tens of megabytes and much of a frame's CPU time.
+  // One batch of quads per text, not a display list per character: Mesa allocated for every list call, and the log
+  // console alone held tens of megabytes and much of a frame's CPU time.
   void draw_text(float x, float y, const std::string& text) override;
 
   BuiltinFontMetrics metrics;
@@ -81,7 +79,6 @@ class glFont_Angelscript : public glFont_Nehe_Builtin {
   std::string sourcePath;
 
  private:
-  void drawGlyph(const BmGlyph& g) const;
   bool _bmLoaded = false;
   GLuint _bmTexture = 0;
 };
