@@ -11,7 +11,7 @@ PACKAGES=(
 )
 # Running and checking the real program under a virtual display, and the asset generators.
 TEST_PACKAGES=(xvfb xauth libgl1-mesa-dri mesa-utils xdotool x11-utils imagemagick sox libsox-fmt-all espeak-ng
-               tesseract-ocr python3 clang libclang-rt-14-dev)
+               tesseract-ocr python3 clang libclang-rt-14-dev ccache)
 
 want=("${PACKAGES[@]}")
 if [ "${1:-}" = "--test" ]; then want+=("${TEST_PACKAGES[@]}"); fi

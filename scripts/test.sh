@@ -16,6 +16,10 @@ fi
 [ "${1:-}" = "--" ] && shift
 
 bash scripts/install_deps.sh --test
+# A compiler cache, where installed, makes rebuilds of unchanged files free; the build does not need it.
+if command -v ccache >/dev/null; then
+  cmake_args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "$build" "${cmake_args[@]}"
 cmake --build "$build" -j "$(nproc)"
 
