@@ -251,36 +251,16 @@ int repairOptions(Options& o) {
   return r.count();
 }
 
-bool saveOptions(const Options& options, const std::filesystem::path& path, FileSync sync) {
+bool saveOptions(const Options& options, const std::filesystem::path& path, const SaveFileFn& save) {
   logInfo("\nsize of option:", kOptionsFileSize);
-  fs::path temporary = path;
-  temporary += ".tmp";
-
-  bool ok = false;
-  if (std::FILE* f = std::fopen(temporary.string().c_str(), "wb")) {
-    const bool written = std::fwrite(&options, 1, sizeof options, f) == sizeof options;
-    const bool flushed = written && std::fflush(f) == 0;
-    const bool closed = std::fclose(f) == 0;
-    ok = written && flushed && closed;
-    if (ok && sync) ok = sync(temporary);
-    if (ok) {
-      std::error_code ec;
-      fs::rename(temporary, path, ec);
-      ok = !ec;
-    }
-    if (!ok) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-    } else if (sync) {
-      // Make the rename itself durable; the file is already complete, so a failure here loses nothing.
-      const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-      sync(folder);
-    }
-  }
-  if (ok) {
+  std::error_code ec;
+  const bool hadFile = fs::exists(path, ec);
+  const SaveOutcome outcome = save(path, std::string_view(reinterpret_cast<const char*>(&options), sizeof options));
+  if (outcome.ok) {
     logInfo("\noptions saved to ", path.string());
   } else {
-    logError("\ncould NOT save options to ", path.string());
+    logError("\ncould NOT save options to ", path.string(), ": ", outcome.reason,
+             hadFile ? "; the old file was kept" : "; no file was written");
   }
-  return ok;
+  return outcome.ok;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "s/save_file.h"
 #include "settings/options.h"
 
 // The options file: a byte-for-byte image of the Options record, named after the program file with ".dat".
@@ -20,11 +21,8 @@ void loadOptions(Options& options, const std::filesystem::path& path);
 // number of fields repaired.
 int repairOptions(Options& options);
 
-// Forces written data of a file (or folder) to the disk; given by the platform layer (platform/file_sync.h).
-using FileSync = bool (*)(const std::filesystem::path& path);
-
-// Saves the record as one 7284-byte block. The bytes go to a temporary file beside `path`; every write, the
-// flush and the close are checked, `sync` (when given) forces the file to the disk, and only then is it renamed
-// over the old file, so a crash or a full disk leaves the previous file intact. Logs "\noptions saved to " + path
-// on success and "\ncould NOT save options to " + path on failure. Returns whether the file was saved.
-bool saveOptions(const Options& options, const std::filesystem::path& path, FileSync sync = nullptr);
+// Saves the record as one 7284-byte block through `save` (the platform's safe save, platform/save_file.h), which
+// either replaces the file whole or leaves it as it was. Logs "\noptions saved to " + path on success; on failure
+// "\ncould NOT save options to " + path, then the reason and that the old file was kept. Returns whether the file
+// was saved.
+bool saveOptions(const Options& options, const std::filesystem::path& path, const SaveFileFn& save);

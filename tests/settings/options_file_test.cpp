@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <limits>
 #include <string>
 
-#include "platform/file_sync.h"
+#include "platform/save_file.h"
 #include "settings_test_util.h"
 
 namespace {
@@ -182,25 +184,24 @@ TEST(SaveOptions, WritesTheExactImageAndLogs) {
   Options o = customised();
   o.playerSettings[0].profile = -123456;  // whatever the fields contain
   CaptureStdout();
-  EXPECT_TRUE(saveOptions(o, path, syncFileToDisk));
+  EXPECT_TRUE(saveOptions(o, path, saveFileSafely));
   EXPECT_EQ(GetCapturedStdout(), "\nsize of option:7284\noptions saved to " + path.string());
   EXPECT_EQ(readBytes(path), imageOf(o));
-  EXPECT_FALSE(std::filesystem::exists(dir / "cubelune.dat.tmp"));
+  // Nothing but the file itself is left in the folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
   // And a save/load round trip gives back the same record (usingDefaults aside).
   Options back = defaultOptions();
   o.playerSettings[0].profile = 3;
-  saveOptions(o, path);
   CaptureStdout();
+  saveOptions(o, path, saveFileSafely);
   loadOptions(back, path);
   GetCapturedStdout();
   o.usingDefaults = 0;
   EXPECT_EQ(imageOf(back), imageOf(o));
 }
 
-bool failingSync(const std::filesystem::path&) { return false; }
-
-TEST(SaveOptions, AFailedSaveLeavesTheOldFileIntact) {
+TEST(SaveOptions, AFailedSaveSaysWhyAndKeepsTheOldFile) {
   TempFolder dir;
   const auto path = dir / "cubelune.dat";
   const Options old = customised();
@@ -208,46 +209,26 @@ TEST(SaveOptions, AFailedSaveLeavesTheOldFileIntact) {
   Options changed = defaultOptions();
   changed.gravity = 1.0f;
 
-  // The data cannot be made durable: nothing is replaced and no temporary file is left.
+  const SaveFileFn failing = [](const std::filesystem::path&, std::string_view) {
+    return SaveOutcome{false, false, "writing failed: No space left on device"};
+  };
   CaptureStdout();
   CaptureStderr();
-  EXPECT_FALSE(saveOptions(changed, path, failingSync));
+  EXPECT_FALSE(saveOptions(changed, path, failing));
   GetCapturedStdout();
-  EXPECT_EQ(GetCapturedStderr(), "\ncould NOT save options to " + path.string());
-  EXPECT_EQ(readBytes(path), imageOf(old));
-  EXPECT_FALSE(std::filesystem::exists(dir / "cubelune.dat.tmp"));
-
-  // The temporary file cannot be created (its name is taken by a folder).
-  std::filesystem::create_directory(dir / "cubelune.dat.tmp");
-  CaptureStdout();
-  CaptureStderr();
-  EXPECT_FALSE(saveOptions(changed, path));
-  GetCapturedStdout();
-  EXPECT_EQ(GetCapturedStderr(), "\ncould NOT save options to " + path.string());
+  EXPECT_EQ(GetCapturedStderr(), "\ncould NOT save options to " + path.string() +
+                                     ": writing failed: No space left on device; the old file was kept");
   EXPECT_EQ(readBytes(path), imageOf(old));
 
-  // A folder that does not exist.
+  // With the real save: a folder that does not exist, so there was no old file either.
+  const auto nowhere = dir / "no" / "such" / "x.dat";
   CaptureStdout();
   CaptureStderr();
-  EXPECT_FALSE(saveOptions(changed, dir / "no" / "such" / "x.dat"));
+  EXPECT_FALSE(saveOptions(changed, nowhere, saveFileSafely));
   GetCapturedStdout();
-  EXPECT_NE(GetCapturedStderr().find("could NOT save options to"), std::string::npos);
-}
-
-TEST(SaveOptions, AFullDiskIsReportedNotIgnored) {
-  // /dev/full accepts the open and fails every write; the save must say so.
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  TempFolder dir;
-  const auto path = dir / "cubelune.dat";
-  const Options old = customised();
-  writeBytes(path, &old, sizeof old);
-  std::filesystem::create_symlink("/dev/full", dir / "cubelune.dat.tmp");
-  CaptureStdout();
-  CaptureStderr();
-  EXPECT_FALSE(saveOptions(defaultOptions(), path));
-  GetCapturedStdout();
-  EXPECT_EQ(GetCapturedStderr(), "\ncould NOT save options to " + path.string());
-  EXPECT_EQ(readBytes(path), imageOf(old));
+  EXPECT_EQ(GetCapturedStderr(), "\ncould NOT save options to " + nowhere.string() +
+                                     ": cannot create a temporary file in \"" + nowhere.parent_path().string() +
+                                     "\": No such file or directory; no file was written");
 }
 
 TEST(OptionsFile, PathIsProgramFilePlusDat) {

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/file_sync.h"
+#include "platform/save_file.h"
 #include "s/log.h"
 #include "settings/options_file.h"
 #include "simulator.h"
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--save-options" && hasValue && argc == 3) {
       Options record = defaultOptions();
       loadOptions(record, argv[2]);
-      const bool saved = saveOptions(record, argv[2], syncFileToDisk);
+      const bool saved = saveOptions(record, argv[2], saveFileSafely);
       logInfo("\n");
       logFlush();
       return saved ? 0 : 1;
