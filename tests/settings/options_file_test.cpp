@@ -84,6 +84,61 @@ TEST(LoadOptions, OnlyTheExactSizeIsRead) {
   }
 }
 
+TEST(LoadOptions, AFileThatWasNotLoadedIsMovedAsideNeverSavedOver) {
+  TempFolder dir;
+  const auto path = dir / "cubelune.dat";
+  const std::vector<unsigned char> damaged(7000, 0xAB);
+  writeBytes(path, damaged.data(), damaged.size());
+
+  Options o = defaultOptions();
+  CaptureStdout();
+  CaptureStderr();
+  const OptionsLoadResult loaded = loadOptions(o, path, moveFileAside);
+  GetCapturedStdout();
+  const std::string err = GetCapturedStderr();
+  EXPECT_FALSE(loaded.fileRead);
+  EXPECT_EQ(loaded.whyDefaults, path.string() + " could not be loaded: its size is 7000 bytes, not 7284");
+  EXPECT_EQ(loaded.movedTo, dir / "cubelune.dat.unreadable");
+  EXPECT_NE(
+      err.find("\nmoved the options file that could not be loaded to " + (dir / "cubelune.dat.unreadable").string()),
+      std::string::npos)
+      << err;
+  EXPECT_EQ(readBytes(dir / "cubelune.dat.unreadable"), damaged);
+  CaptureStdout();
+  EXPECT_TRUE(saveOptions(o, path, saveFileSafely, loaded));  // saved anew
+  GetCapturedStdout();
+  EXPECT_EQ(readBytes(path), imageOf(o));
+
+  // When it cannot be moved, the save is skipped, saying why, and the file stays as it was.
+  writeBytes(path, damaged.data(), damaged.size());
+  const MoveAsideFn cannotMove = [](const std::filesystem::path&) {
+    return MoveAsideOutcome{false, {}, "Read-only file system"};
+  };
+  CaptureStdout();
+  CaptureStderr();
+  const OptionsLoadResult stuck = loadOptions(o, path, cannotMove);
+  EXPECT_FALSE(stuck.mayOverwrite);
+  EXPECT_FALSE(saveOptions(o, path, saveFileSafely, stuck));
+  GetCapturedStdout();
+  EXPECT_NE(GetCapturedStderr().find("\ncould NOT save options to " + path.string() + ": " + path.string() +
+                                     " could not be loaded: its size is 7000 bytes, not 7284; it could not be "
+                                     "moved aside (Read-only file system); the old file was kept"),
+            std::string::npos);
+  EXPECT_EQ(readBytes(path), damaged);
+
+  // A folder in the file's place is neither read, moved nor replaced.
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  CaptureStdout();
+  CaptureStderr();
+  const OptionsLoadResult folder = loadOptions(o, path, moveFileAside);
+  GetCapturedStdout();
+  EXPECT_NE(GetCapturedStderr().find("\ncould not open and load " + path.string() + ": it is not a regular file"),
+            std::string::npos);
+  EXPECT_FALSE(folder.mayOverwrite);
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
 TEST(LoadOptions, VersionSignatureRule) {
   TempFolder dir;
   const auto path = dir / "cubelune.dat";

@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
       options.optionsPath = argv[++i];
     } else if (arg == "--save-options" && hasValue && argc == 3) {
       Options record = defaultOptions();
-      loadOptions(record, argv[2]);
-      const bool saved = saveOptions(record, argv[2], saveFileSafely);
+      const OptionsLoadResult loaded = loadOptions(record, argv[2], moveFileAside);
+      const bool saved = saveOptions(record, argv[2], saveFileSafely, loaded);
       logInfo("\n");
       logFlush();
       return saved ? 0 : 1;
