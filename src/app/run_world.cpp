@@ -7,7 +7,7 @@
 #include "app/world.h"
 #include "fx/physics_dt.h"
 #include "platform/clock.h"
-#include "platform/file_sync.h"
+#include "platform/save_file.h"
 #include "s/log.h"
 #include "settings/options.h"
 #include "settings/options_file.h"
@@ -67,6 +67,6 @@ bool run_world(Options& options, ResourcePack& pack, const std::string& executab
       if (world->quit_requested) break;
     }
   }
-  saveOptions(options, optionsPathFor(executablePath), syncFileToDisk);
+  saveOptions(options, optionsPathFor(executablePath), saveFileSafely);
   return world->window != nullptr;
 }
