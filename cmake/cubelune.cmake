@@ -40,6 +40,15 @@ function(cubelune_platform_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# cubelune_platform_half(NAME SOURCES ... DEPS ...): a headless module's platform files (its *_fltk or *_curl
+# files) as a second library beside the module's own. Left out of the headless-only configuration.
+function(cubelune_platform_half name)
+  if(CUBELUNE_HEADLESS_ONLY)
+    return()
+  endif()
+  cubelune_platform_library(${name} ${ARGN})
+endfunction()
+
 # cubelune_headless_program(NAME SOURCES ... DEPS ...): an executable that must stay free of platform libraries
 # (the simulator, headless tests); the headless check runs ldd on it.
 function(cubelune_headless_program name)

@@ -12,7 +12,7 @@
 
 #include "audio/audio_system.h"
 #include "fx/physics_dt.h"
-#include "settings/options.h"
+#include "stored/options.h"
 
 namespace {
 std::vector<std::uint8_t> fixture(const std::string& name) {

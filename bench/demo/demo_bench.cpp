@@ -3,7 +3,7 @@
 
 #include "fx/physics_dt.h"
 #include "s/random.h"
-#include "settings/options.h"
+#include "stored/options.h"
 #include "tile/demo_player.h"
 #include "tile/gravity_gun.h"
 #include "tile/shapes.h"

@@ -7,8 +7,8 @@
 #include "res/integrity.h"
 #include "res/resource_pack.h"
 #include "s/log.h"
-#include "settings/options.h"
 #include "settings/options_file.h"
+#include "stored/options.h"
 
 namespace {
 // The options record lives for the whole process and is filled with its defaults before main runs.

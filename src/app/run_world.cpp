@@ -6,11 +6,11 @@
 
 #include "app/world.h"
 #include "fx/physics_dt.h"
+#include "os/save_file.h"
 #include "platform/clock.h"
-#include "platform/save_file.h"
 #include "s/log.h"
-#include "settings/options.h"
 #include "settings/options_file.h"
+#include "stored/options.h"
 #include "tile/shapes.h"
 
 bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath) {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "input/media_event.h"
+#include "stored/media_event.h"
 
 // The frame's stages. A pass of the main loop runs the event stages for every incoming event, the step stages
 // once per physics step and the draw stages once per frame, each list in the order given here. WORLD keeps one
@@ -51,6 +51,7 @@ enum class DrawStage {
   Overlay2D,    // camera overlay, title, log console
   Hud,          // head-up texts, pause text, pop-ups, logo
   Panels,       // the highscore view, under the start screens
+  Screens,      // the start screens
   Menus,        // the window's menus over the screens (the statistics panel comes last)
   Capture,      // reads the finished frame back (recording)
   Count

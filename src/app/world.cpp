@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "audio/pack_resources.h"
-#include "input/input_event.h"
 #include "platform/clock.h"
 #include "render/gl.h"
 #include "render/scene.h"
@@ -13,8 +12,9 @@
 #include "res/resource_pack.h"
 #include "rules/game_styles.h"
 #include "s/log.h"
-#include "settings/options.h"
 #include "settings/options_file.h"
+#include "stored/input_event.h"
+#include "stored/options.h"
 
 bool restart_requested = false;
 const char* const kSiteLabel = "cubelune";
@@ -27,11 +27,24 @@ WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe)
     : Sdl_Glm(0, 0, opts.windowWidth, opts.windowHeight, "", opts.fullscreen != 0),
       options(opts),
       pack(p),
-      executable_path(exe),
+      executablePath(exe),
       audio(opts, packAudioResources(p, [this] { show_console_now(); })) {
   session.options = &options;
   session.events = this;
   session.billboards = &billboards;
+  stages.add(EventStage::Screens, screensSlot);
+  stages.add(EventStage::HotKeys, cameraKeysSlot);
+  stages.add(EventStage::Camera, cameraSlot);
+  stages.add(StepStage::Title, titleSlot);
+  stages.add(StepStage::Audio, audioSlot);
+  stages.add(StepStage::Billboards, billboardsSlot);
+  stages.add(StepStage::Console, consoleSlot);
+  stages.add(StepStage::Screens, screensSlot);
+  stages.add(StepStage::Camera, cameraSlot);
+  stages.add(DrawStage::Overlay2D, cameraSlot);
+  stages.add(DrawStage::Overlay2D, titleSlot);
+  stages.add(DrawStage::Overlay2D, consoleSlot);
+  stages.add(DrawStage::Screens, screensSlot);
   if (quit_requested) return;
   grab_input(options.grabInput != 0);
   scanJoysticks(joysticks, false);
@@ -96,7 +109,7 @@ void WORLD::load_resources() {
     if (options.grabInput) grab_input(true);
   };
   actions.quit = [this]() { quit_requested = true; };
-  actions.playSound = [this](int effect) { playSound(static_cast<SoundEffect>(effect), 1.0f); };
+  actions.playSound = [this](SoundEffect effect) { playSound(effect, 1.0f); };
   actions.optionsText = [this]() { return options_text(); };
   actions.controlsText = [this]() { return controls_text(); };
   screens.setup(&options, &bigFont, width, height, std::move(actions));
@@ -115,7 +128,7 @@ std::string WORLD::options_text() const {
     << "texture: " << (options.textureBlocks ? "on" : "off") << "\n"
     << "visual fx: " << (options.specialEffects ? "on" : "off") << "\n"
     << "They are kept in\n"
-    << optionsPathFor(executable_path).filename().string();
+    << optionsPathFor(executablePath).filename().string();
   return s.str();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/frame_timing.h"
+#include "app/slots.h"
 #include "app/subsystem.h"
 #include "audio/audio_system.h"
 #include "fx/billboards.h"
@@ -61,9 +62,8 @@ class WORLD : public Sdl_Glm, public GameEvents {
 
   Options& options;
   ResourcePack& pack;
-  std::string executable_path;
+  std::string executablePath;
   bool resources_loaded = false;
-  bool game_running = true;
   bool start_menu_mode = true;
 
   glFont_Angelscript bigFont;
@@ -78,6 +78,15 @@ class WORLD : public Sdl_Glm, public GameEvents {
   TitleOverlay title;
   JoystickList joysticks;
   AudioSystem audio;  // sound effects and music; initAudio while the resources load
+
+  // The parts above in their stage slots (added to `stages` by the constructor).
+  TitleSlot titleSlot{title, options};
+  ConsoleSlot consoleSlot{console, options};
+  AudioSlot audioSlot{audio};
+  BillboardsSlot billboardsSlot{billboards};
+  ScreensSlot screensSlot{screens};
+  CameraKeysSlot cameraKeysSlot{camera, session.arena};
+  CameraSlot cameraSlot{camera, width, height};
 
   // Pointer and picking.
   int pointerX = 0, pointerY = 0;  // window pixels, y from the top

@@ -2,7 +2,7 @@
 #include "app/world.h"
 #include "render/picking.h"
 #include "render/scene.h"
-#include "settings/options.h"
+#include "stored/options.h"
 
 void WORLD::handle_event(MediaEvent& e) {
   // The window and the 2D stages count y upwards, as they draw; the rest sees the event as it came.
@@ -32,40 +32,13 @@ bool WORLD::event_menu_system(const MediaEvent& upwards) { return stages.offer(E
 bool WORLD::event_highscore_view(const MediaEvent& upwards) { return stages.offer(EventStage::HighscoreView, upwards); }
 
 // The start screens keep the event for their next draw; they do not stop it here, so camera keys still work.
-bool WORLD::event_screens(const MediaEvent& upwards) {
-  if (screens.visible) screens.record(upwards);
-  return stages.offer(EventStage::Screens, upwards);
-}
+bool WORLD::event_screens(const MediaEvent& upwards) { return stages.offer(EventStage::Screens, upwards); }
 
-// Keys outside the bindings, before the camera sees them: F1 .. F3 choose a camera, F4 the fixed view.
-bool WORLD::event_hot_keys(const MediaEvent& e) {
-  if (e.type == media_event::KeyDown) {
-    const std::uint32_t k = e.key.keysym.sym;
-    if (k >= keys::F1 && k <= keys::F1 + 2) {
-      if (k == keys::F1)
-        camera = std::make_shared<Camera_FPS>();
-      else if (k == keys::F1 + 1)
-        camera = std::make_shared<Camera_BorderPush>();
-      else
-        camera = std::make_shared<Camera_base>();
-      camera->place(0, 0, 21 * arenaScale(session.arena.rows, session.arena.columns), 8, 12, 3);
-    } else if (k == keys::F1 + 3) {
-      camera.reset();
-    }
-  }
-  return stages.offer(EventStage::HotKeys, e);
-}
+// Keys outside the bindings (camera choice), before the camera itself sees them.
+bool WORLD::event_hot_keys(const MediaEvent& e) { return stages.offer(EventStage::HotKeys, e); }
 
 // The free cameras steer with keys and the mouse, also behind the menus.
-bool WORLD::event_camera(const MediaEvent& e) {
-  if (camera) {
-    if (e.type == media_event::KeyDown || e.type == media_event::KeyUp)
-      camera->on_key(static_cast<int>(e.key.keysym.sym), e.type == media_event::KeyDown);
-    else if (e.type == media_event::MouseMotion)
-      camera->on_motion(e.motion.x, e.motion.y, e.motion.xrel, e.motion.yrel, width, height);
-  }
-  return stages.offer(EventStage::Camera, e);
-}
+bool WORLD::event_camera(const MediaEvent& e) { return stages.offer(EventStage::Camera, e); }
 
 // Last: the game's input path, unless the screens own the input or the start menu shows its demo.
 bool WORLD::event_game(const MediaEvent& e) {

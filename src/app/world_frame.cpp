@@ -9,7 +9,7 @@
 #include "render/hud.h"
 #include "render/scene.h"
 #include "render/texture.h"
-#include "settings/options.h"
+#include "stored/options.h"
 
 void WORLD::draw_frame() {
   const std::uint32_t now = monotonicMs();
@@ -119,18 +119,7 @@ void WORLD::frame_arena(const FrameView& view) {
 void WORLD::frame_blob(const FrameView& view) { stages.draw(DrawStage::Blob, view); }
 
 // The 2D layer's back: camera overlay, and the title and log behind the start menu's demo.
-void WORLD::frame_overlay_2d(const FrameView& view) {
-  if (camera) camera->draw_overlay(width, height);
-  if (options.computerSpeed != 0) {
-    title.draw(width, height);
-    console.draw(width, height);
-  } else {
-    // Not shown, but still passed on: the collected log would otherwise grow for the whole WORLD and never reach
-    // the terminal.
-    console.forward();
-  }
-  stages.draw(DrawStage::Overlay2D, view);
-}
+void WORLD::frame_overlay_2d(const FrameView& view) { stages.draw(DrawStage::Overlay2D, view); }
 
 // The head-up texts over the scene, pop-ups over those.
 void WORLD::frame_hud(const FrameView& view) {
@@ -144,7 +133,7 @@ void WORLD::frame_hud(const FrameView& view) {
 // Panels that take input are drawn last, on top of everything.
 void WORLD::frame_panels(const FrameView& view) {
   stages.draw(DrawStage::Panels, view);
-  if (screens.active()) screens.draw(width, height);
+  stages.draw(DrawStage::Screens, view);
   stages.draw(DrawStage::Menus, view);
   if (options.computerSpeed != 0)
     draw_statistics_panel(bigFont, builtinFont, session.arena.stats, options, width, height);

@@ -17,10 +17,7 @@ void WORLD::physics_step() {
 }
 
 // First, so that a title fading out with a new game is already moving in the step that starts it.
-void WORLD::step_title() {
-  title.step(physics_dt);
-  stages.step(StepStage::Title, physics_dt);
-}
+void WORLD::step_title() { stages.step(StepStage::Title, physics_dt); }
 
 // Before the menus: the view is drawn over them while open.
 void WORLD::step_highscore_view() { stages.step(StepStage::HighscoreView, physics_dt); }
@@ -30,10 +27,8 @@ void WORLD::step_menu_system() { stages.step(StepStage::MenuSystem, physics_dt);
 
 // The game itself; a finished game hands the screen back to the start menu.
 void WORLD::step_game() {
-  if (game_running) {
-    const std::int64_t now = clockMs();
-    stepGame(session, now, now);
-  }
+  const std::int64_t now = clockMs();
+  stepGame(session, now, now);
   if (!start_menu_mode && !screens.visible && gameFinished(session)) {
     screens.showStartMenu();
     title.restart();
@@ -42,35 +37,19 @@ void WORLD::step_game() {
 }
 
 // After the game, which has just asked for this step's sounds.
-void WORLD::step_audio() {
-  audio.updateMusic();
-  audio.updateSounds();
-  stages.step(StepStage::Audio, physics_dt);
-}
+void WORLD::step_audio() { stages.step(StepStage::Audio, physics_dt); }
 
 // After the game, which has just started this step's bursts.
-void WORLD::step_billboards() {
-  billboards_tick(billboards, physics_dt);
-  stages.step(StepStage::Billboards, physics_dt);
-}
+void WORLD::step_billboards() { stages.step(StepStage::Billboards, physics_dt); }
 
 // The log console fades while nothing new is written.
-void WORLD::step_console() {
-  console.fade(physics_dt);
-  stages.step(StepStage::Console, physics_dt);
-}
+void WORLD::step_console() { stages.step(StepStage::Console, physics_dt); }
 
 // The screens fade after the game, which may just have brought them back.
-void WORLD::step_screens() {
-  screens.step(physics_dt);
-  stages.step(StepStage::Screens, physics_dt);
-}
+void WORLD::step_screens() { stages.step(StepStage::Screens, physics_dt); }
 
 // The camera follows last, so it moves towards where everything now is.
-void WORLD::step_camera() {
-  if (camera) camera->tick(physics_dt);
-  stages.step(StepStage::Camera, physics_dt);
-}
+void WORLD::step_camera() { stages.step(StepStage::Camera, physics_dt); }
 
 // The motion-blur trail ages its entries after the scene moved.
 void WORLD::step_trail() { stages.step(StepStage::Trail, physics_dt); }

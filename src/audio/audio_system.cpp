@@ -11,7 +11,7 @@
 #include "fx/physics_dt.h"
 #include "s/log.h"
 #include "s/random.h"
-#include "settings/options.h"
+#include "stored/options.h"
 
 namespace {
 // Step lengths are added up in floats; a delay within this of zero counts as used up, so 0.5 s at 0.02 s steps

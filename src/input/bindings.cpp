@@ -1,6 +1,6 @@
 #include "input/bindings.h"
 
-#include "settings/options.h"
+#include "stored/options.h"
 
 const GameAction kPressOrder[15] = {
     GameAction::GravityGun,  GameAction::MoveLeft,    GameAction::MoveRight, GameAction::MoveFarRight,

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "input/game_action.h"
-#include "input/input_event.h"
+#include "stored/game_action.h"
+#include "stored/input_event.h"
 
 struct Options;
 struct PlayerSettings;

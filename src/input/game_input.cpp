@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "input/bindings.h"
-#include "rules/game_style.h"
 #include "rules/session.h"
-#include "settings/options.h"
+#include "stored/game_style.h"
+#include "stored/options.h"
 
 namespace {
 constexpr std::size_t kMaxPendingMouse = 4096;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "input/input_event.h"
+#include "stored/input_event.h"
 #include "tile/mouse_play.h"
 
 struct GameSession;

@@ -1,8 +1,8 @@
 #include "input/glstrings.h"
 
-#include "input/control_profile.h"
-#include "input/game_action.h"
 #include "s/log.h"
+#include "stored/control_profile.h"
+#include "stored/game_action.h"
 
 GlStrings::~GlStrings() { logInfo("\nglstrings free'd"); }
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "input/input_event.h"
 #include "menu/glm_item.h"
+#include "stored/input_event.h"
 
 // The dialog that learns a binding: it shows a prompt, captures the next key press, mouse-button press,
 // joystick-button press or joystick axis pushed beyond -8000..8000 (hats are not captured: a stored binding has no

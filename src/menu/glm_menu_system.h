@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "input/input_event.h"
 #include "menu/glm_learn.h"
 #include "menu/glm_message_box.h"
 #include "menu/glm_widget.h"
+#include "stored/input_event.h"
 
 class TextClipboard;
 

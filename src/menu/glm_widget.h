@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "input/media_event.h"
 #include "menu/glm_painter.h"
+#include "stored/media_event.h"
 
 // The root of the in-game widget toolkit. Widgets are retained objects: the menu system ticks them once per physics
 // step (animations, pending actions), gives them events (window pixels, y up) and draws them every frame.

@@ -6,54 +6,60 @@
 
 #include "render/font.h"
 #include "rules/game_styles.h"
-#include "settings/options.h"
+#include "stored/game_style.h"
+#include "stored/options.h"
 
 namespace {
 
 struct StyleEntry {
   const char* title;
-  int style;
+  enum_game_style style;
   const char* description;
 };
 
 const StyleEntry kGameEntries[] = {
-    {"Classic Stackrun", 0,
+    {"Classic Stackrun", enum_game_style::Classic,
      "Description:\nPure Stackrun. Delete Lines. Try to \nscore a STACKRUN, i.e. remove 4 Lines\nat once for extra "
      "points.\nAlso, extra bonus points are given\nfor squares of 4x4, 4x8, 8x4 and 8x8\nblocks.\nExample: stack 4 "
      "long I pieces,\nand you will get a 4x4 silver square!"},
-    {"Color Stackrun", 1,
+    {"Color Stackrun", enum_game_style::Color,
      "Description:\nAs in Classic Stackrun, delete Lines.\nAlso, you can remove Color Lines:\nIf 5 or more Blocks "
      "ofhe same Color\nin a horizontal, vertical or diagonal\nline are found, those aredeleted, too."},
-    {"Grow-Stackrun", 6,
+    {"Grow-Stackrun", enum_game_style::Grow,
      "Description:\nLet them Grow!\nWith each Level, Pieces get one block\nbigger. How long can you stand "
      "these\nincreasingly complex nightmare pieces?\nDrop speed is constant (Speed Level1).\n\nNote: you need only "
      "4 blocks of the\nsame color to remove a color line.\nThat will make it easier to split\nthose BIG pieces."},
-    {"Fuse-Stackrun", 9,
+    {"Fuse-Stackrun", enum_game_style::Fuse,
      "Description:\nIn Fuse Stackrun you do not delete Lines,\nbut fuse 3 or more Pieces of the same\nColor "
      "together. Also, squares of at least\n4x4 size will get deleted"},
-    {"Coloris", 2,
+    {"Coloris", enum_game_style::Coloris,
      "Description:\nIn Coloris you just have to delete\n3 identical Colors in a vertical,\nhorizontal or diagonal "
      "row.\nTip:\nTry to build long chain reactions\nfor a score boost."},
-    {"Puzzle-Stackrun", 3,
+    {"Puzzle-Stackrun", enum_game_style::Puzzle,
      "Description:\nNO TIMELIMIT! The falling speed of the\nPieces is zero and does not increase.\nYou can take "
      "time and play strategic.\nBuild squares, chain reactions\nand delete colors to achive bonus\npoints.\nPieces "
      "are complex Pentominoes, and\nsom easier Hex-ominoes  --\nso it is quite hard to last long.\nAlso a bit "
      "harder: 1 more color."},
-    {"Extreme Stackrun", 4,
+    {"Extreme Stackrun", enum_game_style::Extreme,
      "Description:\nIf you mastered Puzzle Stackrun, try\nEXTREME Stackrun. Its challenging.\nYou have time "
      "pressure, complex\npieces and 5 instead of 4 block\ncolors."},
-    {"Maniac Stackrun", 5,
+    {"Maniac Stackrun", enum_game_style::Maniac,
      "Description:\nHere you have to deal with\ncomplex pieces, but a smaller\narena. This makes it a lot "
      "easier\nand more fun as compared with\nExtreme Stackrun."},
-    {"Mouse-O-Mania", 10,
+    {"Mouse-O-Mania", enum_game_style::MouseOMania,
      "Description:\nMOUSE ONLY!\nCLick-and-Drag Pieces in the\narena around to delete lines,\nclick once to delete "
      "color\nclusters and press right to\nrotate pieces if they can.\nno computer-demo yet available."},
-    {"BI-STACKRUN", 7, "Description:\nTwo player cooperative stackrun."},
-    {"TRI-STACKRUN", 8, "Description:\nThree player cooperative stackrun."},
+    {"BI-STACKRUN", enum_game_style::Bi, "Description:\nTwo player cooperative stackrun."},
+    {"TRI-STACKRUN", enum_game_style::Tri, "Description:\nThree player cooperative stackrun."},
 };
 constexpr int kGameEntryCount = static_cast<int>(sizeof kGameEntries / sizeof kGameEntries[0]);
 
-constexpr int kSoundCantMove = 1, kSoundMouseOver = 21, kSoundEnter = 22, kSoundKeypress = 23;
+// The start menu's entries, in their order on the page.
+enum class StartEntry : int { RepeatOrResume, StartNewGame, Options, Controls, Quit };
+constexpr int entryIndex(StartEntry e) { return static_cast<int>(e); }
+
+// Styles that start at once at level 0: their speed does not depend on the level.
+bool startsWithoutLevel(enum_game_style s) { return s == enum_game_style::Puzzle || s == enum_game_style::Grow; }
 
 bool isKey(const MediaEvent* e, std::uint8_t type, std::uint32_t sym) {
   return e != nullptr && e->type == type && e->key.keysym.sym == sym;
@@ -118,7 +124,7 @@ void Screens::open(Page p) {
   _hint = Hint{};
   if (page == Page::GameSelect) {
     for (int i = 0; i < kGameEntryCount; ++i)
-      if (kGameEntries[i].style == _options->gameStyle) selected = i;
+      if (static_cast<int>(kGameEntries[i].style) == _options->gameStyle) selected = i;
     setHint(kGameEntries[selected].description);
   } else if (page == Page::LevelSelect) {
     selected = std::clamp(_options->startLevel, 0, 20);
@@ -148,7 +154,9 @@ std::vector<std::string> Screens::entries() const {
     case Page::LevelSelect:
       for (int i = 0; i <= 20; ++i) e.push_back("Level " + std::to_string(i));
       break;
-    case Page::Info: e.push_back("Back"); break;
+    case Page::Info:
+      e.push_back("Back");
+      break;
   }
   return e;
 }
@@ -164,12 +172,12 @@ void Screens::select(int index, bool withSound) {
   const int n = static_cast<int>(entries().size());
   if (n == 0) return;
   selected = (index % n + n) % n;
-  if (withSound && _act.playSound) _act.playSound(kSoundMouseOver);
+  if (withSound && _act.playSound) _act.playSound(SoundEffect::MenuMouseover);
   if (page == Page::GameSelect && selected < kGameEntryCount) {
     setHint(kGameEntries[selected].description);
     // A demo of the highlighted style plays behind the menu.
-    if (kGameEntries[selected].style != _options->gameStyle && _act.startGame)
-      _act.startGame(kGameEntries[selected].style, 0, true);
+    if (static_cast<int>(kGameEntries[selected].style) != _options->gameStyle && _act.startGame)
+      _act.startGame(static_cast<int>(kGameEntries[selected].style), 0, true);
   } else if (page == Page::GameSelect) {
     setHint("");
   } else if (page == Page::LevelSelect) {
@@ -275,18 +283,24 @@ void Screens::drawPanel(int width, int height) {
   glColor4f(0, 0, 0.4f, 0.8f * a);
   glVertex2f(left, D);
   glEnd();
-  const bool near = std::abs(static_cast<float>(_pointerX) - left) <= 10 && std::abs(static_cast<float>(_pointerY) - D) <= 10;
+  const bool near =
+      std::abs(static_cast<float>(_pointerX) - left) <= 10 && std::abs(static_cast<float>(_pointerY) - D) <= 10;
   if (_dragging || near)
     glColor4f(1, 0, 0, a);
   else
     glColor4f(0.8f, 0.8f, 0.8f, a);
   glBegin(GL_QUADS);
-  glVertex2f(left - 10, D - 10); glVertex2f(left + 10, D - 10); glVertex2f(left + 10, D + 10); glVertex2f(left - 10, D + 10);
+  glVertex2f(left - 10, D - 10);
+  glVertex2f(left + 10, D - 10);
+  glVertex2f(left + 10, D + 10);
+  glVertex2f(left - 10, D + 10);
   glEnd();
   glColor4f(1, 1, 1, 0.3f * a);
   glBegin(GL_LINES);
-  glVertex2f(0, D); glVertex2f(static_cast<float>(width), D);
-  glVertex2f(left, 0); glVertex2f(left, H);
+  glVertex2f(0, D);
+  glVertex2f(static_cast<float>(width), D);
+  glVertex2f(left, 0);
+  glVertex2f(left, H);
   glEnd();
   glEnable(GL_TEXTURE_2D);
 }
@@ -297,8 +311,8 @@ void Screens::runPage(const MediaEvent* e, bool draw) {
   const float titleTop = alpha * static_cast<float>(_options->menuY) - 2 * L;
   const std::vector<std::string> list = entries();
   if (_states.size() != list.size()) _states.assign(list.size(), EntryState{});
-  const char* title = page == Page::StartMenu    ? "Start-Menu:"
-                      : page == Page::GameSelect ? "please select a Game:"
+  const char* title = page == Page::StartMenu     ? "Start-Menu:"
+                      : page == Page::GameSelect  ? "please select a Game:"
                       : page == Page::LevelSelect ? "Select Start-Level:"
                                                   : infoTitle.c_str();
   if (draw) {
@@ -335,18 +349,18 @@ void Screens::runPage(const MediaEvent* e, bool draw) {
       break;
     }
   if (e->type == media_event::KeyUp && e->key.keysym.sym == keys::Up) {
-    if (_act.playSound) _act.playSound(kSoundKeypress);
+    if (_act.playSound) _act.playSound(SoundEffect::MenuKeypress);
     select(selected - 1, false);
   } else if (e->type == media_event::KeyUp && e->key.keysym.sym == keys::Down) {
-    if (_act.playSound) _act.playSound(kSoundKeypress);
+    if (_act.playSound) _act.playSound(SoundEffect::MenuKeypress);
     select(selected + 1, false);
   }
   const bool escape = isKey(e, media_event::KeyDown, keys::Escape);
 
   switch (page) {
     case Page::StartMenu:
-      if (fired >= 0 && _act.playSound) _act.playSound(kSoundEnter);
-      if (fired == 0) {
+      if (fired >= 0 && _act.playSound) _act.playSound(SoundEffect::MenuEnter);
+      if (fired == entryIndex(StartEntry::RepeatOrResume)) {
         if (resumeFlag) {
           visible = false;
           resumeFlag = false;
@@ -355,55 +369,59 @@ void Screens::runPage(const MediaEvent* e, bool draw) {
           visible = false;
           if (_act.startGame) _act.startGame(_options->gameStyle, _options->startLevel, false);
         }
-      } else if (fired == 1) {
+      } else if (fired == entryIndex(StartEntry::StartNewGame)) {
         open(Page::GameSelect);
-      } else if (fired == 2 || fired == 3) {
-        infoTitle = fired == 2 ? "Options:" : "Controls:";
-        infoText = fired == 2 ? (_act.optionsText ? _act.optionsText() : "") : (_act.controlsText ? _act.controlsText() : "");
+      } else if (fired == entryIndex(StartEntry::Options)) {
+        infoTitle = "Options:";
+        infoText = _act.optionsText ? _act.optionsText() : "";
         open(Page::Info);
-      } else if (fired == 4) {
+      } else if (fired == entryIndex(StartEntry::Controls)) {
+        infoTitle = "Controls:";
+        infoText = _act.controlsText ? _act.controlsText() : "";
+        open(Page::Info);
+      } else if (fired == entryIndex(StartEntry::Quit)) {
         if (_act.quit) _act.quit();
       } else if (escape) {
-        if (_act.playSound) _act.playSound(kSoundCantMove);
-        if (selected == 4) {
+        if (_act.playSound) _act.playSound(SoundEffect::CantMove);
+        if (selected == entryIndex(StartEntry::Quit)) {
           if (_act.quit) _act.quit();
         } else {
-          selected = 4;
+          selected = entryIndex(StartEntry::Quit);
         }
       }
       break;
     case Page::GameSelect:
       if (fired >= 0 && fired < kGameEntryCount) {
-        const int s = kGameEntries[fired].style;
-        _options->gameStyle = s;
-        if (_act.playSound) _act.playSound(kSoundEnter);
-        if (s == 3 || s == 6) {
+        const enum_game_style s = kGameEntries[fired].style;
+        _options->gameStyle = static_cast<int>(s);
+        if (_act.playSound) _act.playSound(SoundEffect::MenuEnter);
+        if (startsWithoutLevel(s)) {
           visible = false;
           open(Page::StartMenu);
-          if (_act.startGame) _act.startGame(s, 0, false);
+          if (_act.startGame) _act.startGame(static_cast<int>(s), 0, false);
         } else {
-          style = s;
+          style = static_cast<int>(s);
           open(Page::LevelSelect);
         }
       } else if (fired == kGameEntryCount || escape) {
-        if (_act.playSound) _act.playSound(fired >= 0 ? kSoundEnter : kSoundCantMove);
+        if (_act.playSound) _act.playSound(fired >= 0 ? SoundEffect::MenuEnter : SoundEffect::CantMove);
         open(Page::StartMenu);
       }
       break;
     case Page::LevelSelect:
       if (fired >= 0) {
-        if (_act.playSound) _act.playSound(kSoundEnter);
+        if (_act.playSound) _act.playSound(SoundEffect::MenuEnter);
         visible = false;
         open(Page::StartMenu);
         if (_act.startGame) _act.startGame(_options->gameStyle, fired, false);
       } else if (escape) {
-        if (_act.playSound) _act.playSound(kSoundCantMove);
+        if (_act.playSound) _act.playSound(SoundEffect::CantMove);
         open(Page::GameSelect);
       }
       break;
     case Page::Info:
       if (fired == 0 || escape) {
-        if (_act.playSound) _act.playSound(fired == 0 ? kSoundEnter : kSoundCantMove);
+        if (_act.playSound) _act.playSound(fired == 0 ? SoundEffect::MenuEnter : SoundEffect::CantMove);
         open(Page::StartMenu);
       }
       break;

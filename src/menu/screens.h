@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "input/media_event.h"
+#include "fx/sound_effect.h"
+#include "stored/media_event.h"
 
 class glFont;
 struct Options;
@@ -14,9 +15,9 @@ struct ScreenActions {
   std::function<void(int style, int level, bool demo)> startGame;
   std::function<void()> resumeGame;
   std::function<void()> quit;
-  std::function<void(int effect)> playSound;  // menu sounds by effect number (1, 21, 22, 23)
-  std::function<std::string()> optionsText;   // what "OPTIONS" shows until the options dialog exists
-  std::function<std::string()> controlsText;  // what "CONTROLS" shows until the key configuration exists
+  std::function<void(SoundEffect effect)> playSound;  // the menu sounds (MenuMouseover, MenuEnter, ...)
+  std::function<std::string()> optionsText;           // what "OPTIONS" shows until the options dialog exists
+  std::function<std::string()> controlsText;          // what "CONTROLS" shows until the key configuration exists
 };
 
 // One entry's state: activated (pressed, drawn red) and hovered (pointed at, with a triangle).

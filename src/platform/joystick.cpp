@@ -3,21 +3,21 @@
 #include "s/log.h"
 
 int JoystickList::indexOf(SDL_JoystickID id) const {
-  for (std::size_t i = 0; i < ids_.size(); ++i)
-    if (ids_[i] == id) return static_cast<int>(i);
+  for (std::size_t i = 0; i < _ids.size(); ++i)
+    if (_ids[i] == id) return static_cast<int>(i);
   return -1;
 }
 
 void JoystickList::close() {
-  for (SDL_Joystick* j : handles_)
+  for (SDL_Joystick* j : _handles)
     if (j) SDL_JoystickClose(j);
-  handles_.clear();
-  ids_.clear();
+  _handles.clear();
+  _ids.clear();
 }
 
 void JoystickList::add(SDL_Joystick* handle, SDL_JoystickID id) {
-  handles_.push_back(handle);
-  ids_.push_back(id);
+  _handles.push_back(handle);
+  _ids.push_back(id);
 }
 
 std::string joystickScanText(const std::vector<JoystickInfo>& joysticks, bool html) {

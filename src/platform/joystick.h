@@ -13,15 +13,15 @@ class JoystickList {
   JoystickList(const JoystickList&) = delete;
   JoystickList& operator=(const JoystickList&) = delete;
 
-  int count() const { return static_cast<int>(handles_.size()); }
+  int count() const { return static_cast<int>(_handles.size()); }
   // Position of the joystick with SDL2 instance id `id`, or -1.
   int indexOf(SDL_JoystickID id) const;
   void close();
   void add(SDL_Joystick* handle, SDL_JoystickID id);
 
  private:
-  std::vector<SDL_Joystick*> handles_;
-  std::vector<SDL_JoystickID> ids_;
+  std::vector<SDL_Joystick*> _handles;
+  std::vector<SDL_JoystickID> _ids;
 };
 
 // What the scan reports of one joystick.

@@ -227,28 +227,28 @@ std::uint8_t buttonFromSdl(std::uint8_t button) {
 }
 
 std::uint8_t SdlEventEdge::joystickIndex(SDL_JoystickID id) const {
-  if (joysticks_) {
-    const int index = joysticks_->indexOf(id);
+  if (_joysticks) {
+    const int index = _joysticks->indexOf(id);
     if (index >= 0) return static_cast<std::uint8_t>(std::min(index, 255));
   }
   return static_cast<std::uint8_t>(std::clamp<SDL_JoystickID>(id, 0, 255));
 }
 
 void SdlEventEdge::flushPending(std::vector<MediaEvent>& out) {
-  if (hasPending_) {
-    out.push_back(pending_);
-    hasPending_ = false;
+  if (_hasPending) {
+    out.push_back(_pending);
+    _hasPending = false;
   }
 }
 
 void SdlEventEdge::finish(std::vector<MediaEvent>& out) {
   flushPending(out);
-  dropNextText_ = false;
+  _dropNextText = false;
 }
 
 void SdlEventEdge::text(const char* utf8, std::vector<MediaEvent>& out) {
-  if (dropNextText_) {  // 1.2 had no key repeat here, so a held key types one character
-    dropNextText_ = false;
+  if (_dropNextText) {  // 1.2 had no key repeat here, so a held key types one character
+    _dropNextText = false;
     return;
   }
   const auto* s = reinterpret_cast<const unsigned char*>(utf8);
@@ -257,8 +257,8 @@ void SdlEventEdge::text(const char* utf8, std::vector<MediaEvent>& out) {
     // 1.2 carried UCS-2; characters beyond it are dropped.
     const std::uint16_t unicode = cp <= 0xFFFF ? static_cast<std::uint16_t>(cp) : 0;
     if (unicode == 0) continue;
-    if (hasPending_ && pending_.key.keysym.unicode == 0) {
-      pending_.key.keysym.unicode = unicode;
+    if (_hasPending && _pending.key.keysym.unicode == 0) {
+      _pending.key.keysym.unicode = unicode;
       flushPending(out);
       continue;
     }
@@ -282,7 +282,7 @@ void SdlEventEdge::translate(const SDL_Event& ev, std::vector<MediaEvent>& out) 
   }
   // Anything else first hands on a key press that waits for text, to keep the order.
   flushPending(out);
-  if (ev.type != SDL_KEYDOWN) dropNextText_ = false;
+  if (ev.type != SDL_KEYDOWN) _dropNextText = false;
 
   MediaEvent e = blank();
   switch (ev.type) {
@@ -290,10 +290,10 @@ void SdlEventEdge::translate(const SDL_Event& ev, std::vector<MediaEvent>& out) 
     case SDL_KEYUP: {
       const bool down = ev.type == SDL_KEYDOWN;
       if (down && ev.key.repeat) {  // held keys give a single press, as with 1.2's key repeat switched off
-        dropNextText_ = true;
+        _dropNextText = true;
         return;
       }
-      dropNextText_ = false;
+      _dropNextText = false;
       e.key.type = down ? media_event::KeyDown : media_event::KeyUp;
       e.key.which = 0;
       e.key.state = down ? media_event::Pressed : media_event::Released;
@@ -302,8 +302,8 @@ void SdlEventEdge::translate(const SDL_Event& ev, std::vector<MediaEvent>& out) 
       e.key.keysym.sym = keyFromSdl(ev.key.keysym.sym);
       e.key.keysym.mod = modsFromSdl(ev.key.keysym.mod);
       if (down) {
-        pending_ = e;
-        hasPending_ = true;
+        _pending = e;
+        _hasPending = true;
       } else {
         out.push_back(e);
       }
@@ -313,8 +313,8 @@ void SdlEventEdge::translate(const SDL_Event& ev, std::vector<MediaEvent>& out) 
       e.motion.type = media_event::MouseMotion;
       e.motion.which = 0;
       e.motion.state = motionStateFromSdl(ev.motion.state);
-      e.motion.x = mouseX_ = toU16(ev.motion.x);
-      e.motion.y = mouseY_ = toU16(ev.motion.y);
+      e.motion.x = _mouseX = toU16(ev.motion.x);
+      e.motion.y = _mouseY = toU16(ev.motion.y);
       e.motion.xrel = toS16(ev.motion.xrel);
       e.motion.yrel = toS16(ev.motion.yrel);
       out.push_back(e);
@@ -326,8 +326,8 @@ void SdlEventEdge::translate(const SDL_Event& ev, std::vector<MediaEvent>& out) 
       e.button.which = 0;
       e.button.button = buttonFromSdl(ev.button.button);
       e.button.state = down ? media_event::Pressed : media_event::Released;
-      e.button.x = mouseX_ = toU16(ev.button.x);
-      e.button.y = mouseY_ = toU16(ev.button.y);
+      e.button.x = _mouseX = toU16(ev.button.x);
+      e.button.y = _mouseY = toU16(ev.button.y);
       out.push_back(e);
       return;
     }
@@ -342,8 +342,8 @@ void SdlEventEdge::translate(const SDL_Event& ev, std::vector<MediaEvent>& out) 
           w.button.type = type;
           w.button.button = button;
           w.button.state = type == media_event::MouseButtonDown ? media_event::Pressed : media_event::Released;
-          w.button.x = mouseX_;
-          w.button.y = mouseY_;
+          w.button.x = _mouseX;
+          w.button.y = _mouseY;
           out.push_back(w);
         }
       }
@@ -424,17 +424,17 @@ void SdlEventEdge::translate(const SDL_Event& ev, std::vector<MediaEvent>& out) 
 
 bool SdlEventEdge::poll(MediaEvent& out) {
   SDL_Event ev;
-  while (queue_.empty()) {
-    scratch_.clear();
+  while (_queue.empty()) {
+    _scratch.clear();
     if (SDL_PollEvent(&ev)) {
-      translate(ev, scratch_);
+      translate(ev, _scratch);
     } else {
-      finish(scratch_);
-      if (scratch_.empty()) return false;
+      finish(_scratch);
+      if (_scratch.empty()) return false;
     }
-    queue_.insert(queue_.end(), scratch_.begin(), scratch_.end());
+    _queue.insert(_queue.end(), _scratch.begin(), _scratch.end());
   }
-  out = queue_.front();
-  queue_.pop_front();
+  out = _queue.front();
+  _queue.pop_front();
   return true;
 }

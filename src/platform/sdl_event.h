@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "input/media_event.h"
+#include "stored/media_event.h"
 
 class JoystickList;
 
@@ -21,7 +21,7 @@ class SdlEventEdge {
  public:
   // Joystick events name their device by SDL2 instance id; with a list the edge turns that into the device's
   // index in the list (the 1.2 joystick number). Without one, or for an unknown id, the id itself is used.
-  void useJoysticks(const JoystickList* list) { joysticks_ = list; }
+  void useJoysticks(const JoystickList* list) { _joysticks = list; }
 
   // Appends the program events for one SDL2 event (none, one, or a press and release per wheel step).
   void translate(const SDL_Event& event, std::vector<MediaEvent>& out);
@@ -36,13 +36,13 @@ class SdlEventEdge {
   void text(const char* utf8, std::vector<MediaEvent>& out);
   std::uint8_t joystickIndex(SDL_JoystickID id) const;
 
-  const JoystickList* joysticks_ = nullptr;
-  bool hasPending_ = false;
-  MediaEvent pending_{};
-  bool dropNextText_ = false;  // the text of a key repeat we dropped
-  std::uint16_t mouseX_ = 0, mouseY_ = 0;
-  std::deque<MediaEvent> queue_;
-  std::vector<MediaEvent> scratch_;
+  const JoystickList* _joysticks = nullptr;
+  bool _hasPending = false;
+  MediaEvent _pending{};
+  bool _dropNextText = false;  // the text of a key repeat we dropped
+  std::uint16_t _mouseX = 0, _mouseY = 0;
+  std::deque<MediaEvent> _queue;
+  std::vector<MediaEvent> _scratch;
 };
 
 // SDL2 key code to 1.2 key number (0 for a key 1.2 had no number for).

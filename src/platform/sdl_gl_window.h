@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "input/media_event.h"
 #include "platform/sdl_event.h"
+#include "stored/media_event.h"
 
 // The game window with its OpenGL context (SDL2). It keeps the window's geometry, turns the few window-level
 // events (Escape, close, resize) into state, pumps events through the SDL edge (platform/sdl_event.h) and offers

@@ -7,15 +7,13 @@
 #include "render/gl.h"
 #include "render/texture.h"
 #include "s/ary2d.h"
-#include "settings/options.h"
+#include "stored/options.h"
 #include "tile/arena.h"
 #include "tile/generator.h"
 
 namespace {
 
-const float* colorOf(const Options& o, int index) {
-  return o.blockColors[std::clamp(index, 0, kBlockColorCount - 1)];
-}
+const float* colorOf(const Options& o, int index) { return o.blockColors[std::clamp(index, 0, kBlockColorCount - 1)]; }
 
 class GlSink : public BevelSink {
  public:
@@ -49,23 +47,40 @@ void cube(float x, float y, float z, float sx, float sy, float sz) {
   // Six quads with axis normals, inside the caller's glBegin(GL_QUADS).
   const float x1 = x + sx, y1 = y + sy, z1 = z + sz;
   glNormal3f(0, 0, 1);
-  glVertex3f(x, y, z1); glVertex3f(x1, y, z1); glVertex3f(x1, y1, z1); glVertex3f(x, y1, z1);
+  glVertex3f(x, y, z1);
+  glVertex3f(x1, y, z1);
+  glVertex3f(x1, y1, z1);
+  glVertex3f(x, y1, z1);
   glNormal3f(0, 0, -1);
-  glVertex3f(x, y, z); glVertex3f(x, y1, z); glVertex3f(x1, y1, z); glVertex3f(x1, y, z);
+  glVertex3f(x, y, z);
+  glVertex3f(x, y1, z);
+  glVertex3f(x1, y1, z);
+  glVertex3f(x1, y, z);
   glNormal3f(-1, 0, 0);
-  glVertex3f(x, y, z); glVertex3f(x, y, z1); glVertex3f(x, y1, z1); glVertex3f(x, y1, z);
+  glVertex3f(x, y, z);
+  glVertex3f(x, y, z1);
+  glVertex3f(x, y1, z1);
+  glVertex3f(x, y1, z);
   glNormal3f(1, 0, 0);
-  glVertex3f(x1, y, z); glVertex3f(x1, y1, z); glVertex3f(x1, y1, z1); glVertex3f(x1, y, z1);
+  glVertex3f(x1, y, z);
+  glVertex3f(x1, y1, z);
+  glVertex3f(x1, y1, z1);
+  glVertex3f(x1, y, z1);
   glNormal3f(0, 1, 0);
-  glVertex3f(x, y1, z); glVertex3f(x, y1, z1); glVertex3f(x1, y1, z1); glVertex3f(x1, y1, z);
+  glVertex3f(x, y1, z);
+  glVertex3f(x, y1, z1);
+  glVertex3f(x1, y1, z1);
+  glVertex3f(x1, y1, z);
   glNormal3f(0, -1, 0);
-  glVertex3f(x, y, z); glVertex3f(x1, y, z); glVertex3f(x1, y, z1); glVertex3f(x, y, z1);
+  glVertex3f(x, y, z);
+  glVertex3f(x1, y, z);
+  glVertex3f(x1, y, z1);
+  glVertex3f(x, y, z1);
 }
 
 // A bevelled bar of `count` merged unit blocks, stretched to sx x sy (walls): stretching a chain of blocks keeps
 // the bevels narrow, where stretching one cube would stretch its bevels with it.
-void bevelledBar(const Options& o, float x, float y, float sx, float sy, int count, bool vertical,
-                 const float* color) {
+void bevelledBar(const Options& o, float x, float y, float sx, float sy, int count, bool vertical, const float* color) {
   if (count <= 0) return;
   glPushMatrix();
   glTranslatef(x, y, 0);
@@ -106,7 +121,10 @@ void drawWalls(const Options& o, int W, int H) {
     if (mode == 0) {
       auto loop = [](float x, float y, float w, float h) {
         glBegin(GL_LINE_LOOP);
-        glVertex3f(x, y, 1); glVertex3f(x + w, y, 1); glVertex3f(x + w, y + h, 1); glVertex3f(x, y + h, 1);
+        glVertex3f(x, y, 1);
+        glVertex3f(x + w, y, 1);
+        glVertex3f(x + w, y + h, 1);
+        glVertex3f(x, y + h, 1);
         glEnd();
       };
       loop(-1, 0, 1, static_cast<float>(H));
@@ -117,7 +135,10 @@ void drawWalls(const Options& o, int W, int H) {
       if (mode == 1) {
         auto flat = [](float x, float y, float w, float h) {
           glNormal3f(0, 0, 1);
-          glVertex3f(x, y, 1); glVertex3f(x + w, y, 1); glVertex3f(x + w, y + h, 1); glVertex3f(x, y + h, 1);
+          glVertex3f(x, y, 1);
+          glVertex3f(x + w, y, 1);
+          glVertex3f(x + w, y + h, 1);
+          glVertex3f(x, y + h, 1);
         };
         flat(-1, 0, 1, static_cast<float>(H));
         flat(static_cast<float>(W), 0, 1, static_cast<float>(H));
@@ -157,30 +178,21 @@ void drawWalls(const Options& o, int W, int H) {
   }
 }
 
-// The faint copy of the piece where it would land.
-void drawMarker(Arena& arena, Piece& piece, const ArenaView& view) {
+// The faint copy of the piece where it would land: a copy, so that drawing leaves the piece as it is.
+void drawMarker(const Arena& arena, const Piece& piece, const ArenaView& view) {
   if (piece.landed) return;
   const int start = static_cast<int>(piece.pos.y);
   int landing = start;
   for (int r = start - 1; fits(arena, piece, piece.pos.x, static_cast<float>(r)); --r) landing = r;
-  const Vec3f savedDraw = piece.drawPos, savedPos = piece.pos;
-  const float savedAlpha = piece.alpha;
+  Piece marker = piece;
   const float a = markerAlpha(piece.pos.y, landing, arena.rows);
-  float blockAlphas[kMaxBlocksPerPiece];
-  for (std::uint32_t i = 0; i < piece.blocks.size(); ++i) {
-    blockAlphas[i] = piece.blocks[i].alpha;
-    piece.blocks[i].alpha = a;
-  }
-  piece.alpha = a;
-  piece.pos.y = piece.drawPos.y = static_cast<float>(landing);
-  piece.pos.x = piece.drawPos.x = std::floor(piece.pos.x);
+  for (std::uint32_t i = 0; i < marker.blocks.size(); ++i) marker.blocks[i].alpha = a;
+  marker.alpha = a;
+  marker.pos.y = marker.drawPos.y = static_cast<float>(landing);
+  marker.pos.x = marker.drawPos.x = std::floor(piece.pos.x);
   glPushMatrix();
-  draw_tile(*view.options, piece, view.options->blockRenderMode, view.gameStyle);
+  draw_tile(*view.options, marker, view.options->blockRenderMode, view.gameStyle);
   glPopMatrix();
-  for (std::uint32_t i = 0; i < piece.blocks.size(); ++i) piece.blocks[i].alpha = blockAlphas[i];
-  piece.alpha = savedAlpha;
-  piece.drawPos = savedDraw;
-  piece.pos = savedPos;
 }
 
 }  // namespace
@@ -193,14 +205,19 @@ void draw_block(const Options& o, const Block& block, int mode, float x, float y
   switch (mode) {
     case 0:
       glBegin(GL_LINE_LOOP);
-      glVertex3f(x + 0.025f, y + 0.025f, z + 1); glVertex3f(x + 0.975f, y + 0.025f, z + 1);
-      glVertex3f(x + 0.975f, y + 0.975f, z + 1); glVertex3f(x + 0.025f, y + 0.975f, z + 1);
+      glVertex3f(x + 0.025f, y + 0.025f, z + 1);
+      glVertex3f(x + 0.975f, y + 0.025f, z + 1);
+      glVertex3f(x + 0.975f, y + 0.975f, z + 1);
+      glVertex3f(x + 0.025f, y + 0.975f, z + 1);
       glEnd();
       break;
     case 1:
       glBegin(GL_QUADS);
       glNormal3f(0, 0, 1);
-      glVertex3f(x, y, z + 1); glVertex3f(x + 1, y, z + 1); glVertex3f(x + 1, y + 1, z + 1); glVertex3f(x, y + 1, z + 1);
+      glVertex3f(x, y, z + 1);
+      glVertex3f(x + 1, y, z + 1);
+      glVertex3f(x + 1, y + 1, z + 1);
+      glVertex3f(x, y + 1, z + 1);
       glEnd();
       break;
     case 2:
@@ -238,7 +255,8 @@ void draw_block(const Options& o, const Block& block, int mode, float x, float y
       glVertex3f(x + 0.5f, y + 0.5f, z + 0.5f);
       glEnd();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -283,7 +301,8 @@ void draw_tile(const Options& o, const Piece& piece, int mode, int gameStyle) {
     auto inside = [&](int x, int y) { return grid.in_range(y + half, x + half); };
     for (std::uint32_t i = 0; i < piece.blocks.size(); ++i) {
       const Block& b = piece.blocks[i];
-      if (b.alive && inside(b.offset.x, b.offset.y)) grid(b.offset.y + half, b.offset.x + half) = static_cast<int>(i) + 1;
+      if (b.alive && inside(b.offset.x, b.offset.y))
+        grid(b.offset.y + half, b.offset.x + half) = static_cast<int>(i) + 1;
     }
     auto at = [&](int x, int y) { return inside(x, y) ? grid(y + half, x + half) : 0; };
     glBegin(GL_TRIANGLES);
@@ -320,7 +339,7 @@ void draw_tile(const Options& o, const Piece& piece, int mode, int gameStyle) {
   if (opaque && blending) glEnable(GL_BLEND);
 }
 
-void draw_arena(Arena& arena, const ArenaView& view) {
+void draw_arena(const Arena& arena, const ArenaView& view) {
   if (view.paused || view.options == nullptr) return;
   const Options& o = *view.options;
   const int W = arena.columns, H = arena.rows;
@@ -342,10 +361,14 @@ void draw_arena(Arena& arena, const ArenaView& view) {
     }
     glBegin(GL_QUADS);
     glNormal3f(0, 0, 1);
-    glTexCoord2f(0, 0); glVertex3f(-0.5f, -0.5f, -0.02f);
-    glTexCoord2f(1, 0); glVertex3f(w + 0.5f, -0.5f, -0.02f);
-    glTexCoord2f(1, 1); glVertex3f(w + 0.5f, h, -0.02f);
-    glTexCoord2f(0, 1); glVertex3f(-0.5f, h, -0.02f);
+    glTexCoord2f(0, 0);
+    glVertex3f(-0.5f, -0.5f, -0.02f);
+    glTexCoord2f(1, 0);
+    glVertex3f(w + 0.5f, -0.5f, -0.02f);
+    glTexCoord2f(1, 1);
+    glVertex3f(w + 0.5f, h, -0.02f);
+    glTexCoord2f(0, 1);
+    glVertex3f(-0.5f, h, -0.02f);
     glEnd();
     glColor4f(1, 1, 1, 1);
   }
@@ -427,8 +450,8 @@ void draw_arena(Arena& arena, const ArenaView& view) {
       glBindTexture(GL_TEXTURE_2D, tex.names[kTexTile]);
     }
     for (int p = 0; p < players; ++p) {
-      PlayerPiece& pp = arena.players[static_cast<std::size_t>(p)];
-      Piece* target = &pp;
+      const PlayerPiece& pp = arena.players[static_cast<std::size_t>(p)];
+      const Piece* target = &pp;
       if (pp.grabbed != kNoPiece && pp.grabbed < static_cast<int>(arena.pieces.size()))
         target = &arena.pieces[static_cast<std::size_t>(pp.grabbed)];
       if (target->blocks.size() > 0) drawMarker(arena, *target, view);

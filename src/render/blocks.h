@@ -22,4 +22,4 @@ void draw_bevelled_block(const Options& options, int color, float x, float y, fl
 // One piece at its display position and rotation.
 void draw_tile(const Options& options, const Piece& piece, int mode, int gameStyle);
 // The arena with background, pieces, coming pieces, the turning preview, guide lines, markers and walls.
-void draw_arena(Arena& arena, const ArenaView& view);
+void draw_arena(const Arena& arena, const ArenaView& view);

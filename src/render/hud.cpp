@@ -6,7 +6,7 @@
 
 #include "fx/popups.h"
 #include "render/font.h"
-#include "settings/options.h"
+#include "stored/options.h"
 #include "tile/game_statistics.h"
 
 std::string statisticsTime(int seconds) {
@@ -90,8 +90,10 @@ void draw_statistics_panel(glFont& big, glFont& small, const GameStatistics& s, 
   glDisable(GL_TEXTURE_2D);
   glColor4f(1, 1, 1, 0.6f);
   glBegin(GL_LINES);
-  glVertex2f(gx, gy); glVertex2f(gx + 200, gy);
-  glVertex2f(gx, gy); glVertex2f(gx, gy + gh);
+  glVertex2f(gx, gy);
+  glVertex2f(gx + 200, gy);
+  glVertex2f(gx, gy);
+  glVertex2f(gx, gy + gh);
   glEnd();
   int maxRate = 1;
   for (int r : s.rateHistory) maxRate = std::max(maxRate, r);
@@ -106,7 +108,8 @@ void draw_statistics_panel(glFont& big, glFont& small, const GameStatistics& s, 
   const float ax = gx + std::min(199.0f, 200.0f * static_cast<float>(avg) / static_cast<float>(maxRate));
   glColor4f(1, 0, 0, 0.9f);
   glBegin(GL_LINES);
-  glVertex2f(ax, gy); glVertex2f(ax, gy + gh);
+  glVertex2f(ax, gy);
+  glVertex2f(ax, gy + gh);
   glEnd();
 
   // Combo bars for slots 1 to 9 (combos of 2 to 10 clears), 18 wide, 4 pixels per count, 20 apart.
@@ -120,7 +123,10 @@ void draw_statistics_panel(glFont& big, glFont& small, const GameStatistics& s, 
     glColor4f(c[0], c[1], c[2], 0.6f);
     const float top = by + static_cast<float>(std::min(count, 40) * 4);
     glBegin(GL_QUADS);
-    glVertex2f(bx, by); glVertex2f(bx + 18, by); glVertex2f(bx + 18, top); glVertex2f(bx, top);
+    glVertex2f(bx, by);
+    glVertex2f(bx + 18, by);
+    glVertex2f(bx + 18, top);
+    glVertex2f(bx, top);
     glEnd();
     begin_text(small);
     glColor4f(1, 1, 1, 1);
@@ -137,10 +143,14 @@ void draw_logo(unsigned int texture) {
   glBindTexture(GL_TEXTURE_2D, texture);
   glColor4f(1, 1, 1, 1);
   glBegin(GL_QUADS);
-  glTexCoord2f(0, 0); glVertex2f(10, 10);
-  glTexCoord2f(1, 0); glVertex2f(110, 10);
-  glTexCoord2f(1, 1); glVertex2f(110, 60);
-  glTexCoord2f(0, 1); glVertex2f(10, 60);
+  glTexCoord2f(0, 0);
+  glVertex2f(10, 10);
+  glTexCoord2f(1, 0);
+  glVertex2f(110, 10);
+  glTexCoord2f(1, 1);
+  glVertex2f(110, 60);
+  glTexCoord2f(0, 1);
+  glVertex2f(10, 60);
   glEnd();
 }
 

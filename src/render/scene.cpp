@@ -1,7 +1,7 @@
 #include "render/scene.h"
 
 #include "render/gl.h"
-#include "settings/options.h"
+#include "stored/options.h"
 
 void set_light_position() {
   const GLfloat pos[4] = {50, 50, 150, 0};

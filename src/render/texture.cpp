@@ -6,7 +6,7 @@
 #include "res/image.h"
 #include "res/resource_pack.h"
 #include "s/log.h"
-#include "settings/options.h"
+#include "stored/options.h"
 
 GameTextures& gameTextures() {
   static GameTextures textures;
@@ -22,17 +22,26 @@ bool uploadTexture(ResourcePack& pack, const std::string& name, GLenum target, b
   GLint internalFormat = 0;
   GLenum format = 0;
   switch (image.bytesPerPixel) {
-    case 1: internalFormat = GL_ALPHA; format = GL_ALPHA; break;
-    case 3: internalFormat = GL_RGB8; format = GL_RGB; break;
-    case 4: internalFormat = GL_RGBA8; format = GL_RGBA; break;
-    default: return true;  // 16-bit pictures are not uploaded
+    case 1:
+      internalFormat = GL_ALPHA;
+      format = GL_ALPHA;
+      break;
+    case 3:
+      internalFormat = GL_RGB8;
+      format = GL_RGB;
+      break;
+    case 4:
+      internalFormat = GL_RGBA8;
+      format = GL_RGBA;
+      break;
+    default:
+      return true;  // 16-bit pictures are not uploaded
   }
   if (image.width <= 0 || image.height <= 0) return true;
   // Rows are packed; only widths that are a multiple of four bytes fit GL's default alignment.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (mipmaps) {
-    gluBuild2DMipmaps(target, internalFormat, image.width, image.height, format, GL_UNSIGNED_BYTE,
-                      image.pixels.data());
+    gluBuild2DMipmaps(target, internalFormat, image.width, image.height, format, GL_UNSIGNED_BYTE, image.pixels.data());
   } else {
     glTexImage2D(target, 0, internalFormat, image.width, image.height, 0, format, GL_UNSIGNED_BYTE,
                  image.pixels.data());

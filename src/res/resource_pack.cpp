@@ -56,51 +56,51 @@ bool ResourcePack::openPack(const std::string& path) {
   // case-sensitive file system.
   auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
   if (!file->is_open()) {
-    path_ = asciiLower(path);
-    stream_.reset();
-    logError("could not open archive file: ", path_);
+    _path = asciiLower(path);
+    _stream.reset();
+    logError("could not open archive file: ", _path);
     return false;
   }
   return openPackStream(std::move(file), path);
 }
 
 bool ResourcePack::openPackStream(std::unique_ptr<std::istream> stream, const std::string& path) {
-  path_ = asciiLower(path);
-  stream_ = std::move(stream);
-  stream_->seekg(0, std::ios::end);
-  const auto end = stream_->tellg();
-  fileSize_ = end < 0 ? 0 : static_cast<std::uint64_t>(end);
-  stream_->clear();
+  _path = asciiLower(path);
+  _stream = std::move(stream);
+  _stream->seekg(0, std::ios::end);
+  const auto end = _stream->tellg();
+  _fileSize = end < 0 ? 0 : static_cast<std::uint64_t>(end);
+  _stream->clear();
   readTableOfContents();
   return true;
 }
 
 bool ResourcePack::readAt(std::uint64_t offset, void* out, std::size_t size) {
-  if (offset > fileSize_ || size > fileSize_ - offset) return false;
-  stream_->clear();
-  stream_->seekg(static_cast<std::streamoff>(offset));
-  stream_->read(static_cast<char*>(out), static_cast<std::streamsize>(size));
-  return stream_->gcount() == static_cast<std::streamsize>(size);
+  if (offset > _fileSize || size > _fileSize - offset) return false;
+  _stream->clear();
+  _stream->seekg(static_cast<std::streamoff>(offset));
+  _stream->read(static_cast<char*>(out), static_cast<std::streamsize>(size));
+  return _stream->gcount() == static_cast<std::streamsize>(size);
 }
 
 bool ResourcePack::readTableOfContents() {
   std::uint8_t word[8];
-  if (fileSize_ < 4 || !readAt(fileSize_ - 4, word, 4)) {
-    logError("\narchive too short for its trailer: ", path_);
+  if (_fileSize < 4 || !readAt(_fileSize - 4, word, 4)) {
+    logError("\narchive too short for its trailer: ", _path);
     return false;
   }
   const std::uint32_t tocOffset = readU32(word);
   if (!readAt(tocOffset, word, 8)) {
-    logError("\narchive table of contents lies outside the file: ", path_);
+    logError("\narchive table of contents lies outside the file: ", _path);
     return false;
   }
   const std::uint32_t unpacked = readU32(word), packed = readU32(word + 4);
-  if (packed > fileSize_ - tocOffset - 8) {
-    logError("\narchive table of contents lies outside the file: ", path_);
+  if (packed > _fileSize - tocOffset - 8) {
+    logError("\narchive table of contents lies outside the file: ", _path);
     return false;
   }
-  if (unpacked > maxUnpackedSize_) {
-    logError("\narchive table of contents too large: ", path_);
+  if (unpacked > _maxUnpackedSize) {
+    logError("\narchive table of contents too large: ", _path);
     return false;
   }
   std::vector<std::uint8_t> packedBytes(packed), body(unpacked);
@@ -108,8 +108,8 @@ bool ResourcePack::readTableOfContents() {
   // A table that does not decompress leaves the index as it was; every lookup then simply fails.
   if (!bzip2Decompress(packedBytes, body)) return false;
 
-  index_.clear();
-  names_.clear();
+  _index.clear();
+  _names.clear();
   std::size_t pos = 0;
   auto take = [&](std::uint32_t& value) {
     if (body.size() - pos < 4) return false;
@@ -132,12 +132,12 @@ bool ResourcePack::readTableOfContents() {
       intact = false;
       break;
     }
-    names_.push_back(name);
-    index_[name] = offset;  // a repeated name keeps the last offset
+    _names.push_back(name);
+    _index[name] = offset;  // a repeated name keeps the last offset
   }
   if (!intact) {
     // Entries listed before the damage stay usable.
-    logError("\narchive table of contents is damaged: ", path_);
+    logError("\narchive table of contents is damaged: ", _path);
     return false;
   }
   return true;
@@ -162,11 +162,11 @@ bool ResourcePack::readEntryHeader(std::uint64_t offset, EntryHeader& header, co
     header.packedSize = readU32(head + 5);
     header.dataOffset = offset + 9;
   }
-  if (header.packedSize > fileSize_ - header.dataOffset) {
+  if (header.packedSize > _fileSize - header.dataOffset) {
     logError("\narchive entry reaches past the end of the file: ", name);
     return false;
   }
-  if (header.unpackedSize > maxUnpackedSize_) {
+  if (header.unpackedSize > _maxUnpackedSize) {
     logError("\narchive entry too large: ", name);
     return false;
   }
@@ -175,12 +175,12 @@ bool ResourcePack::readEntryHeader(std::uint64_t offset, EntryHeader& header, co
 
 bool ResourcePack::readEntry(const std::string& requested, std::vector<std::uint8_t>& bytes) {
   const std::string name = asciiLower(requested);
-  if (!stream_) {
+  if (!_stream) {
     logError("\n archive not opened");
     return false;
   }
-  const auto it = index_.find(name);
-  if (it == index_.end()) return false;
+  const auto it = _index.find(name);
+  if (it == _index.end()) return false;
   EntryHeader header;
   if (!readEntryHeader(it->second, header, name)) return false;
   bytes.assign(header.unpackedSize, 0);

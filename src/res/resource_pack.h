@@ -29,7 +29,7 @@ class ResourcePack {
   static constexpr std::uint32_t kMaxUnpackedSize = 256u << 20;
 
   // A smaller limit serves tools and fuzzing, where a forged size would otherwise allocate up to the full limit.
-  explicit ResourcePack(std::uint32_t maxUnpackedSize = kMaxUnpackedSize) : maxUnpackedSize_(maxUnpackedSize) {}
+  explicit ResourcePack(std::uint32_t maxUnpackedSize = kMaxUnpackedSize) : _maxUnpackedSize(maxUnpackedSize) {}
   ResourcePack(const ResourcePack&) = delete;
   ResourcePack& operator=(const ResourcePack&) = delete;
 
@@ -48,23 +48,23 @@ class ResourcePack {
   // The header of the entry whose flag byte sits at `offset`; false (with a message) when it lies outside the file.
   bool readEntryHeader(std::uint64_t offset, EntryHeader& header, const std::string& name);
 
-  bool isOpen() const { return stream_ != nullptr; }
-  const std::string& path() const { return path_; }
-  std::uint64_t fileSize() const { return fileSize_; }
+  bool isOpen() const { return _stream != nullptr; }
+  const std::string& path() const { return _path; }
+  std::uint64_t fileSize() const { return _fileSize; }
   // Entry names in table-of-contents order (a repeated name appears each time) and the name -> offset index.
-  const std::vector<std::string>& names() const { return names_; }
-  const std::map<std::string, std::uint32_t>& index() const { return index_; }
+  const std::vector<std::string>& names() const { return _names; }
+  const std::map<std::string, std::uint32_t>& index() const { return _index; }
 
  private:
   bool readTableOfContents();
   bool readAt(std::uint64_t offset, void* out, std::size_t size);
 
-  std::uint32_t maxUnpackedSize_;
-  std::string path_;
-  std::unique_ptr<std::istream> stream_;
-  std::uint64_t fileSize_ = 0;
-  std::map<std::string, std::uint32_t> index_;
-  std::vector<std::string> names_;
+  std::uint32_t _maxUnpackedSize;
+  std::string _path;
+  std::unique_ptr<std::istream> _stream;
+  std::uint64_t _fileSize = 0;
+  std::map<std::string, std::uint32_t> _index;
+  std::vector<std::string> _names;
 };
 
 // The program's one pack, opened by start-up on the program file and read by every loader.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "rules/game_style.h"
-#include "settings/options.h"
+#include "stored/game_style.h"
+#include "stored/options.h"
 
 // Size and name tables of the game parameters (index = parameter value).
 constexpr int kWidthCount = 6;

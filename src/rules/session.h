@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "input/game_action.h"
+#include "stored/game_action.h"
 #include "tile/arena.h"
 #include "tile/demo_player.h"
 

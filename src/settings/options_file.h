@@ -4,7 +4,7 @@
 #include <string>
 
 #include "s/save_file.h"
-#include "settings/options.h"
+#include "stored/options.h"
 
 // The options file: a byte-for-byte image of the Options record, named after the program file with ".dat".
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "input/game_action.h"
+#include "stored/game_action.h"
 #include "tile/arena.h"
 #include "tile/shapes.h"
 

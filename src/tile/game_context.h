@@ -2,8 +2,8 @@
 
 #include "fx/game_events.h"
 #include "fx/physics_dt.h"
-#include "rules/game_style.h"
-#include "settings/options.h"
+#include "stored/game_style.h"
+#include "stored/options.h"
 #include "tile/arena.h"
 
 // Small helpers through which the playfield code reaches the options and the platform.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/audio_system.h"
-#include "settings/options.h"
+#include "stored/options.h"
 
 // The committed sound fixtures.
 inline std::filesystem::path fixturePath(const std::string& file) {

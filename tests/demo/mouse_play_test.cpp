@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "rules/game_style.h"
+#include "stored/game_style.h"
 #include "tile/control.h"
 #include "tile/generator.h"
 #include "tile/physics.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "input/control_profile.h"
-#include "settings/options.h"
+#include "stored/control_profile.h"
+#include "stored/options.h"
 
 namespace {
 

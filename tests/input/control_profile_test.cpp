@@ -1,5 +1,4 @@
-#include "input/control_profile.h"
-#include "input/glstrings.h"
+#include "stored/control_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +7,8 @@
 #include <set>
 #include <string>
 
-#include "settings/options.h"
+#include "input/glstrings.h"
+#include "stored/options.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "fx/physics_dt.h"
-#include "input/control_profile.h"
-#include "rules/game_style.h"
 #include "rules/session.h"
-#include "settings/options.h"
+#include "stored/control_profile.h"
+#include "stored/game_style.h"
+#include "stored/options.h"
 #include "tile/control.h"
 #include "tile/shapes.h"
 

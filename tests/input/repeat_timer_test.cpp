@@ -1,4 +1,4 @@
-#include "input/repeat_timer.h"
+#include "stored/repeat_timer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "input/media_event.h"
 #include "menu/glm_painter.h"
+#include "stored/media_event.h"
 
 // A painter with round metrics (every character 8 pixels wide, lines 16 high) that records what is drawn.
 struct RecordingPainter : GlmPainter {

@@ -1,13 +1,14 @@
+#include "menu/screens.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "menu/screens.h"
 #include "render/builtin_font_data.h"
 #include "render/font.h"
-#include "settings/options.h"
+#include "stored/options.h"
 
 namespace {
 
@@ -28,7 +29,9 @@ struct ScreensFixture : testing::Test {
     };
     a.resumeGame = [this] { log.push_back("resume"); };
     a.quit = [this] { log.push_back("quit"); };
-    a.playSound = [this](int effect) { log.push_back("sound " + std::to_string(effect)); };
+    a.playSound = [this](SoundEffect effect) {
+      log.push_back(std::string("sound ") + effectFileName(static_cast<int>(effect)));
+    };
     screens.setup(&options, &font, W, H, a);
     screens.alpha = 1;
   }
@@ -64,7 +67,7 @@ TEST_F(ScreensFixture, EscapeSelectsQuitFirstThenQuits) {
   run();
   EXPECT_EQ(screens.selected, 4);
   EXPECT_FALSE(logged("quit"));
-  EXPECT_TRUE(logged("sound 1"));
+  EXPECT_TRUE(logged("sound wav/cantmove.wav"));
   key(media_event::KeyDown, keys::Escape);
   run();
   EXPECT_TRUE(logged("quit"));

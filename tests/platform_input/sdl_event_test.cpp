@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "input/input_event.h"
 #include "platform/joystick.h"
+#include "stored/input_event.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
+#include "rules/clearing.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "../tile/arena_fixture.h"
-#include "rules/clearing.h"
-#include "rules/game_style.h"
 #include "rules/scoring.h"
 #include "rules/session.h"
+#include "stored/game_style.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ int dyingCount(ArenaFixture& f) {
 TEST(Rows, FullRowsOfSettledPiecesClearTogether) {
   ArenaFixture f;
   f.load({"aaaa",  // full, but its piece is still falling
-          "BBBB",
-          "CCCC",
-          "D.DD",
-          "EEE."});
+          "BBBB", "CCCC", "D.DD", "EEE."});
   testing::internal::CaptureStdout();
   EXPECT_EQ(clearFullRows(f.arena), 2);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n lines deleted:2");
@@ -96,11 +94,7 @@ TEST(ColorLines, RunsCountByLineLength) {
 TEST(ColorLines, OfAnLOnlyTheHorizontalArmGoes) {
   ArenaFixture f;
   f.options.colorLineLength = 5;
-  f.load({"1....",
-          "1....",
-          "1....",
-          "1....",
-          "11111"});
+  f.load({"1....", "1....", "1....", "1....", "11111"});
   EXPECT_EQ(clearColorLines(f.arena), 1);
   EXPECT_EQ(f.render(), (std::vector<std::string>{"1....", "1....", "1....", "1....", "#####"}));
   ASSERT_EQ(f.events.sounds.size(), 1u);
@@ -118,8 +112,7 @@ TEST(ColorLines, SquareBlocksNeverStartALine) {
 TEST(ColorLines, ARowClearDefersAColourLineToTheNextStep) {
   ArenaFixture f;
   f.options.colorLineLength = 5;
-  f.load({"55555.",
-          "123412"});
+  f.load({"55555.", "123412"});
   testing::internal::CaptureStdout();
   arenaStep(f.arena, 0);
   EXPECT_EQ(f.arena.pendingClears, 1);
@@ -135,8 +128,7 @@ TEST(Fusing, SameColouredPiecesMergeAndGoAtSixteenBlocksInTheFuseStyle) {
   f.options.gameStyle = static_cast<int>(enum_game_style::Fuse);
   f.options.fuse = 1;
   // A, H and O share colour 1; B is colour 2.
-  f.load({"AAAAHHHH",
-          "OOOOBBBB"});
+  f.load({"AAAAHHHH", "OOOOBBBB"});
   fusePieces(f.arena);
   std::multiset<unsigned> sizes;
   for (const Piece& p : f.arena.pieces) sizes.insert(p.blocks.size());
@@ -145,16 +137,14 @@ TEST(Fusing, SameColouredPiecesMergeAndGoAtSixteenBlocksInTheFuseStyle) {
 
   ArenaFixture g;
   g.options.gameStyle = static_cast<int>(enum_game_style::Fuse);
-  g.load({"AAAAHHHH",
-          "OOOOVVVV"});
+  g.load({"AAAAHHHH", "OOOOVVVV"});
   fusePieces(g.arena);
   EXPECT_EQ(dyingCount(g), 16);
   EXPECT_EQ(g.events.count(SoundEffect::ColorDel), 1);
 
   ArenaFixture other;  // fusing on in another style: merged pieces stay
   other.options.fuse = 1;
-  other.load({"AAAAHHHH",
-              "OOOOVVVV"});
+  other.load({"AAAAHHHH", "OOOOVVVV"});
   fusePieces(other.arena);
   EXPECT_EQ(dyingCount(other), 0);
 }

@@ -1,4 +1,4 @@
-#include "platform/save_file.h"
+#include "os/save_file.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>

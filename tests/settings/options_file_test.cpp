@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/save_file.h"
+#include "os/save_file.h"
 #include "settings_test_util.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "settings/options.h"
+#include "stored/options.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "input/control_profile.h"
 #include "settings_test_util.h"
+#include "stored/control_profile.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "settings/options.h"
 #include "settings_test_util.h"
+#include "stored/options.h"
 
 #ifdef CUBELUNE_SIM_PATH
 

@@ -8,7 +8,7 @@
 #include "fx/billboards.h"
 #include "fx/game_events.h"
 #include "fx/physics_dt.h"
-#include "settings/options.h"
+#include "stored/options.h"
 #include "tile/arena.h"
 #include "tile/shapes.h"
 

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/save_file.h"
+#include "os/save_file.h"
 #include "s/log.h"
 #include "settings/options_file.h"
 #include "simulator.h"

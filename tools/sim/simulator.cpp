@@ -11,9 +11,9 @@
 #include "rules/session.h"
 #include "s/log.h"
 #include "s/random.h"
-#include "settings/options.h"
 #include "settings/options_file.h"
 #include "sim_events.h"
+#include "stored/options.h"
 #include "tile/demo_player.h"
 #include "tile/gravity_gun.h"
 #include "tile/mouse_play.h"
@@ -31,19 +31,6 @@ void appendStatsJson(std::ostringstream& js, const GameStatistics& s) {
   for (int i = 0; i < 10; ++i) js << (i ? "," : "") << s.combos[i];
   js << "],\"silverSquares\":" << s.silverSquares << ",\"goldSquares\":" << s.goldSquares
      << ",\"bigGoldSquares\":" << s.bigGoldSquares;
-}
-
-std::string dumpArena(Arena& a) {
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string out;
-  for (int r = a.rows - 1; r >= 0; --r) {
-    for (int c = 0; c < a.columns; ++c) {
-      Block* b = a.blockAt(a.cell(c, r));
-      out += b ? (b->color >= 0 && b->color < 36 ? kDigits[b->color] : '?') : '.';
-    }
-    out += '\n';
-  }
-  return out;
 }
 
 // The mouse events of a scripted gesture, in order.
@@ -72,6 +59,19 @@ MediaEvent windowEvent(const SimInput& in) {
   return e;
 }
 }  // namespace
+
+std::string dumpArena(const Arena& a) {
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string out;
+  for (int r = a.rows - 1; r >= 0; --r) {
+    for (int c = 0; c < a.columns; ++c) {
+      const Block* b = a.blockAt(a.cell(c, r));
+      out += b ? (b->color >= 0 && b->color < 36 ? kDigits[b->color] : '?') : '.';
+    }
+    out += '\n';
+  }
+  return out;
+}
 
 bool parseGameAction(const std::string& text, GameAction& out) {
   for (int i = 0; i < kGameActionCount; ++i) {

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "input/game_action.h"
+#include "stored/game_action.h"
+
+struct Arena;
 
 // One scripted input: before step `step` (counted from 0), press or release `action` for `player`; a key pressed
 // or let go, or the window losing the keyboard focus, as the window would deliver them (they take the game's input
@@ -50,6 +52,9 @@ struct SimResult {
   std::string json;  // the whole result object
   std::string dump;  // the final arena as text rows, top first
 };
+
+// The arena as text rows, top first: a block's colour as a digit or letter, '.' for an empty cell.
+std::string dumpArena(const Arena& arena);
 
 // Plays one game headless with the fixed 0.02 s step and a clock advancing 20 ms per step.
 SimResult runSimulation(const SimOptions& options);

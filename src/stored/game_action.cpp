@@ -1,4 +1,4 @@
-#include "input/game_action.h"
+#include "stored/game_action.h"
 
 namespace {
 

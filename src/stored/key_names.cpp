@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "input/input_event.h"
+#include "stored/input_event.h"
 
 // The classic media layer's key names, indexed by key number. Keys without a name read "unknown key".
 namespace {

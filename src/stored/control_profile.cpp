@@ -1,11 +1,11 @@
-#include "input/control_profile.h"
+#include "stored/control_profile.h"
 
 #include <cstdint>
 
-#include "input/game_action.h"
-#include "input/input_event.h"
 #include "s/log.h"
-#include "settings/options.h"
+#include "stored/game_action.h"
+#include "stored/input_event.h"
+#include "stored/options.h"
 
 namespace {
 

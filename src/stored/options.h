@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "input/game_action.h"
-#include "input/input_event.h"
-#include "input/repeat_timer.h"
+#include "stored/game_action.h"
+#include "stored/input_event.h"
+#include "stored/repeat_timer.h"
 
 // All settings of the game in one fixed-layout record: the options file is a byte-for-byte little-endian image of
 // it (7284 bytes, padding included). Fields named reservedNNNN (NNNN = file offset) are defaulted, loaded and

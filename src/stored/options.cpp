@@ -1,9 +1,9 @@
-#include "settings/options.h"
+#include "stored/options.h"
 
 #include <cstring>
 
-#include "input/control_profile.h"
 #include "s/log.h"
+#include "stored/control_profile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "input/input_event.h"
+#include "stored/input_event.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "input/media_event.h"
+#include "stored/media_event.h"
 
 // A stored binding: a copy of the key, mouse-button, joystick-axis or joystick-button event that triggers a
 // control, with a kind byte. Stored byte for byte in the options file, so the layout is fixed. When built from an

@@ -1,4 +1,4 @@
-#include "platform/save_file.h"
+#include "os/save_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "input/repeat_timer.h"
+#include "stored/repeat_timer.h"
 
 namespace {
 // Milliseconds since `start`, modulo 2^32 so that a wrapping clock value stays correct.

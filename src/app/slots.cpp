@@ -1,0 +1,79 @@
+#include "app/slots.h"
+
+#include "audio/audio_system.h"
+#include "fx/billboards.h"
+#include "menu/screens.h"
+#include "render/camera.h"
+#include "render/log_console.h"
+#include "render/title_overlay.h"
+#include "stored/options.h"
+#include "tile/arena.h"
+
+void TitleSlot::step(float dt) { _title.step(dt); }
+
+void TitleSlot::draw(const FrameView& view) {
+  if (_options.computerSpeed != 0) _title.draw(view.width, view.height);
+}
+
+void ConsoleSlot::step(float dt) { _console.fade(dt); }
+
+void ConsoleSlot::draw(const FrameView& view) {
+  if (_options.computerSpeed != 0)
+    _console.draw(view.width, view.height);
+  else
+    // Not shown, but still passed on: the collected log would otherwise grow for the whole WORLD and never reach
+    // the terminal.
+    _console.forward();
+}
+
+void AudioSlot::step(float) {
+  _audio.updateMusic();
+  _audio.updateSounds();
+}
+
+void BillboardsSlot::step(float dt) { billboards_tick(_billboards, dt); }
+
+bool ScreensSlot::take_event(const MediaEvent& upwards) {
+  if (_screens.visible) _screens.record(upwards);
+  return false;
+}
+
+void ScreensSlot::step(float dt) { _screens.step(dt); }
+
+void ScreensSlot::draw(const FrameView& view) {
+  if (_screens.active()) _screens.draw(view.width, view.height);
+}
+
+bool CameraKeysSlot::take_event(const MediaEvent& e) {
+  if (e.type != media_event::KeyDown) return false;
+  const std::uint32_t k = e.key.keysym.sym;
+  if (k == keys::F1)
+    _camera = std::make_shared<Camera_FPS>();
+  else if (k == keys::F1 + 1)
+    _camera = std::make_shared<Camera_BorderPush>();
+  else if (k == keys::F1 + 2)
+    _camera = std::make_shared<Camera_base>();
+  else if (k == keys::F1 + 3)
+    _camera.reset();
+  if (_camera && k >= keys::F1 && k <= keys::F1 + 2)
+    _camera->place(0, 0, 21 * arenaScale(_arena.rows, _arena.columns), 8, 12, 3);
+  // The key goes on: the camera and the game see it too.
+  return false;
+}
+
+bool CameraSlot::take_event(const MediaEvent& e) {
+  if (!_camera) return false;
+  if (e.type == media_event::KeyDown || e.type == media_event::KeyUp)
+    _camera->on_key(static_cast<int>(e.key.keysym.sym), e.type == media_event::KeyDown);
+  else if (e.type == media_event::MouseMotion)
+    _camera->on_motion(e.motion.x, e.motion.y, e.motion.xrel, e.motion.yrel, _width, _height);
+  return false;
+}
+
+void CameraSlot::step(float dt) {
+  if (_camera) _camera->tick(dt);
+}
+
+void CameraSlot::draw(const FrameView& view) {
+  if (_camera) _camera->draw_overlay(view.width, view.height);
+}

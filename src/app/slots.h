@@ -1,0 +1,102 @@
+#pragma once
+
+#include <memory>
+
+#include "app/subsystem.h"
+
+class AudioSystem;
+class Camera_base;
+class LogConsole;
+class Screens;
+struct Arena;
+struct BillboardList;
+struct Options;
+struct TitleOverlay;
+
+// The WORLD's own parts in the one slot shape. Each holds references to what it drives; WORLD owns the parts and
+// adds the slots to their stages.
+
+// The title over the start menu: fades in its step, drawn behind the start menu's demo.
+class TitleSlot : public Subsystem {
+ public:
+  TitleSlot(TitleOverlay& title, const Options& options) : _title(title), _options(options) {}
+  void step(float dt) override;
+  void draw(const FrameView& view) override;
+
+ private:
+  TitleOverlay& _title;
+  const Options& _options;
+};
+
+// The log console: fades while nothing new comes; drawn behind the demo, otherwise only passed on to the terminal.
+class ConsoleSlot : public Subsystem {
+ public:
+  ConsoleSlot(LogConsole& console, const Options& options) : _console(console), _options(options) {}
+  void step(float dt) override;
+  void draw(const FrameView& view) override;
+
+ private:
+  LogConsole& _console;
+  const Options& _options;
+};
+
+// Music and sound effects: the step plays what the game asked for.
+class AudioSlot : public Subsystem {
+ public:
+  explicit AudioSlot(AudioSystem& audio) : _audio(audio) {}
+  void step(float dt) override;
+
+ private:
+  AudioSystem& _audio;
+};
+
+// The particles of clears.
+class BillboardsSlot : public Subsystem {
+ public:
+  explicit BillboardsSlot(BillboardList& billboards) : _billboards(billboards) {}
+  void step(float dt) override;
+
+ private:
+  BillboardList& _billboards;
+};
+
+// The start screens: they keep every event while they show (without taking it: the camera keys still work), fade
+// in their step and draw over the scene.
+class ScreensSlot : public Subsystem {
+ public:
+  explicit ScreensSlot(Screens& screens) : _screens(screens) {}
+  bool take_event(const MediaEvent& upwards) override;
+  void step(float dt) override;
+  void draw(const FrameView& view) override;
+
+ private:
+  Screens& _screens;
+};
+
+// The camera keys: F1 a first-person camera, F2 one that the pointer pushes at the border, F3 the plain camera,
+// each placed over the arena; F4 back to the fixed view.
+class CameraKeysSlot : public Subsystem {
+ public:
+  CameraKeysSlot(std::shared_ptr<Camera_base>& camera, const Arena& arena) : _camera(camera), _arena(arena) {}
+  bool take_event(const MediaEvent& event) override;
+
+ private:
+  std::shared_ptr<Camera_base>& _camera;
+  const Arena& _arena;
+};
+
+// The free camera, when there is one: steered by keys and the mouse, moving in its step, with its 2D overlay.
+class CameraSlot : public Subsystem {
+ public:
+  // The mouse steering is scaled by the window's size, read at each event.
+  CameraSlot(std::shared_ptr<Camera_base>& camera, const int& windowWidth, const int& windowHeight)
+      : _camera(camera), _width(windowWidth), _height(windowHeight) {}
+  bool take_event(const MediaEvent& event) override;
+  void step(float dt) override;
+  void draw(const FrameView& view) override;
+
+ private:
+  std::shared_ptr<Camera_base>& _camera;
+  const int& _width;
+  const int& _height;
+};
