@@ -123,9 +123,11 @@ bool ResourcePack::openPack(const std::string& path) {
   if (!file->is_open()) {
     const int err = errno;
     path_ = asciiLower(path);
+    shownPath_ = path;
     stream_.reset();
     tableRead_ = false;
-    logError("could not open archive file: ", path_, err != 0 ? " (" + std::generic_category().message(err) + ")" : "");
+    logError("could not open archive file: ", shownPath_,
+             err != 0 ? " (" + std::generic_category().message(err) + ")" : "");
     return false;
   }
   return openPackStream(std::move(file), path);
@@ -133,6 +135,7 @@ bool ResourcePack::openPack(const std::string& path) {
 
 bool ResourcePack::openPackStream(std::unique_ptr<std::istream> stream, const std::string& path) {
   path_ = asciiLower(path);
+  shownPath_ = path;
   stream_ = std::move(stream);
   stream_->seekg(0, std::ios::end);
   const auto end = stream_->tellg();
@@ -142,10 +145,10 @@ bool ResourcePack::openPackStream(std::unique_ptr<std::istream> stream, const st
   return true;
 }
 
-void ResourcePack::packProblem(const std::string& what) const { logError("\narchive ", path_, ": ", what); }
+void ResourcePack::packProblem(const std::string& what) const { logError("\narchive ", shownPath_, ": ", what); }
 
 void ResourcePack::entryProblem(const std::string& name, const std::string& what) const {
-  logError("\narchive ", path_, ", entry ", name, ": ", what);
+  logError("\narchive ", shownPath_, ", entry ", name, ": ", what);
 }
 
 bool ResourcePack::readAt(std::uint64_t offset, void* out, std::size_t size) {
@@ -289,7 +292,7 @@ bool ResourcePack::readEntry(const std::string& requested, std::vector<std::uint
 bool ResourcePack::reportIfUnusable() const {
   if (tableRead_) return false;
   logError("\nthe game's data (pictures, sounds, music) are missing or damaged: ",
-           path_.empty() ? "the program file" : path_,
+           shownPath_.empty() ? "the program file" : shownPath_,
            " does not end in an intact resource pack. This happens when the program file is stripped, cut short or "
            "edited after the build. Rebuild it (cmake --build build) and run it as built; the game goes on without "
            "them.");

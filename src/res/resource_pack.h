@@ -69,6 +69,7 @@ class ResourcePack {
 
   std::uint32_t maxUnpackedSize_;
   std::string path_;
+  std::string shownPath_;  // the path as given, for messages (path_ is lower-cased, as the stored path is)
   std::unique_ptr<std::istream> stream_;
   std::uint64_t fileSize_ = 0;
   bool tableRead_ = false;

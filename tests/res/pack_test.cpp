@@ -94,7 +94,7 @@ TEST(ResourcePack, MissingFileAndUnopenedPackReport) {
   EXPECT_FALSE(pack.readEntry("data/textures.xml", bytes));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "\n archive not opened"
-            "could not open archive file: /nonexistent/cubelune.exe (No such file or directory)"
+            "could not open archive file: /nonexistent/Cubelune.exe (No such file or directory)"
             "\n archive not opened");
 }
 
