@@ -183,22 +183,21 @@ echo "== 4. Two programs saving at once, 200 saves each: every save succeeds, th
 F=$WORK/concurrent/cubelune.dat
 mkdir -p "$WORK/concurrent"
 "$DRIVER" save "$F" 1 9 > /dev/null
+"$DRIVER" watch "$F" "$WORK/stop" > "$WORK/watch.txt" 2>&1 &
+w=$!
 "$DRIVER" save "$F" 200 1 > "$WORK/concurrent/a.txt" 2>&1 &
 a=$!
 "$DRIVER" save "$F" 200 2 > "$WORK/concurrent/b.txt" 2>&1 &
 b=$!
-checks=0
-bad=0
-while kill -0 "$a" 2> /dev/null || kill -0 "$b" 2> /dev/null; do
-  "$DRIVER" check "$F" 2>> "$OUT/concurrent_checks.txt" || bad=$((bad + 1))
-  checks=$((checks + 1))
-done
 wait "$a"
 ra=$?
 wait "$b"
 rb=$?
+touch "$WORK/stop"
+wait "$w"
+rw=$?
 check "both drivers saved 200 times without a failure (exit $ra, $rb)" [ "$ra" -eq 0 -a "$rb" -eq 0 ]
-check "the file was one complete image at each of $checks looks ($bad were not)" [ "$bad" -eq 0 -a "$checks" -gt 0 ]
+check "a third program reading all the while always found one complete image ($(cat "$WORK/watch.txt"))" [ "$rw" -eq 0 ]
 check "and is one at the end" "$DRIVER" check "$F"
 check "no temporary file is left" [ "$(ls -A "$WORK/concurrent" | grep -c save-)" -eq 0 ]
 
@@ -340,7 +339,7 @@ check "sim: a 300 MB line is refused with exit 2 (got $rc), bounded in memory" \
   bash -c "[ $rc -eq 2 ] && grep -aq 'input line 1 cannot be read: longer than' '$S/err.txt'"
 python3 -c "
 import sys
-for i in range(3000000): sys.stdout.write('%d press MoveLeft\n' % i)" | "${limit[@]}" "$SIM" --steps 10 --input /dev/stdin > "$S/out.txt" 2> "$S/err.txt"
+for i in range(3000000): sys.stdout.write('%d press MoveLeft\n' % i)" 2> /dev/null | "${limit[@]}" "$SIM" --steps 10 --input /dev/stdin > "$S/out.txt" 2> "$S/err.txt"
 rc=$?
 check "sim: 3 million input lines are refused past the limit with exit 2 (got $rc)" \
   bash -c "[ $rc -eq 2 ] && grep -aq 'more than' '$S/err.txt'"

@@ -3,10 +3,13 @@
 //                                     platform's safe save; exits 0 only when every save succeeded
 //   save_driver check FILE            exits 0 when FILE is one complete record image written by "save" (7284 bytes,
 //                                     every byte as the record's own seed says), 1 otherwise
+//   save_driver watch FILE STOP       checks FILE over and over until the file STOP exists, then says how often it
+//                                     looked and how often it was not one complete image; exits 0 when never
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -33,7 +36,8 @@ std::vector<unsigned char> imageFor(std::uint32_t seed) {
 int save(const char* file, int count, int tag) {
   int failures = 0;
   for (int i = 0; i < count; ++i) {
-    const std::vector<unsigned char> image = imageFor(static_cast<std::uint32_t>(tag) << 16 | static_cast<std::uint32_t>(i));
+    const std::vector<unsigned char> image =
+        imageFor(static_cast<std::uint32_t>(tag) << 16 | static_cast<std::uint32_t>(i));
     Options record;
     std::memcpy(&record, image.data(), sizeof record);
     if (!saveOptions(record, file, saveFileSafely)) ++failures;
@@ -42,20 +46,30 @@ int save(const char* file, int count, int tag) {
   return failures == 0 ? 0 : 1;
 }
 
-int check(const char* file) {
+int check(const char* file, bool quiet = false) {
   std::ifstream in(file, std::ios::binary);
   const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (bytes.size() != kOptionsFileSize) {
-    std::cerr << "check: " << file << " holds " << bytes.size() << " bytes\n";
+    if (!quiet) std::cerr << "check: " << file << " holds " << bytes.size() << " bytes\n";
     return 1;
   }
   std::uint32_t seed = 0;
   std::memcpy(&seed, bytes.data(), 4);
   if (bytes != imageFor(seed)) {
-    std::cerr << "check: " << file << " is not one complete record (seed " << seed << ")\n";
+    if (!quiet) std::cerr << "check: " << file << " is not one complete record (seed " << seed << ")\n";
     return 1;
   }
   return 0;
+}
+
+int watch(const char* file, const char* stop) {
+  long looks = 0, bad = 0;
+  while (!std::filesystem::exists(stop)) {
+    ++looks;
+    if (check(file, true) != 0) ++bad;
+  }
+  std::cout << looks << " looks, " << bad << " not one complete image\n";
+  return bad == 0 && looks > 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -64,6 +78,7 @@ int main(int argc, char** argv) {
   std::cout.setf(std::ios::unitbuf);
   if (argc == 5 && std::strcmp(argv[1], "save") == 0) return save(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   if (argc == 3 && std::strcmp(argv[1], "check") == 0) return check(argv[2]);
-  std::cerr << "usage: save_driver save FILE COUNT TAG | save_driver check FILE\n";
+  if (argc == 4 && std::strcmp(argv[1], "watch") == 0) return watch(argv[2], argv[3]);
+  std::cerr << "usage: save_driver save FILE COUNT TAG | save_driver check FILE | save_driver watch FILE STOP\n";
   return 2;
 }
