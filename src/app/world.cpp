@@ -60,6 +60,7 @@ void WORLD::load_resources() {
   build_builtin(consoleFont);
   console.setup(0.3f * static_cast<float>(width), 0.3f * static_cast<float>(height), &consoleFont);
   console.startCapture();
+  if (!start_notice.empty()) logError("\n", start_notice);
   logInfo("\nloading fonts:");
   show_console_now();
   build_builtin(builtinFont);

@@ -4,6 +4,7 @@
 
 #include "app/world.h"
 #include "platform/clock.h"
+#include "platform/window_geometry.h"
 #include "render/blocks.h"
 #include "render/gl.h"
 #include "render/hud.h"
@@ -38,8 +39,11 @@ void WORLD::draw_frame() {
 void WORLD::frame_context() {
   if (gl_ready) return;
   apply_scene_defaults(options, width, height);
-  options.windowWidth = width;
-  options.windowHeight = height;
+  // Only a size the next start can open with is remembered (a window stretched past the desktop is not).
+  if (storableWindowSize(width, height, desktopWidth, desktopHeight)) {
+    options.windowWidth = width;
+    options.windowHeight = height;
+  }
   if (!resources_loaded) {
     load_resources();
     apply_scene_defaults(options, width, height);
