@@ -43,6 +43,7 @@ struct ArenaFixture {
   Options options = defaultOptions();
   RecordingEvents events;
   BillboardList billboards;
+  TrailEntries trail;
   Arena arena;
 
   ArenaFixture() {
@@ -51,6 +52,7 @@ struct ArenaFixture {
     arena.options = &options;
     arena.events = &events;
     arena.billboards = &billboards;
+    arena.trail = &trail;
   }
 
   void setSize(int rows, int columns) {
