@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/frame_timing.h"
+#include "app/scene_extras.h"
 #include "app/subsystem.h"
 #include "audio/audio_system.h"
 #include "fx/billboards.h"
@@ -80,6 +81,9 @@ class WORLD : public Sdl_Glm, public GameEvents {
   TitleOverlay title;
   JoystickList joysticks;
   AudioSystem audio;  // sound effects and music; initAudio while the resources load
+  SkySubsystem sky;
+  TrailSubsystem trail;
+  BlobSubsystem blob;
 
   // Pointer and picking.
   int pointerX = 0, pointerY = 0;  // window pixels, y from the top

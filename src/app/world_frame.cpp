@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/world.h"
+#include "fx/physics_dt.h"
 #include "platform/clock.h"
 #include "platform/window_geometry.h"
 #include "render/blocks.h"
@@ -48,6 +49,7 @@ void WORLD::frame_context() {
     load_resources();
     apply_scene_defaults(options, width, height);
   }
+  trail.new_context(width, height);
   gl_ready = true;
 }
 
@@ -113,6 +115,8 @@ void WORLD::frame_arena(const FrameView& view) {
   arenaView.players = options.players;
   arenaView.gameStyle = options.gameStyle;
   arenaView.paused = session.paused;
+  arenaView.skyDrawn = sky.shown();
+  arenaView.billboards = &billboards;
   draw_arena(session.arena, arenaView);
   arenaDrawn = arenaDrawn || (!session.paused && session.arena.rows > 0);
   stages.draw(DrawStage::Arena, view);
@@ -140,7 +144,8 @@ void WORLD::frame_overlay_2d(const FrameView& view) {
 void WORLD::frame_hud(const FrameView& view) {
   const Arena& arena = session.arena;
   draw_hud(bigFont, arena.stats, arena.level, session.paused, width, height);
-  draw_popups(bigFont, popups, view.frameDt);
+  // Pop-ups move once per drawn frame by the last physics step.
+  draw_popups(bigFont, popups, physics_dt);
   if (options.computerSpeed != 0) draw_logo(gameTextures().names[kTexLogo]);
   stages.draw(DrawStage::Hud, view);
 }
