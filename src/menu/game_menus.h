@@ -1,0 +1,84 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "fx/sound_effect.h"
+#include "menu/glm_menu.h"
+#include "menu/glm_menu_system.h"
+#include "menu/screens.h"
+
+class glFont;
+struct Options;
+
+// What the menus ask of the application. WORLD implements it; each extra is one function, so a feature that
+// arrives later fills in one place.
+class MenuHost {
+ public:
+  virtual ~MenuHost() = default;
+  // Applies the style's preset (RepeatLast keeps it) and starts a game, or a preview behind the menu with `demo`.
+  virtual void startGame(int style, int level, bool demo) = 0;
+  virtual void resumeGame() = 0;
+  virtual void quit() = 0;
+  virtual void playMenuSound(SoundEffect effect) = 0;
+  virtual void openOptionsDialog() = 0;  // "OPTIONS" of the start menu
+  // extras: "highscores"; false when no view opened (the extras menu then stays open).
+  virtual bool openHighscores() = 0;
+  virtual void checkForUpdates() = 0;  // extras: "check for updates"
+  virtual void visitHomepage() = 0;    // extras: "visit homepage"
+  // Closes and reopens the joysticks; returns the key configuration's device text.
+  virtual std::string refreshDevices() = 0;
+};
+
+// The welcome text of "first time help" and "quick help", and the about text.
+extern const char* const kWelcomeText;
+std::string aboutText();
+
+// The in-game menus of one WORLD: the window's widget layer (menu tree and dialogs) and the screens.
+//
+// Who gets the keyboard: an open dialog takes every event. Otherwise, while the screens show, keys go to the screens
+// and the menu tree takes only the mouse; while they are hidden the tree gets everything (it is hidden then too).
+class GameMenus {
+ public:
+  // Sets up the screens and builds the menu tree (build_menus). `bigFont` draws the screens.
+  void setup(MenuHost& host, Options& options, glFont* bigFont, int width, int height);
+  void resize(int width, int height);
+
+  // One event with y counted upwards. True when a dialog or the menu tree took it: nothing else is to see it.
+  bool handle_event(MediaEvent& event);
+  // One physics step.
+  void tick(float dt);
+  // The screens (big font), the menu tree and the dialogs (menuFont). With the option "grab input" the pointer is
+  // hidden: the tree is then neither drawn nor given events (the dialogs are).
+  void draw(glFont& menuFont, int width, int height);
+
+  // Starts a game for the player. A 2- or 3-player game in which a player has no binding at all first asks:
+  // "configure" opens that player's key configuration, "play anyway" starts the game.
+  void request_game(int style, int level);
+  // The screens and the menu tree come back (Escape in a game, a game that ended) or go (a game starts).
+  void show_for_resume();
+  void show_start_menu();
+  void hide();
+  bool screens_active() const { return screens.active(); }
+
+  Glm_Menu_System system;
+  std::shared_ptr<Glm_Menu> root;            // the menu tree's root
+  std::shared_ptr<Glm_Menu> keyDefinitions;  // "> define keys"
+  std::shared_ptr<Glm_Item_Base> firstRootItem;
+  Screens screens;
+
+ private:
+  friend void build_menus(GameMenus& menus, MenuHost& host, Options& options);
+  void show_tree();
+  bool tree_enabled() const;
+  MenuHost* _host = nullptr;
+  Options* _options = nullptr;
+};
+
+// Builds the menu tree (root, extras, options, key definitions) into `menus.system` and shows the root.
+void build_menus(GameMenus& menus, MenuHost& host, Options& options);
+
+// How many players a game of `style` has (RepeatLast: the current parameters').
+int playersOfStyle(const Options& options, int style);
+// The first of the first `players` players with every binding unbound, or -1.
+int firstPlayerWithoutBindings(const Options& options, int players);
