@@ -43,7 +43,6 @@ WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe)
   grab_input(options.grabInput != 0);
   scanJoysticks(joysticks, false);
   edge.useJoysticks(&joysticks);
-  screens.visible = true;
 }
 
 WORLD::~WORLD() {
@@ -96,59 +95,25 @@ void WORLD::load_resources() {
     // Without the picture the big font draws with the built-in lists.
     build_builtin(bigFont);
   }
-  ScreenActions actions;
-  actions.startGame = [this](int style, int level, bool demo) { start_game(style, level, demo); };
-  actions.resumeGame = [this]() {
-    resumeGame(session, clockMs());
-    if (options.grabInput) grab_input(true);
-  };
-  actions.quit = [this]() { quit_requested = true; };
-  actions.playSound = [this](int effect) { playSound(static_cast<SoundEffect>(effect), 1.0f); };
-  actions.optionsText = [this]() { return options_text(); };
-  actions.controlsText = [this]() { return controls_text(); };
-  screens.setup(&options, &bigFont, width, height, std::move(actions));
+  menus.setup(*this, options, &bigFont, width, height);
+  menus.system.clipboard = &clipboard;
   // The device name field may lack its terminator in a damaged options file.
   const char* device = options.audioDevice;
   audio.initAudio(std::string(device, std::find(device, device + sizeof(options.audioDevice), '\0')));
   resources_loaded = true;
 }
 
-std::string WORLD::options_text() const {
-  std::ostringstream s;
-  s << "The options dialog is not part of\nthis version. Current settings:\n"
-    << "window: " << width << " x " << height << (options.fullscreen ? " fullscreen" : "") << "\n"
-    << "hog CPU (max fps): " << (options.hogCpu ? "on" : "off") << "\n"
-    << "fixed time step: " << (options.fixedTimeStep ? "on" : "off") << "\n"
-    << "texture: " << (options.textureBlocks ? "on" : "off") << "\n"
-    << "visual fx: " << (options.specialEffects ? "on" : "off") << "\n"
-    << "They are kept in\n" << optionsPathFor(executable_path).filename().string();
-  return s.str();
-}
-
-std::string WORLD::controls_text() const {
-  std::ostringstream s;
-  s << "Player 1 keys:\n";
-  const PlayerSettings& p = options.playerSettings[0];
-  for (int a = 0; a < kGameActionCount; ++a) {
-    const std::string name = gameActionName(a);
-    if (name.empty()) continue;
-    s << name << ": " << describeInput(p.bindings[a]) << "\n";
-  }
-  s << "pause: " << describeInput(options.pauseKey);
-  return s.str();
-}
-
 void WORLD::start_game(int style, int level, bool startMenuMode) {
   start_menu_mode = startMenuMode;
-  startGame(session, style, level, startMenuMode, clockMs(), clockMs());
+  ::startGame(session, style, level, startMenuMode, clockMs(), clockMs());
   if (camera) {
     const float scale = arenaScale(session.arena.rows, session.arena.columns);
     camera->place(0, 0, 35 * scale, 8, 12, 3);
   }
   if (!startMenuMode) {
     title.fadeOut = true;
-    screens.hide();
-    screens.resumeFlag = false;
+    menus.hide();
+    menus.screens.resumeFlag = false;
     if (options.grabInput) grab_input(true);
   }
 }
@@ -168,6 +133,7 @@ void WORLD::announce(const std::string& text, Vec3f p, float speed, float time) 
 
 void WORLD::physics_step() {
   title.step(physics_dt);
+  if (resources_loaded) menus.tick_menu_system();
   if (game_running) {
     const std::int64_t now = clockMs();
     stepGame(session, now, now);
@@ -175,31 +141,38 @@ void WORLD::physics_step() {
   audio.updateMusic();
   audio.updateSounds();
   // A finished game hands the screen back to the start menu.
-  if (!start_menu_mode && !screens.visible && gameFinished(session)) {
-    screens.showStartMenu();
+  if (!start_menu_mode && !menus.screens.visible && gameFinished(session)) {
+    menus.show_start_menu();
     title.restart();
+  }
+  // The demo behind the start menu plays on: after its game over comes a new demo game.
+  if (start_menu_mode && gameFinished(session)) start_game(options.gameStyle, options.startLevel, true);
+  // A pad came or went: the key configuration's device text follows.
+  if (joysticks.changes() != joystickChanges) {
+    joystickChanges = joysticks.changes();
+    menus.devices_changed(currentDeviceSummary(joysticks));
   }
   billboards_tick(billboards, physics_dt);
   console.fade(physics_dt);
-  screens.step(physics_dt);
+  menus.step_screens(physics_dt);
   if (camera) camera->tick(physics_dt);
 }
 
 void WORLD::game_event(MediaEvent& e) {
   // After game over Escape leads back to the start menu (nothing else would).
   if (!session.running || session.arena.gameOver) {
-    if (e.type == media_event::KeyDown && e.key.keysym.sym == keys::Escape) screens.showStartMenu();
+    if (e.type == media_event::KeyDown && e.key.keysym.sym == keys::Escape) menus.show_start_menu();
     return;
   }
   const InputEvent in = inputFromEvent(e);
   if (e.type == media_event::KeyDown && e.key.keysym.sym == keys::Escape) {
     if (session.paused) {
-      resumeGame(session, clockMs());
+      ::resumeGame(session, clockMs());
       if (options.grabInput) grab_input(true);
     } else {
       pauseGame(session, clockMs());
       grab_input(false);
-      screens.showForResume();
+      menus.show_for_resume();
     }
     return;
   }
@@ -255,8 +228,12 @@ void WORLD::handle_event(MediaEvent& e) {
   Sdl_Gl_Window::handle_event(e);
   MediaEvent flipped = e;
   restore_y(e, y);
-  // 3. The screens keep it for their next draw.
-  if (screens.visible) screens.record(flipped);
+  // 2, 3. The menu tree and its dialogs, then the screens (which take the keyboard while they show). What a dialog
+  // or the tree took goes no further.
+  if (resources_loaded && menus.handle_event(flipped)) {
+    if (e.type == media_event::Quit) quit_requested = true;
+    return;
+  }
   // 4. Camera hot keys.
   if (e.type == media_event::KeyDown) {
     const std::uint32_t k = e.key.keysym.sym;
@@ -280,7 +257,7 @@ void WORLD::handle_event(MediaEvent& e) {
       camera->on_motion(e.motion.x, e.motion.y, e.motion.xrel, e.motion.yrel, width, height);
   }
   // 6. The screens own the input while they show.
-  if (!screens.visible) {
+  if (!menus.screens.visible) {
     // 7.
     if (e.type == media_event::Quit) quit_requested = true;
     if (e.type == media_event::KeyDown && e.key.keysym.sym != 0) mouseKeyPressed(mouse);
@@ -288,7 +265,7 @@ void WORLD::handle_event(MediaEvent& e) {
     if (!start_menu_mode) game_event(e);
   }
   // 9. The pointer for picking; mouse play sees every mouse event, in order.
-  if (!screens.visible && !start_menu_mode) queue_mouse_event(e);
+  if (!menus.screens.visible && !start_menu_mode) queue_mouse_event(e);
   if (e.type == media_event::MouseMotion) {
     pointerX = e.motion.x;
     pointerY = e.motion.y;
@@ -311,6 +288,7 @@ void WORLD::draw_frame() {
       load_resources();
       apply_scene_defaults(options, width, height);
     }
+    menus.resize(width, height);
     gl_ready = true;
   }
   // B.
@@ -372,10 +350,11 @@ void WORLD::draw_frame() {
     // the terminal.
     console.forward();
   }
-  draw_hud(bigFont, arena.stats, arena.level, session.paused, width, height);
+  // The pause text stays off the menus: it shows only while they are hidden.
+  draw_hud(bigFont, arena.stats, arena.level, session.paused && !menus.screens_active(), width, height);
   draw_popups(bigFont, popups, frameDt);
   if (options.computerSpeed != 0) draw_logo(gameTextures().names[kTexLogo]);
-  if (screens.active()) screens.draw(width, height);
+  if (resources_loaded) menus.draw(builtinFont, width, height);
   if (options.computerSpeed != 0) draw_statistics_panel(bigFont, builtinFont, arena.stats, options, width, height);
   end_2d();
 }

@@ -10,7 +10,8 @@
 #include "fx/billboards.h"
 #include "fx/game_events.h"
 #include "fx/popups.h"
-#include "menu/screens.h"
+#include "menu/game_menus.h"
+#include "platform/clipboard.h"
 #include "platform/joystick.h"
 #include "platform/sdl_gl_window.h"
 #include "render/camera.h"
@@ -31,7 +32,7 @@ extern bool restart_requested;
 extern const char* const kSiteLabel;
 
 // The one application object: window, scene, menus and game session. One per run_world call.
-class WORLD : public Sdl_Glm, public GameEvents {
+class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
  public:
   WORLD(Options& options, ResourcePack& pack, const std::string& executablePath);
   ~WORLD() override;
@@ -47,6 +48,18 @@ class WORLD : public Sdl_Glm, public GameEvents {
   // GameEvents: sounds (played by the audio system) and floating texts.
   void playSound(SoundEffect id, float gain, float delay = 0.0f, int repeats = 0) override;
   void announce(const std::string& text, Vec3f arenaPoint, float speed, float time) override;
+
+  // MenuHost (app/world_menus.cpp): what the menus ask of the game. The extras that other parts of the program
+  // provide are one function each.
+  void startGame(int style, int level, bool demo) override { start_game(style, level, demo); }
+  void resumeGame() override;
+  void quit() override { quit_requested = true; }
+  void playMenuSound(SoundEffect effect) override { playSound(effect, 1.0f); }
+  void openOptionsDialog() override;
+  bool openHighscores() override;
+  void checkForUpdates() override;
+  void visitHomepage() override;
+  std::string refreshDevices() override;
 
   std::int64_t clockMs() const;
 
@@ -65,7 +78,9 @@ class WORLD : public Sdl_Glm, public GameEvents {
   GameSession session;
   BillboardList billboards;
   std::shared_ptr<Camera_base> camera;
-  Screens screens;
+  GameMenus menus;  // the menu tree, the dialogs and the screens
+  SdlClipboard clipboard;
+  unsigned joystickChanges = 0;  // the joystick list's hot-plug count last shown
   TitleOverlay title;
   JoystickList joysticks;
   AudioSystem audio;  // sound effects and music; initAudio while the resources load
@@ -90,8 +105,6 @@ class WORLD : public Sdl_Glm, public GameEvents {
   void game_event(MediaEvent& event);
   void queue_mouse_event(const MediaEvent& event);
   MousePointer pointer_at(int x, int yFromTop) const;
-  std::string options_text() const;
-  std::string controls_text() const;
 };
 
 // One WORLD lifetime: build, loop, save the options, tear down. False when the video subsystem could not be

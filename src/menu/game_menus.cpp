@@ -75,7 +75,7 @@ int firstPlayerWithoutBindings(const Options& o, int players) {
 void build_menus(GameMenus& menus, MenuHost& host, Options& options) {
   Glm_Menu_System& system = menus.system;
   auto root = std::make_shared<Glm_Menu>();
-  root->parent = &system;
+  root->parent = &menus.treeArea;
   Glm_Menu* r = root.get();
   auto extras = std::make_shared<Glm_Menu>();
   auto optionsMenu = std::make_shared<Glm_Menu>();
@@ -127,10 +127,19 @@ void build_menus(GameMenus& menus, MenuHost& host, Options& options) {
   root->show(true);
 }
 
+namespace {
+// Room kept free for the statistics panel in the upper right corner.
+constexpr float kStatisticsPanelRoom = 240;
+constexpr float kTreeGap = 16;  // between the screens' text and the tree
+}  // namespace
+
 void GameMenus::setup(MenuHost& host, Options& options, glFont* bigFont, int width, int height) {
   _host = &host;
   _options = &options;
   system.set_area(width, height);
+  treeArea.x = treeArea.y = 0;
+  treeArea.w = static_cast<float>(width);
+  treeArea.h = static_cast<float>(height);
   ScreenActions a;
   a.startGame = [this](int style, int level, bool demo) {
     if (demo)
@@ -151,11 +160,36 @@ void GameMenus::setup(MenuHost& host, Options& options, glFont* bigFont, int wid
   };
   screens.setup(&options, bigFont, width, height, std::move(a));
   build_menus(*this, host, options);
+  _treeWanted = true;
+  place_tree(width, height);
+}
+
+void GameMenus::place_tree(int width, int height) {
+  // The widest of the tree's menus as last laid out.
+  float widest = root ? root->w : 0;
+  if (root)
+    for (auto& item : root->items)
+      if (Glm_Menu* sub = item->submenu()) {
+        widest = std::max(widest, sub->w);
+        for (auto& inner : sub->items)
+          if (Glm_Menu* deeper = inner->submenu()) {
+            widest = std::max(widest, deeper->w);
+            for (auto& last : deeper->items)
+              if (Glm_Menu* keys = last->submenu()) widest = std::max(widest, keys->w);
+          }
+      }
+  const float W = static_cast<float>(width);
+  treeArea.w = widest;
+  treeArea.x = std::max(0.0f, std::min(W - kStatisticsPanelRoom - widest, (W - widest) / 2 + W / 4));
+  treeArea.y = 0;
+  treeArea.h = static_cast<float>(height);
+  screens.rightLimit = treeArea.x - kTreeGap;
 }
 
 void GameMenus::resize(int width, int height) {
   system.set_area(width, height);
   screens.resize(width, height);
+  place_tree(width, height);
 }
 
 bool GameMenus::tree_enabled() const { return _options == nullptr || _options->grabInput == 0; }
@@ -179,12 +213,26 @@ bool GameMenus::handle_event(MediaEvent& e) {
   return e.type == media_event::NoEvent;
 }
 
-void GameMenus::tick(float dt) {
+void GameMenus::tick_menu_system() {
   system.tick();
-  screens.step(dt);
+  // The tree follows the start menu: it comes when the screens show it and steps aside when they leave it. Only on
+  // those changes, so that an entry that hid its own menu (the highscore view) is not overruled.
+  const bool wanted = screens.visible && screens.page == Screens::Page::StartMenu;
+  if (wanted != _treeWanted) {
+    _treeWanted = wanted;
+    if (wanted)
+      show_tree();
+    else
+      hide_tree();
+  }
 }
 
+void GameMenus::step_screens(float dt) { screens.step(dt); }
+
+void GameMenus::devices_changed(const std::string& deviceText) { screens.devicesChanged(deviceText); }
+
 void GameMenus::draw(glFont& menuFont, int width, int height) {
+  place_tree(width, height);
   if (screens.active()) screens.draw(width, height);
   GlmGlPainter painter(menuFont);
   if (tree_enabled() && system.root) system.root->draw(painter, 1);
@@ -205,9 +253,13 @@ void GameMenus::show_start_menu() {
   show_tree();
 }
 
+void GameMenus::hide_tree() {
+  if (root && root->active->visible) root->active->show(false);
+}
+
 void GameMenus::hide() {
   screens.hide();
-  if (root && root->active->visible) root->active->show(false);
+  hide_tree();
 }
 
 void GameMenus::request_game(int style, int level) {

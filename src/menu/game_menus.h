@@ -36,6 +36,10 @@ std::string aboutText();
 
 // The in-game menus of one WORLD: the window's widget layer (menu tree and dialogs) and the screens.
 //
+// Where things stand: the screens' panel on the left; the menu tree to its right, its right edge kept clear of the
+// statistics panel in the window's upper right corner; dialogs centred on the window. The tree shows beside the
+// start menu and steps aside while another screen is open, so that the two never overlap.
+//
 // Who gets the keyboard: an open dialog takes every event. Otherwise, while the screens show, keys go to the screens
 // and the menu tree takes only the mouse; while they are hidden the tree gets everything (it is hidden then too).
 class GameMenus {
@@ -46,8 +50,11 @@ class GameMenus {
 
   // One event with y counted upwards. True when a dialog or the menu tree took it: nothing else is to see it.
   bool handle_event(MediaEvent& event);
-  // One physics step.
-  void tick(float dt);
+  // One physics step of the menu tree and the dialogs (physics_dt), and of the screens (their fade).
+  void tick_menu_system();
+  void step_screens(float dt);
+  // A pad came or went: the key configuration shows the new device text.
+  void devices_changed(const std::string& deviceText);
   // The screens (big font), the menu tree and the dialogs (menuFont). With the option "grab input" the pointer is
   // hidden: the tree is then neither drawn nor given events (the dialogs are).
   void draw(glFont& menuFont, int width, int height);
@@ -62,6 +69,7 @@ class GameMenus {
   bool screens_active() const { return screens.active(); }
 
   Glm_Menu_System system;
+  Glm_Widget treeArea;                       // what the tree's menus centre on
   std::shared_ptr<Glm_Menu> root;            // the menu tree's root
   std::shared_ptr<Glm_Menu> keyDefinitions;  // "> define keys"
   std::shared_ptr<Glm_Item_Base> firstRootItem;
@@ -70,7 +78,11 @@ class GameMenus {
  private:
   friend void build_menus(GameMenus& menus, MenuHost& host, Options& options);
   void show_tree();
+  void hide_tree();
   bool tree_enabled() const;
+  // The tree's place for the window size and its widest menu; the screens' text ends before it.
+  void place_tree(int width, int height);
+  bool _treeWanted = true;  // the screens show the start menu
   MenuHost* _host = nullptr;
   Options* _options = nullptr;
 };

@@ -165,6 +165,11 @@ void Screens::open(Page p) {
   setHint(hintOfSelected());
 }
 
+void Screens::devicesChanged(const std::string& text) {
+  deviceText = text;
+  if (page == Page::KeyConfig) setHint(hintOfSelected());
+}
+
 std::string Screens::title() const {
   switch (page) {
     case Page::StartMenu:
@@ -247,24 +252,33 @@ Screens::Layout Screens::layout() const {
   Layout l{};
   const float a = alpha;
   const float H = static_cast<float>(_height);
+  const float X = static_cast<float>(_options->menuX), Y = static_cast<float>(_options->menuY);
   const float fontL = static_cast<float>(_font->line_height());
-  const int n = static_cast<int>(entries().size());
+  const std::vector<std::string> list = entries();
+  const int n = static_cast<int>(list.size());
   const int rows = rowsBefore(n - 1) + 1;
-  // Title, 1.5 lines to the first entry, 1.25 per further entry, a quarter line below the last.
-  auto height = [&](float L) { return L * (2.75f + 1.25f * static_cast<float>(rows - 1)); };
   l.L = fontL * _scale;
-  l.titleTop = a * static_cast<float>(_options->menuY) - 2 * l.L;
-  if (height(l.L) > l.titleTop) {
-    // A list that does not fit below the panel's anchor starts near the window's top, in smaller letters if need be.
-    const float top = H - 0.5f * l.L;
-    l.L = std::clamp(top / (2.75f + 1.25f * static_cast<float>(rows - 1)), std::min(kMinLineHeight, l.L), l.L);
-    l.titleTop = a * (H - 0.5f * l.L);
+  const float smallest = std::min(kMinLineHeight, l.L);
+  // The title and the entries end within the panel (500 pixels wide) and before the right limit.
+  float widest = static_cast<float>(_font->text_width(title()));
+  for (const std::string& t : list) widest = std::max(widest, static_cast<float>(_font->text_width(t)));
+  const float limit = rightLimit > 0 ? std::min(X + 500, rightLimit) : X + 500;
+  l.L = std::max(smallest, std::min(l.L, (limit - X) / (widest + 2.5f * fontL) * fontL));
+  // Title, 1.5 lines to the first entry, 1.25 per further entry, a quarter line below the last. A list that does
+  // not fit below the panel's anchor starts near the window's top, in smaller letters if need be (decided for the
+  // panel at rest, so that it does not change while the panel slides in).
+  const float linesHigh = 2.75f + 1.25f * static_cast<float>(rows - 1);
+  float restTop = Y - 2 * l.L;
+  if (l.L * linesHigh > restTop) {
+    l.L = std::clamp((H - 0.5f * l.L) / linesHigh, smallest, l.L);
+    restTop = H - 0.5f * l.L;
   }
+  l.titleTop = a * restTop;
   l.scale = l.L / fontL;
-  l.x = a * static_cast<float>(_options->menuX) + 2 * l.L;
-  l.firstY = l.titleTop - l.L - 1.5f * l.L;
+  l.x = a * X + 2 * l.L;
+  l.firstY = l.titleTop - 2.5f * l.L;
   // What still does not fit scrolls so that the selected entry stays on screen.
-  const int room = std::max(3, static_cast<int>((l.firstY - 0.25f * l.L) / (1.25f * l.L)) + 1);
+  const int room = std::max(3, static_cast<int>((restTop - 2.75f * l.L) / (1.25f * l.L)) + 1);
   l.visibleCount = std::min(n, room);
   l.first = rows <= room ? 0 : std::clamp(selected - room / 2, 0, std::max(0, n - room));
   return l;
@@ -284,6 +298,9 @@ void Screens::select(int index, bool withSound) {
   const int n = static_cast<int>(entries().size());
   if (n == 0) return;
   selected = (index % n + n) % n;
+  // One marker: the keyboard's entry; an entry the pointer left behind loses its own.
+  if (_states.size() == static_cast<std::size_t>(n))
+    for (int i = 0; i < n; ++i) _states[static_cast<std::size_t>(i)].hovered = i == selected;
   if (withSound) sound(SoundEffect::MenuMouseover);
   setHint(hintOfSelected());
   if (page == Page::GameSelect && selected < kGameEntryCount) {
@@ -588,6 +605,7 @@ void Screens::draw(int width, int height) {
     float names = 0;
     for (int a = 0; a < kGameActionCount; ++a)
       names = std::max(names, textWidth(list[static_cast<std::size_t>(kFirstActionEntry + a)], l.scale));
+    names += 0.25f * l.L;
     glColor4f(1, 1, 1, alpha);
     for (int i = l.first; i < l.first + l.visibleCount; ++i) {
       const float y = rowY(l, i);

@@ -57,6 +57,8 @@ class Screens {
   // The key configuration of `player`, with the device text rebuilt (from a two-button question, or the tree).
   void openKeyConfig(int player);
   void hide() { visible = false; }
+  // New device text (a pad came or went); the hint follows while "refresh Device List" is selected.
+  void devicesChanged(const std::string& text);
 
   bool visible = true;
   float alpha = 0;
@@ -66,6 +68,9 @@ class Screens {
   int style = 1;      // the style whose levels are offered
   int keyPlayer = 0;  // whose keys the key configuration shows
   std::string deviceText;
+  // Where the text must end (window pixels; 0: no limit but the panel's own width), so that it keeps clear of what
+  // stands to the right of the panel (the menu tree).
+  float rightLimit = 0;
 
   // The entry texts of the current page.
   std::vector<std::string> entries() const;

@@ -61,7 +61,8 @@ struct MenusFixture : testing::Test {
   // Ticks and lays out the tree and the dialogs as the frames would (no GL: the recording painter).
   void settle() {
     for (int i = 0; i < 60; ++i) {
-      menus.tick(physics_dt);
+      menus.tick_menu_system();
+      menus.step_screens(physics_dt);
       menus.system.draw(painter, 1);
     }
   }
@@ -138,6 +139,12 @@ TEST_F(MenusFixture, KeysGoToTheScreensAndThePointerToTheTree) {
   settle();
   EXPECT_EQ(menus.screens.page, Screens::Page::GameSelect);
   EXPECT_FALSE(menus.system.has_dialog());  // "first time help" did not fire with it
+  // The tree steps aside while another screen is open, and comes back with the start menu.
+  EXPECT_EQ(menus.root->visible, 0);
+  send(keyEvent(media_event::KeyDown, keys::Escape));
+  settle();
+  EXPECT_EQ(menus.screens.page, Screens::Page::StartMenu);
+  EXPECT_EQ(menus.root->visible, 1);
   // A click on a tree entry works the tree, and the screens do not take it.
   click(itemOf(*menus.root, "Classic Stackrun"));
   EXPECT_TRUE(host.logged("start 0 0 play"));
