@@ -194,23 +194,27 @@ void GameMenus::resize(int width, int height) {
 
 bool GameMenus::tree_enabled() const { return _options == nullptr || _options->grabInput == 0; }
 
-bool GameMenus::handle_event(MediaEvent& e) {
+bool GameMenus::take_menu_event(const MediaEvent& event) {
+  MediaEvent e = event;
   if (system.has_dialog()) {
     system.on_event(e);
     return true;
   }
-  if (screens.visible) {
-    // The keyboard belongs to the screens; the tree has the pointer.
-    if (isMouseEvent(e) && tree_enabled()) {
-      system.on_event(e);
-      if (e.type == media_event::NoEvent) return true;
-    }
-    screens.record(e);
-    return false;
-  }
   if (!tree_enabled()) return false;
+  // While the screens show, the keyboard is theirs and the tree has only the pointer.
+  if (screens.visible && !isMouseEvent(e)) return false;
   system.on_event(e);
   return e.type == media_event::NoEvent;
+}
+
+void GameMenus::take_screen_event(const MediaEvent& event) {
+  if (screens.visible) screens.record(event);
+}
+
+bool GameMenus::handle_event(MediaEvent& e) {
+  if (take_menu_event(e)) return true;
+  take_screen_event(e);
+  return false;
 }
 
 void GameMenus::tick_menu_system() {
@@ -231,11 +235,19 @@ void GameMenus::step_screens(float dt) { screens.step(dt); }
 
 void GameMenus::devices_changed(const std::string& deviceText) { screens.devicesChanged(deviceText); }
 
-void GameMenus::draw(glFont& menuFont, int width, int height) {
+void GameMenus::draw_screens(int width, int height) {
   place_tree(width, height);
   if (screens.active()) screens.draw(width, height);
+}
+
+void GameMenus::draw_tree(glFont& menuFont, int width, int height) {
+  place_tree(width, height);
   GlmGlPainter painter(menuFont);
   if (tree_enabled() && system.root) system.root->draw(painter, 1);
+}
+
+void GameMenus::draw_dialogs(glFont& menuFont) {
+  GlmGlPainter painter(menuFont);
   for (auto& d : system.dialogs) d->draw(painter, 1);
 }
 

@@ -48,16 +48,23 @@ class GameMenus {
   void setup(MenuHost& host, Options& options, glFont* bigFont, int width, int height);
   void resize(int width, int height);
 
-  // One event with y counted upwards. True when a dialog or the menu tree took it: nothing else is to see it.
+  // One event with y counted upwards, in the event stage of the window's menu system: true when a dialog or the
+  // menu tree took it, so that nothing else is to see it.
+  bool take_menu_event(const MediaEvent& event);
+  // The same event in the screens' stage: theirs while they show.
+  void take_screen_event(const MediaEvent& event);
+  // Both stages in turn (true: taken by a dialog or the tree).
   bool handle_event(MediaEvent& event);
   // One physics step of the menu tree and the dialogs (physics_dt), and of the screens (their fade).
   void tick_menu_system();
   void step_screens(float dt);
   // A pad came or went: the key configuration shows the new device text.
   void devices_changed(const std::string& deviceText);
-  // The screens (big font), the menu tree and the dialogs (menuFont). With the option "grab input" the pointer is
-  // hidden: the tree is then neither drawn nor given events (the dialogs are).
-  void draw(glFont& menuFont, int width, int height);
+  // Drawing: the screens (big font); the menu tree and the dialogs (menuFont). With the option "grab input" the
+  // pointer is hidden: the tree is then neither drawn nor given events (the dialogs are).
+  void draw_screens(int width, int height);
+  void draw_tree(glFont& menuFont, int width, int height);
+  void draw_dialogs(glFont& menuFont);
 
   // Starts a game for the player. A 2- or 3-player game in which a player has no binding at all first asks:
   // "configure" opens that player's key configuration, "play anyway" starts the game.
