@@ -10,7 +10,7 @@
 #include "input/bindings.h"
 #include "input/game_input.h"
 #include "platform/clock.h"
-#include "platform/file_sync.h"
+#include "platform/save_file.h"
 #include "render/blocks.h"
 #include "render/gl.h"
 #include "render/hud.h"
@@ -432,7 +432,7 @@ bool run_world(Options& options, ResourcePack& pack, const std::string& executab
       if (world->quit_requested) break;
     }
   }
-  saveOptions(options, optionsPathFor(executablePath), syncFileToDisk);
+  saveOptions(options, optionsPathFor(executablePath), saveFileSafely);
   const bool hadVideo = world->window != nullptr;
   delete world;
   return hadVideo;
