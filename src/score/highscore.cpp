@@ -255,7 +255,6 @@ bool HIGHSCORE::saveAll() {
     const SaveOutcome outcome = _save ? _save(_tablePath, bytes) : SaveOutcome{false, false, "no file writer"};
     if (outcome.ok) {
       logInfo("\n highscores saved to ", path);
-      if (!outcome.atomic) logError("\nthe highscore file was written in place, not atomically");
       saved = true;
     } else {
       logError("\n could NOT save highscores to ", path, ": ", outcome.reason, "; the old file was kept");
