@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The table's log would drown the fuzzer's output and slow it down.
   std::cout.rdbuf(nullptr);
   std::cerr.rdbuf(nullptr);
+  folder();  // made before the clean-up is registered, so it is destroyed after the clean-up ran
   std::atexit([] {
     std::error_code ec;
     std::filesystem::remove_all(folder(), ec);
