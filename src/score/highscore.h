@@ -88,8 +88,7 @@ class HIGHSCORE : public GameResultSink {
   bool screenShown = false;
   bool nameInputFocused = false;  // the name input shows in the new row and takes the keys
   int scrollTop = 0;
-  float pulsePhase = 0;       // of the new row, radians
-  float nameColumnWidth = 0;  // pixels; only grows
+  float pulsePhase = 0;  // of the new row, radians
 
   HighscoreHost* host = nullptr;
   // Where the date of a new record comes from (the platform's local time); without it the record gets 1.1.2000.
