@@ -27,10 +27,20 @@ WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe)
       options(opts),
       pack(p),
       executable_path(exe),
-      audio(opts, packAudioResources(p, [this] { show_console_now(); })) {
+      audio(opts, packAudioResources(p, [this] { show_console_now(); })),
+      sky(opts),
+      trail(opts),
+      blob(opts, sky.sky) {
   session.options = &options;
   session.events = this;
   session.billboards = &billboards;
+  session.trail = &trail.entries;
+  stages.add(StepStage::Trail, trail);
+  stages.add(StepStage::Sky, sky);
+  stages.add(DrawStage::Sky, sky);
+  stages.add(DrawStage::BeforeArena, trail);
+  stages.add(DrawStage::AfterArena, trail);
+  stages.add(DrawStage::Blob, blob);
   if (quit_requested) return;
   grab_input(options.grabInput != 0);
   scanJoysticks(joysticks, false);
@@ -58,6 +68,7 @@ void WORLD::load_resources() {
   build_builtin(consoleFont);
   console.setup(0.3f * static_cast<float>(width), 0.3f * static_cast<float>(height), &consoleFont);
   console.startCapture();
+  if (!start_notice.empty()) logError("\n", start_notice);
   logInfo("\nloading fonts:");
   show_console_now();
   build_builtin(builtinFont);
@@ -73,6 +84,7 @@ void WORLD::load_resources() {
   }
   show_console_now();
   if (options.textureBlocks && !gameTextures().loaded) load_textures(pack, options);
+  sky.load(pack, [this] { show_console_now(); });
   logInfo("\nloading bigfont..");
   show_console_now();
   {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/frame_timing.h"
+#include "app/scene_extras.h"
 #include "app/subsystem.h"
 #include "audio/audio_system.h"
 #include "fx/billboards.h"
@@ -22,6 +23,7 @@
 #include "render/picking.h"
 #include "render/title_overlay.h"
 #include "rules/session.h"
+#include "settings/options_file.h"
 
 struct Options;
 class ResourcePack;
@@ -78,6 +80,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   bool resources_loaded = false;
   bool game_running = true;
   bool start_menu_mode = true;
+  std::string start_notice;  // said in the log console as soon as it shows (why the game runs on defaults)
 
   glFont_Angelscript bigFont;
   glFont_Nehe_Builtin builtinFont;
@@ -93,6 +96,9 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   TitleOverlay title;
   JoystickList joysticks;
   AudioSystem audio;  // sound effects and music; initAudio while the resources load
+  SkySubsystem sky;
+  TrailSubsystem trail;
+  BlobSubsystem blob;
 
   // Pointer and picking.
   int pointerX = 0, pointerY = 0;  // window pixels, y from the top
@@ -150,6 +156,14 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   MousePointer pointer_at(int x, int yFromTop) const;
 };
 
-// One WORLD lifetime (app/run_world.cpp): build, loop, save the options, tear down. False when the video subsystem
-// could not be started (no window, no frames).
-bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath);
+// How one WORLD lifetime ended.
+struct WorldOutcome {
+  bool video = true;         // false: the video subsystem could not be started (no window, no frames)
+  bool optionsSaved = true;  // false: the options could not be saved at its end (the message said why)
+};
+
+// One WORLD lifetime (app/run_world.cpp): build, loop, save the options, tear down. `optionsFile` is what start-up
+// found at the options file (a file that was not loaded is not saved over); `startNotice`, when given, goes into the
+// log console as soon as it shows.
+WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& executablePath,
+                       const OptionsLoadResult& optionsFile, const std::string& startNotice = {});

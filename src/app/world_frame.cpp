@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "app/world.h"
+#include "fx/physics_dt.h"
 #include "platform/clock.h"
+#include "platform/window_geometry.h"
 #include "render/blocks.h"
 #include "render/gl.h"
 #include "render/hud.h"
@@ -38,12 +40,16 @@ void WORLD::draw_frame() {
 void WORLD::frame_context() {
   if (gl_ready) return;
   apply_scene_defaults(options, width, height);
-  options.windowWidth = width;
-  options.windowHeight = height;
+  // Only a size the next start can open with is remembered (a window stretched past the desktop is not).
+  if (storableWindowSize(width, height, desktopWidth, desktopHeight)) {
+    options.windowWidth = width;
+    options.windowHeight = height;
+  }
   if (!resources_loaded) {
     load_resources();
     apply_scene_defaults(options, width, height);
   }
+  trail.new_context(width, height);
   menus.resize(width, height);
   gl_ready = true;
 }
@@ -110,6 +116,8 @@ void WORLD::frame_arena(const FrameView& view) {
   arenaView.players = options.players;
   arenaView.gameStyle = options.gameStyle;
   arenaView.paused = session.paused;
+  arenaView.skyDrawn = sky.shown();
+  arenaView.billboards = &billboards;
   draw_arena(session.arena, arenaView);
   arenaDrawn = arenaDrawn || (!session.paused && session.arena.rows > 0);
   stages.draw(DrawStage::Arena, view);
@@ -138,7 +146,8 @@ void WORLD::frame_hud(const FrameView& view) {
   const Arena& arena = session.arena;
   // The pause text stays off the menus: it shows only while they are hidden.
   draw_hud(bigFont, arena.stats, arena.level, session.paused && !menus.screens_active(), width, height);
-  draw_popups(bigFont, popups, view.frameDt);
+  // Pop-ups move once per drawn frame by the last physics step.
+  draw_popups(bigFont, popups, physics_dt);
   if (options.computerSpeed != 0) draw_logo(gameTextures().names[kTexLogo]);
   stages.draw(DrawStage::Hud, view);
 }
