@@ -13,11 +13,13 @@
 #include "settings/options_file.h"
 #include "tile/shapes.h"
 
-bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath) {
+WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& executablePath,
+                       const OptionsLoadResult& optionsFile, const std::string& startNotice) {
   // Every WORLD deals from freshly built shape tables, whose colours are the first random draws of its games.
   buildShapeTables();
   logInfo("\ntrying to initialize SDL and opengl..");
   auto world = std::make_unique<WORLD>(options, pack, executablePath);
+  world->start_notice = startNotice;
   // Without video there is no GL context: the WORLD runs no frames.
   if (!world->quit_requested) {
     world->draw_frame();
@@ -67,6 +69,8 @@ bool run_world(Options& options, ResourcePack& pack, const std::string& executab
       if (world->quit_requested) break;
     }
   }
-  saveOptions(options, optionsPathFor(executablePath), saveFileSafely);
-  return world->window != nullptr;
+  WorldOutcome outcome;
+  outcome.optionsSaved = saveOptions(options, optionsPathFor(executablePath), saveFileSafely, optionsFile);
+  outcome.video = world->window != nullptr;
+  return outcome;
 }
