@@ -9,6 +9,7 @@
 #include "res/integrity.h"
 #include "res/resource_pack.h"
 #include "s/log.h"
+#include "score/online_curl.h"
 #include "settings/options.h"
 #include "settings/options_file.h"
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   }
   const OptionsLoadResult optionsFile = loadOptions(gOptions, optionsPathFor(name), moveFileAside);
   std::string startNotice = defaultsNotice(optionsFile);
+  // Once per process: uploads and version checks fail (and say so) when this did not work.
+  initNetwork();
   WorldOutcome outcome;
   do {
     restart_requested = false;
@@ -38,6 +41,7 @@ int main(int argc, char** argv) {
     startNotice.clear();
   } while (restart_requested && outcome.video);
   SDL_Quit();
+  shutdownNetwork();
   logFlush();
   // A normal shutdown is a success; a game that could not open its video is not, nor one that lost the player's
   // settings (scripts and launchers see it).

@@ -101,6 +101,19 @@ void WORLD::load_resources() {
   }
   menus.setup(*this, options, &bigFont, width, height);
   menus.system.clipboard = &clipboard;
+  // The highscores beside the options file: found again whatever folder the game was started from.
+  highscores =
+      std::make_unique<HighscoreView>(options, optionsPathFor(executable_path).parent_path(), menus.system, [this] {
+        menus.show_start_menu();
+        title.restart();
+      });
+  highscores->setFont(&builtinFont);
+  highscores->screen.nameInput.clipboard = &clipboard;
+  session.results = &highscores->table;
+  stages.add(EventStage::HighscoreView, *highscores);
+  stages.add(StepStage::HighscoreView, *highscores);
+  // Over the start screens and the menu tree, which it takes the input from while it shows; under the dialogs.
+  stages.add(DrawStage::Menus, *highscores);
   // The device name field may lack its terminator in a damaged options file.
   const char* device = options.audioDevice;
   audio.initAudio(std::string(device, std::find(device, device + sizeof(options.audioDevice), '\0')));

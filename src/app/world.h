@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/frame_timing.h"
+#include "app/highscore_view.h"
 #include "app/scene_extras.h"
 #include "app/subsystem.h"
 #include "audio/audio_system.h"
@@ -91,6 +92,9 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   BillboardList billboards;
   std::shared_ptr<Camera_base> camera;
   GameMenus menus;  // the menu tree, its dialogs and the screens
+  // The highscore table, its screen and the online services; made while the resources load (after the menus, whose
+  // dialogs it uses, and gone before them).
+  std::unique_ptr<HighscoreView> highscores;
   SdlClipboard clipboard;
   unsigned joystickChanges = 0;  // the joystick list's hot-plug count that the menus last heard of
   TitleOverlay title;

@@ -20,15 +20,14 @@ void WORLD::openOptionsDialog() {
       optionsPathFor(executable_path).filename().string());
 }
 
-bool WORLD::openHighscores() {
-  menus.system.message_box("The highscore list is not part of this build yet.");
-  return false;
-}
+bool WORLD::openHighscores() { return highscores && highscores->openHighscores(); }
 
 void WORLD::checkForUpdates() {
-  menus.system.message_box("Checking for a newer version is not part of this build yet.");
+  if (highscores) highscores->checkForUpdates();
 }
 
-void WORLD::visitHomepage() { menus.system.message_box("Opening the home page is not part of this build yet."); }
+void WORLD::visitHomepage() {
+  if (highscores) highscores->visitHomepage();
+}
 
 std::string WORLD::refreshDevices() { return deviceSummary(joysticks); }
