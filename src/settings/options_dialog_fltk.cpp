@@ -422,7 +422,8 @@ void OptionsDialog::buildKeyboard() {
       key = new Fl_Box(FL_UP_BOX, k.x, k.y, k.w, k.h, k.label);
       key->labelcolor(FL_DARK3);
     }
-    key->labelsize(10);
+    // A long label on a narrow key (the keypad's "return") takes a smaller font rather than being cut.
+    key->labelsize(std::strlen(k.label) * 6 > static_cast<std::size_t>(k.w) ? 8 : 10);
     if (k.tip) key->tooltip(k.tip);
     w.keys.push_back(key);
   }
