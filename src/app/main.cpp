@@ -8,6 +8,7 @@
 #include "res/resource_pack.h"
 #include "s/log.h"
 #include "settings/options.h"
+#include "settings/options_dialog_fltk.h"
 #include "settings/options_file.h"
 #include "tile/demo_player.h"
 #include "tile/gravity_gun.h"
@@ -16,6 +17,15 @@
 namespace {
 // The options record lives for the whole process and is filled with its defaults before main runs.
 Options gOptions = defaultOptions();
+// Without a valid options file the player first picks the presets, before any game window opens. Its "OK" asks
+// for a restart, which here only ends the dialog: the first WORLD is built with the chosen presets either way.
+void runFirstStart(OptionsDialog& dialog) {
+  if (!gOptions.usingDefaults) return;
+  OptionsDialogServices services;
+  services.requestRestart = [] { restart_requested = true; };
+  dialog.setServices(std::move(services));
+  dialog.showFirstStartDialog();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,10 +38,12 @@ int main(int argc, char** argv) {
   checkIntegrity(name);
   gameResourcePack().openPack(name);
   loadOptions(gOptions, optionsPathFor(name));
+  OptionsDialog dialog(gOptions);
+  runFirstStart(dialog);
   bool videoOk = true;
   do {
     restart_requested = false;
-    videoOk = run_world(gOptions, gameResourcePack(), name);
+    videoOk = run_world(gOptions, gameResourcePack(), name, &dialog);
   } while (restart_requested && videoOk);
   SDL_Quit();
   logFlush();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "app/options_dialog_link.h"
 #include "audio/pack_resources.h"
 #include "fx/physics_dt.h"
 #include "input/bindings.h"
@@ -21,6 +22,7 @@
 #include "rules/game_styles.h"
 #include "s/log.h"
 #include "settings/options.h"
+#include "settings/options_dialog_fltk.h"
 #include "settings/options_file.h"
 
 bool restart_requested = false;
@@ -104,6 +106,7 @@ void WORLD::load_resources() {
   };
   actions.quit = [this]() { quit_requested = true; };
   actions.playSound = [this](int effect) { playSound(static_cast<SoundEffect>(effect), 1.0f); };
+  actions.openOptions = [this]() { return optionsDialog != nullptr && optionsDialog->showOptions(); };
   actions.optionsText = [this]() { return options_text(); };
   actions.controlsText = [this]() { return controls_text(); };
   screens.setup(&options, &bigFont, width, height, std::move(actions));
@@ -380,9 +383,11 @@ void WORLD::draw_frame() {
   end_2d();
 }
 
-bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath) {
+bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath, OptionsDialog* dialog) {
   logInfo("\ntrying to initialize SDL and opengl..");
   WORLD* world = new WORLD(options, pack, executablePath);
+  world->optionsDialog = dialog;
+  if (dialog) connectOptionsDialog(*dialog, *world);
   // Without video there is no GL context: the WORLD runs no frames.
   if (!world->quit_requested) {
     world->draw_frame();
@@ -401,6 +406,8 @@ bool run_world(Options& options, ResourcePack& pack, const std::string& executab
   bool firstArenaFrameLogged = false;
   if (!world->quit_requested) {
     while (!restart_requested) {
+      // The dialog's callbacks run here, between frames; they may ask for a restart.
+      toolkitTurn();
       const FrameTiming::Frame f = timing.begin(static_cast<float>(timer.readMs() * 0.001), options.fixedTimeStep != 0);
       if (f.clamped) logError("\nwarning: framerate below 5 fps!");
       physics_dt = f.stepLength;
@@ -434,6 +441,7 @@ bool run_world(Options& options, ResourcePack& pack, const std::string& executab
   }
   saveOptions(options, optionsPathFor(executablePath), syncFileToDisk);
   const bool hadVideo = world->window != nullptr;
+  if (dialog) disconnectOptionsDialog(*dialog);
   delete world;
   return hadVideo;
 }

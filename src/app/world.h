@@ -22,6 +22,7 @@
 #include "tile/mouse_play.h"
 
 struct Options;
+class OptionsDialog;
 class ResourcePack;
 
 // Process-wide: set by settings paths to end the current WORLD and build a new one.
@@ -69,6 +70,7 @@ class WORLD : public Sdl_Glm, public GameEvents {
   TitleOverlay title;
   JoystickList joysticks;
   AudioSystem audio;  // sound effects and music; initAudio while the resources load
+  OptionsDialog* optionsDialog = nullptr;  // the process's options dialog, opened by "OPTIONS"; may be null
 
   // Pointer and picking.
   int pointerX = 0, pointerY = 0;  // window pixels, y from the top
@@ -94,6 +96,7 @@ class WORLD : public Sdl_Glm, public GameEvents {
   std::string controls_text() const;
 };
 
-// One WORLD lifetime: build, loop, save the options, tear down. False when the video subsystem could not be
-// started (no window, no frames).
-bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath);
+// One WORLD lifetime: build, loop (giving the options dialog, when there is one, a turn per frame), save the
+// options, tear down. False when the video subsystem could not be started (no window, no frames).
+bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath,
+               OptionsDialog* dialog = nullptr);

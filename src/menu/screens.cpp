@@ -357,6 +357,8 @@ void Screens::runPage(const MediaEvent* e, bool draw) {
         }
       } else if (fired == 1) {
         open(Page::GameSelect);
+      } else if (fired == 2 && _act.openOptions && _act.openOptions()) {
+        // The options dialog opened in its own window; the start menu stays.
       } else if (fired == 2 || fired == 3) {
         infoTitle = fired == 2 ? "Options:" : "Controls:";
         infoText = fired == 2 ? (_act.optionsText ? _act.optionsText() : "") : (_act.controlsText ? _act.controlsText() : "");

@@ -15,7 +15,8 @@ struct ScreenActions {
   std::function<void()> resumeGame;
   std::function<void()> quit;
   std::function<void(int effect)> playSound;  // menu sounds by effect number (1, 21, 22, 23)
-  std::function<std::string()> optionsText;   // what "OPTIONS" shows until the options dialog exists
+  std::function<bool()> openOptions;          // "OPTIONS": opens the options dialog; false when it cannot open
+  std::function<std::string()> optionsText;   // what "OPTIONS" shows when the options dialog cannot open
   std::function<std::string()> controlsText;  // what "CONTROLS" shows until the key configuration exists
 };
 

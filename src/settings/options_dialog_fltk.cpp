@@ -331,6 +331,8 @@ void OptionsDialog::buildGraphics() {
     const int i = w.standardResolution->value();
     if (i < 0 || i >= static_cast<int>(standardResolutions().size())) return;
     applyResolution(standardResolutions()[i].width, standardResolutions()[i].height);
+    w.customWidth->value(std::to_string(_options.windowWidth).c_str());
+    w.customHeight->value(std::to_string(_options.windowHeight).c_str());
   });
   w.graphics->end();
 }

@@ -220,6 +220,8 @@ TEST_F(OptionsDialogTest, ResolutionChangeWaitsForOkOrLater) {
   EXPECT_EQ(options.windowWidth, 800);
   EXPECT_EQ(options.windowHeight, 600);
   EXPECT_STREQ(w.selectedResolution->value(), "800x600");
+  EXPECT_STREQ(w.customWidth->value(), "800");
+  EXPECT_STREQ(w.customHeight->value(), "600");
   EXPECT_STREQ(w.ok->label(), "restart");
   EXPECT_TRUE(w.later->visible());
   w.later->do_callback();
