@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Plays the real game as a new user would (fresh folder with the default options, seeded by the simulator so that
-# the first-start dialog does not stop it) under Xvfb, with OpenAL Soft's wave backend recording everything it plays, then measures the recording: the music from
+# the first-start dialog does not stop it) under Xvfb, with OpenAL Soft's wave backend recording everything it
+# plays, then measures the recording: the music from
 # its start, and the sounds of a played game (menu, move, rotate, drop, lock, lines) by cross-correlation with
 # each effect's WAV. Run by hand: tests/audio/game_sound_check.sh BUILD_DIR [seconds of play] [seconds at the menu]
 # (behind the start menu the computer player plays, with its sounds). The recording and log are left in
