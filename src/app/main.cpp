@@ -11,11 +11,21 @@
 #include "s/log.h"
 #include "score/online_curl.h"
 #include "settings/options.h"
+#include "settings/options_dialog_fltk.h"
 #include "settings/options_file.h"
 
 namespace {
 // The options record lives for the whole process and is filled with its defaults before main runs.
 Options gOptions = defaultOptions();
+// Without a valid options file the player first picks the presets, before any game window opens. Its "OK" asks
+// for a restart, which here only ends the dialog: the first WORLD is built with the chosen presets either way.
+void runFirstStart(OptionsDialog& dialog) {
+  if (!gOptions.usingDefaults) return;
+  OptionsDialogServices services;
+  services.requestRestart = [] { restart_requested = true; };
+  dialog.setServices(std::move(services));
+  dialog.showFirstStartDialog();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,12 +42,14 @@ int main(int argc, char** argv) {
   }
   const OptionsLoadResult optionsFile = loadOptions(gOptions, optionsPathFor(name), moveFileAside);
   std::string startNotice = defaultsNotice(optionsFile);
+  OptionsDialog dialog(gOptions);
+  runFirstStart(dialog);
   // Once per process: uploads and version checks fail (and say so) when this did not work.
   initNetwork();
   WorldOutcome outcome;
   do {
     restart_requested = false;
-    outcome = run_world(gOptions, gameResourcePack(), name, optionsFile, startNotice);
+    outcome = run_world(gOptions, gameResourcePack(), name, optionsFile, startNotice, &dialog);
     startNotice.clear();
   } while (restart_requested && outcome.video);
   SDL_Quit();

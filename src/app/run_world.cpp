@@ -4,22 +4,26 @@
 #include <chrono>
 #include <memory>
 
+#include "app/options_dialog_link.h"
 #include "app/world.h"
 #include "fx/physics_dt.h"
 #include "platform/clock.h"
 #include "platform/save_file.h"
 #include "s/log.h"
 #include "settings/options.h"
+#include "settings/options_dialog_fltk.h"
 #include "settings/options_file.h"
 #include "tile/shapes.h"
 
 WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& executablePath,
-                       const OptionsLoadResult& optionsFile, const std::string& startNotice) {
+                       const OptionsLoadResult& optionsFile, const std::string& startNotice, OptionsDialog* dialog) {
   // Every WORLD deals from freshly built shape tables, whose colours are the first random draws of its games.
   buildShapeTables();
   logInfo("\ntrying to initialize SDL and opengl..");
   auto world = std::make_unique<WORLD>(options, pack, executablePath);
   world->start_notice = startNotice;
+  world->optionsDialog = dialog;
+  if (dialog) connectOptionsDialog(*dialog, *world);
   // Without video there is no GL context: the WORLD runs no frames.
   if (!world->quit_requested) {
     world->draw_frame();
@@ -38,6 +42,9 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
   bool firstArenaFrameLogged = false;
   if (!world->quit_requested) {
     while (!restart_requested) {
+      // The options dialog's turn comes first in a pass: its callbacks change options (or ask for a restart)
+      // between frames, before this pass's steps read them.
+      toolkitTurn();
       const FrameTiming::Frame f = timing.begin(static_cast<float>(timer.readMs() * 0.001), options.fixedTimeStep != 0);
       if (f.clamped) logError("\nwarning: framerate below 5 fps!");
       physics_dt = f.stepLength;
@@ -72,5 +79,6 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
   WorldOutcome outcome;
   outcome.optionsSaved = saveOptions(options, optionsPathFor(executablePath), saveFileSafely, optionsFile);
   outcome.video = world->window != nullptr;
+  if (dialog) disconnectOptionsDialog(*dialog);
   return outcome;
 }

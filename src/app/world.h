@@ -27,6 +27,7 @@
 #include "settings/options_file.h"
 
 struct Options;
+class OptionsDialog;
 class ResourcePack;
 
 // Process-wide: set by settings paths to end the current WORLD and build a new one.
@@ -103,6 +104,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   SkySubsystem sky;
   TrailSubsystem trail;
   BlobSubsystem blob;
+  OptionsDialog* optionsDialog = nullptr;  // the process's options dialog, opened by "OPTIONS"; may be null
 
   // Pointer and picking.
   int pointerX = 0, pointerY = 0;  // window pixels, y from the top
@@ -169,5 +171,7 @@ struct WorldOutcome {
 // One WORLD lifetime (app/run_world.cpp): build, loop, save the options, tear down. `optionsFile` is what start-up
 // found at the options file (a file that was not loaded is not saved over); `startNotice`, when given, goes into the
 // log console as soon as it shows.
+// `dialog`, when given, gets one toolkit turn per frame and reaches this WORLD while it runs.
 WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& executablePath,
-                       const OptionsLoadResult& optionsFile, const std::string& startNotice = {});
+                       const OptionsLoadResult& optionsFile, const std::string& startNotice = {},
+                       OptionsDialog* dialog = nullptr);

@@ -166,3 +166,15 @@ void Sdl_Glm::handle_event(MediaEvent& e) {
   Sdl_Gl_Window::handle_event(e);
   restore_y(e, old);
 }
+
+std::vector<WindowSize> fullscreenModes() {
+  std::vector<WindowSize> modes;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return modes;
+  const int n = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < n; ++i) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+    modes.push_back(WindowSize{m.w, m.h});
+  }
+  return modes;
+}

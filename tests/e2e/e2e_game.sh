@@ -7,12 +7,14 @@
 #      back (the pause text stays off the menus) and "QUIT" ends the process with exit code 0, leaving a
 #      7284-byte options file beside the executable.
 #   4. A second run reads that file ("options loaded from").
-# Usage: e2e_game.sh <path to cubelune> <output folder for logs and screenshots>
+# The game starts with an options file seeded by the simulator (the defaults), so no first-start dialog stops it.
+# Usage: e2e_game.sh <path to cubelune> <output folder for logs and screenshots> <path to cubelune-sim>
 # Exits 77 (skipped) only when the virtual display or the input tool is missing.
 set -uo pipefail
 
 GAME=$1
 OUT=$2
+SIM=$3
 for tool in xvfb-run xdotool import tesseract; do
   if ! command -v "$tool" > /dev/null; then
     echo "SKIP: $tool is not installed"
@@ -25,6 +27,7 @@ command -v "$CONVERT" > /dev/null || CONVERT=convert
 rm -rf "$OUT"
 mkdir -p "$OUT/game"
 cp "$GAME" "$OUT/game/cubelune"
+"$SIM" --save-options "$OUT/game/cubelune.dat" > /dev/null || { echo "FAIL: could not seed the options file"; exit 1; }
 export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0  # the GL driver's own allocations are not ours to judge
 
