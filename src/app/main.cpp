@@ -3,10 +3,13 @@
 #include <string>
 
 #include "app/world.h"
+#include "platform/launcher_entry.h"
 #include "platform/own_file.h"
+#include "platform/storage_paths.h"
 #include "res/integrity.h"
 #include "res/resource_pack.h"
 #include "s/log.h"
+#include "s/version.h"
 #include "settings/options.h"
 #include "settings/options_file.h"
 #include "tile/demo_player.h"
@@ -27,11 +30,16 @@ int main(int argc, char** argv) {
   logInfo("\ncrc-checking integrity of ", name);
   checkIntegrity(name);
   gameResourcePack().openPack(name);
-  loadOptions(gOptions, optionsPathFor(name));
+  const StorageFolders storage = chooseStorageFolders(storageEnvironmentFor(name));
+  if (!storage.logLine.empty()) logInfo(storage.logLine);
+  prepareStorageFolders(storage);
+  loadOptions(gOptions, storage.optionsFile);
+  // The options are read first, so the player's stored choice decides whether the launcher entry is refreshed.
+  if (gOptions.createShortcut) createDesktopShortcut(kProgramTitle, name);
   bool videoOk = true;
   do {
     restart_requested = false;
-    videoOk = run_world(gOptions, gameResourcePack(), name);
+    videoOk = run_world(gOptions, gameResourcePack(), name, storage);
   } while (restart_requested && videoOk);
   SDL_Quit();
   logFlush();

@@ -30,11 +30,12 @@ namespace {
 const char* const kBigFont = "data/font/verdana_50pt_bold_32bit.tga";
 }
 
-WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe)
+WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe, const StorageFolders& folders)
     : Sdl_Glm(0, 0, opts.windowWidth, opts.windowHeight, "", opts.fullscreen != 0),
       options(opts),
       pack(p),
       executable_path(exe),
+      storage(folders),
       audio(opts, packAudioResources(p, [this] { show_console_now(); })) {
   session.options = &options;
   session.events = this;
@@ -121,7 +122,7 @@ std::string WORLD::options_text() const {
     << "fixed time step: " << (options.fixedTimeStep ? "on" : "off") << "\n"
     << "texture: " << (options.textureBlocks ? "on" : "off") << "\n"
     << "visual fx: " << (options.specialEffects ? "on" : "off") << "\n"
-    << "They are kept in\n" << optionsPathFor(executable_path).filename().string();
+    << "They are kept in\n" << storage.optionsFile.filename().string();
   return s.str();
 }
 
@@ -380,9 +381,9 @@ void WORLD::draw_frame() {
   end_2d();
 }
 
-bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath) {
+bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath, const StorageFolders& storage) {
   logInfo("\ntrying to initialize SDL and opengl..");
-  WORLD* world = new WORLD(options, pack, executablePath);
+  WORLD* world = new WORLD(options, pack, executablePath, storage);
   // Without video there is no GL context: the WORLD runs no frames.
   if (!world->quit_requested) {
     world->draw_frame();
@@ -432,7 +433,7 @@ bool run_world(Options& options, ResourcePack& pack, const std::string& executab
       if (world->quit_requested) break;
     }
   }
-  saveOptions(options, optionsPathFor(executablePath), syncFileToDisk);
+  saveOptions(options, storage.optionsFile, syncFileToDisk);
   const bool hadVideo = world->window != nullptr;
   delete world;
   return hadVideo;

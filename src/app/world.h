@@ -13,6 +13,7 @@
 #include "menu/screens.h"
 #include "platform/joystick.h"
 #include "platform/sdl_gl_window.h"
+#include "platform/storage_paths.h"
 #include "render/camera.h"
 #include "render/font.h"
 #include "render/log_console.h"
@@ -33,7 +34,7 @@ extern const char* const kSiteLabel;
 // The one application object: window, scene, menus and game session. One per run_world call.
 class WORLD : public Sdl_Glm, public GameEvents {
  public:
-  WORLD(Options& options, ResourcePack& pack, const std::string& executablePath);
+  WORLD(Options& options, ResourcePack& pack, const std::string& executablePath, const StorageFolders& storage);
   ~WORLD() override;
 
   void on_draw() override { draw_frame(); }
@@ -53,6 +54,7 @@ class WORLD : public Sdl_Glm, public GameEvents {
   Options& options;
   ResourcePack& pack;
   std::string executable_path;
+  StorageFolders storage;  // where the options, highscores and recordings go
   bool resources_loaded = false;
   bool game_running = true;
   bool start_menu_mode = true;
@@ -71,8 +73,8 @@ class WORLD : public Sdl_Glm, public GameEvents {
   AudioSystem audio;  // sound effects and music; initAudio while the resources load
 
   // Pointer and picking.
-  int pointerX = 0, pointerY = 0;  // window pixels, y from the top
-  PickRay pickRay;  // of the current frame, in eye space
+  int pointerX = 0, pointerY = 0;       // window pixels, y from the top
+  PickRay pickRay;                      // of the current frame, in eye space
   MouseState mouse;                     // the game side of mouse play
   std::vector<MouseEvent> mouseEvents;  // since the last frame, in order
 
@@ -96,4 +98,4 @@ class WORLD : public Sdl_Glm, public GameEvents {
 
 // One WORLD lifetime: build, loop, save the options, tear down. False when the video subsystem could not be
 // started (no window, no frames).
-bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath);
+bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath, const StorageFolders& storage);

@@ -4,9 +4,12 @@
 
 #include "settings/options.h"
 
-// The options file: a byte-for-byte image of the Options record, named after the program file with ".dat".
+// The options file: a byte-for-byte image of the Options record, named after the program file with ".dat". It lives
+// beside the program, or in `folder` when one is given (an installed game keeps it in the user's configuration
+// folder, see platform/storage_paths.h).
 
-std::filesystem::path optionsPathFor(const std::filesystem::path& programFile);
+std::filesystem::path optionsPathFor(const std::filesystem::path& programFile,
+                                     const std::filesystem::path& folder = {});
 
 // Loads the options from `path` the way start-up does: a missing file gives presets (0, 1); a file of the wrong
 // size is not read (presets (0, 1)); a file with a deviating version signature is loaded and then reset to
