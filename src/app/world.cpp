@@ -11,6 +11,7 @@
 #include "input/game_input.h"
 #include "platform/clock.h"
 #include "platform/file_sync.h"
+#include "record/frame_readback.h"
 #include "render/blocks.h"
 #include "render/gl.h"
 #include "render/hud.h"
@@ -271,6 +272,8 @@ void WORLD::handle_event(MediaEvent& e) {
       camera->place(0, 0, 21 * arenaScale(session.arena.rows, session.arena.columns), 8, 12, 3);
     } else if (k == keys::F1 + 3) {
       camera.reset();
+    } else if (k == keys::F12) {
+      toggle_recording();
     }
   }
   // 5. The camera.
@@ -381,6 +384,32 @@ void WORLD::draw_frame() {
   end_2d();
 }
 
+namespace {
+// The recording's clock: milliseconds of real time that never wrap.
+std::uint64_t recordingClockMs() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+}  // namespace
+
+void WORLD::toggle_recording() {
+  if (recorder) {
+    recorder.reset();
+    return;
+  }
+  recorder = AviRecorder::startRecording(storage.recordingFolder, width, height, options.recordMotionJpeg,
+                                         recordingClockMs());
+}
+
+void WORLD::record_frame() {
+  if (!recorder) return;
+  const int copies = recorder->framesDue(recordingClockMs());
+  if (copies == 0) return;
+  const std::size_t stride = readBackFrame(recorder->width(), recorder->height(), width, height, frameBuffer);
+  if (!recorder->writeFrame(frameBuffer.data(), stride, copies)) recorder.reset();
+}
+
 bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath, const StorageFolders& storage) {
   logInfo("\ntrying to initialize SDL and opengl..");
   WORLD* world = new WORLD(options, pack, executablePath, storage);
@@ -412,6 +441,7 @@ bool run_world(Options& options, ResourcePack& pack, const std::string& executab
         ++steps;
       }
       world->draw_frame();
+      world->record_frame();
       world->swap_buffers();
       if (world->arenaDrawn && !firstArenaFrameLogged) {
         // For the start-up benchmark: when the first frame with the arena was on screen (wall clock, and since the

@@ -14,6 +14,7 @@
 #include "platform/joystick.h"
 #include "platform/sdl_gl_window.h"
 #include "platform/storage_paths.h"
+#include "record/avi_recorder.h"
 #include "render/camera.h"
 #include "render/font.h"
 #include "render/log_console.h"
@@ -41,6 +42,10 @@ class WORLD : public Sdl_Glm, public GameEvents {
   void draw_frame();
   void handle_event(MediaEvent& event) override;
   void physics_step();
+  // F12: starts a recording of the window into the next free outputN.avi, or completes the running one.
+  void toggle_recording();
+  // After the frame and its overlays are drawn: hands it to the recorder as often as the 25 fps clock asks.
+  void record_frame();
 
   // Applies the style's preset (RepeatLast keeps it), starts a new game and places the camera.
   void start_game(int style, int level, bool startMenuMode);
@@ -71,6 +76,8 @@ class WORLD : public Sdl_Glm, public GameEvents {
   TitleOverlay title;
   JoystickList joysticks;
   AudioSystem audio;  // sound effects and music; initAudio while the resources load
+  std::unique_ptr<AviRecorder> recorder;  // while F12 records the window
+  std::vector<std::uint8_t> frameBuffer;  // the read-back of the drawn frame
 
   // Pointer and picking.
   int pointerX = 0, pointerY = 0;       // window pixels, y from the top
