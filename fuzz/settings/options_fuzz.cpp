@@ -26,6 +26,7 @@ class NullEvents : public GameEvents {
  public:
   void playSound(SoundEffect, float, float, int) override {}
   void announce(const std::string&, Vec3f, float, float) override {}
+  void pointerText(const std::string&, int, int) override {}
 };
 
 std::filesystem::path filePath() {
@@ -84,11 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const InputEvent& binding = options.playerSettings[player].bindings[(step / kMaxPlayers) % kGameActionCount];
     InputEvent incoming = binding;
     incoming.ignoreModifiers = 1;
-    for (int p = 0; p < options.players; ++p) routeGameEvent(session.arena, incoming, p);
+    for (int p = 0; p < options.players; ++p) routeGameEvent(session, incoming, p);
     if (step % 3 == 2) {
       incoming.kind = incoming.kind == media_event::KeyDown ? media_event::KeyUp : incoming.kind;
       incoming.joyAxis.value = 0;
-      for (int p = 0; p < options.players; ++p) routeGameEvent(session.arena, incoming, p);
+      for (int p = 0; p < options.players; ++p) routeGameEvent(session, incoming, p);
     }
     isPauseEvent(options, incoming);
     stepGame(session, clock, clock);

@@ -12,9 +12,6 @@
 #include "s/version.h"
 #include "settings/options.h"
 #include "settings/options_file.h"
-#include "tile/demo_player.h"
-#include "tile/gravity_gun.h"
-#include "tile/mouse_play.h"
 
 namespace {
 // The options record lives for the whole process and is filled with its defaults before main runs.
@@ -22,9 +19,6 @@ Options gOptions = defaultOptions();
 }  // namespace
 
 int main(int argc, char** argv) {
-  installDemoPlayer();
-  installGravityGun();
-  installMousePlay();
   const std::string name = ownFileName(argc, argv);
   logInfo("\nstartup of ", name);
   logInfo("\ncrc-checking integrity of ", name);

@@ -1,16 +1,10 @@
 #include "platform/launcher_entry.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
-#include <vector>
 
+#include "platform/save_file.h"
 #include "s/log.h"
-
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -106,28 +100,7 @@ bool createDesktopShortcut(const std::string& title, const std::string& targetPa
       launcherEntryText(title, target.string(), ec ? std::string() : cwd.string(), launcherIconFor(target));
   // As on the desktop the shortcut came from, failures are not reported: the game runs the same without it.
   if (entry.empty() || !text) return false;
-#if defined(_WIN32)
-  return false;
-#else
   fs::create_directories(entry.parent_path(), ec);
-  // Written whole to a temporary file beside it, then renamed over the old entry: never half an entry.
-  std::string tmp = (entry.parent_path() / ".cubelune.desktop.XXXXXX").string();
-  std::vector<char> name(tmp.begin(), tmp.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0644) == 0;
-  std::size_t done = 0;
-  while (ok && done < text->size()) {
-    const ssize_t n = ::write(fd, text->data() + done, text->size() - done);
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<std::size_t>(n);
-  }
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(name.data(), entry.c_str()) == 0;
-  if (!ok) ::unlink(name.data());
-  return ok;
-#endif
+  // Written whole or not at all, as the player's own files are.
+  return saveFileSafely(entry, *text).ok;
 }

@@ -6,7 +6,7 @@
 
 #include "s/random.h"
 #include "tile/game_context.h"
-#include "tile/play_hooks.h"
+#include "tile/mouse_play.h"
 
 int levelMultiplier(const Arena& arena) {
   if (isStyle(arena, enum_game_style::Puzzle) || isStyle(arena, enum_game_style::Grow)) return 10;
@@ -65,8 +65,7 @@ void comboCheck(Arena& arena) {
     --arena.comboDelay;
     return;
   }
-  if (isStyle(arena, enum_game_style::MouseOMania) && playHooks().seedPieces)
-    playHooks().seedPieces(arena, arena.pendingClears + 1, arena.rows, false);
+  if (isStyle(arena, enum_game_style::MouseOMania)) seedPieces(arena, arena.pendingClears + 1, arena.rows, false);
   scoreCombo(arena, arena.pendingClears);
   arena.pendingClears = 0;
   arena.comboDelay = 5;

@@ -5,7 +5,7 @@
 
 #include "input/game_action.h"
 #include "tile/arena.h"
-#include "tile/play_hooks.h"
+#include "tile/demo_player.h"
 
 // Where a finished game goes: the highscore table implements it. Called once per game, at the first step after
 // game over, never for a demo. The game parameters are the options record's.

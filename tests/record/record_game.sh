@@ -33,7 +33,14 @@ wait_log() {  # pattern, seconds
   done
   return 1
 }
-count_log() { grep -ao -- "$1" out.txt | wc -l; }
+# A recording is complete once its RIFF size is filled in (the writer does that last).
+completed() {
+  for _ in $(seq 1 100); do
+    [ "$(od -An -tu4 -j4 -N4 "$1" 2> /dev/null | tr -d ' ')" -gt 0 ] 2> /dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
 now() { date +%s.%N; }
 
 ./cubelune > out.txt 2> err.txt &
@@ -53,7 +60,8 @@ xdotool key --delay 200 Return
 sleep 1
 t0=$(now)
 xdotool key F12
-wait_log "starting recording" 10 || fail "F12 started no recording"
+for _ in $(seq 1 100); do [ -f output2.avi ] && break; sleep 0.1; done
+[ -f output2.avi ] || fail "F12 started no recording into output2.avi"
 for _ in 1 2 3 4 5 6; do
   xdotool key --delay 80 Left Up Right space space
   sleep 0.4
@@ -61,25 +69,22 @@ done
 sleep 0.5
 xdotool key F12
 t1=$(now)
-wait_log " finished recording." 10 || fail "F12 did not finish the recording"
+completed output2.avi || fail "F12 did not complete the recording"
 echo "$t0 $t1" > played_seconds.txt
 
 # 2. Paused: the picture stands still.
 xdotool key Pause
 sleep 1.5
-done_before=$(count_log " finished recording.")
 xdotool key F12
 sleep 1.5
 import -window "$W" paused_shot.png
 sleep 1.5
 xdotool key F12
-for _ in $(seq 1 100); do [ "$(count_log " finished recording.")" -gt "$done_before" ] && break; sleep 0.1; done
+completed output3.avi || fail "the paused recording was not completed"
 
-# 3. F12 twice at once.
-done_before=$(count_log " finished recording.")
+# 3. F12 twice at once: a complete file while the game goes on.
 xdotool key --delay 0 F12 F12
-for _ in $(seq 1 100); do [ "$(count_log " finished recording.")" -gt "$done_before" ] && break; sleep 0.1; done
-[ "$(count_log " finished recording.")" -gt "$done_before" ] || fail "F12 twice left no finished recording"
+completed output4.avi || fail "F12 twice left no complete file"
 
 kill -TERM "$pid"
 wait "$pid"

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/file_sync.h"
+#include "platform/save_file.h"
 #include "s/log.h"
 #include "settings/options_file.h"
 #include "simulator.h"
@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
       options.optionsPath = argv[++i];
     } else if (arg == "--save-options" && hasValue && argc == 3) {
       Options record = defaultOptions();
-      loadOptions(record, argv[2]);
-      const bool saved = saveOptions(record, argv[2], syncFileToDisk);
+      const OptionsLoadResult loaded = loadOptions(record, argv[2], moveFileAside);
+      const bool saved = saveOptions(record, argv[2], saveFileSafely, loaded);
       logInfo("\n");
       logFlush();
       return saved ? 0 : 1;

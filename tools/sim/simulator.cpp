@@ -6,6 +6,7 @@
 
 #include "fx/billboards.h"
 #include "fx/physics_dt.h"
+#include "input/game_input.h"
 #include "rules/game_styles.h"
 #include "rules/session.h"
 #include "s/log.h"
@@ -58,6 +59,18 @@ std::vector<MouseEvent> gestureEvents(const SimInput& in) {
   events.push_back({MouseEventType::ButtonUp, button, false, end});
   return events;
 }
+// The event the window would deliver for a key or focus line.
+MediaEvent windowEvent(const SimInput& in) {
+  MediaEvent e{};
+  if (in.kind == SimInputKind::FocusLost) {
+    e.active = ActiveEventRecord{media_event::ActiveEvent, 0, media_event::AppInputFocus};
+    return e;
+  }
+  e.key.type = in.press ? media_event::KeyDown : media_event::KeyUp;
+  e.key.state = in.press ? media_event::Pressed : media_event::Released;
+  e.key.keysym.sym = in.key;
+  return e;
+}
 }  // namespace
 
 bool parseGameAction(const std::string& text, GameAction& out) {
@@ -90,7 +103,17 @@ std::vector<SimInput> parseSimInput(std::istream& in) {
     if (!(ls >> stepText)) continue;  // blank or comment
     SimInput input;
     bool ok = static_cast<bool>(ls >> verb);
-    if (ok && (verb == "click" || verb == "rclick" || verb == "drag")) {
+    if (ok && (verb == "keydown" || verb == "keyup")) {
+      input.kind = SimInputKind::Key;
+      input.press = verb == "keydown";
+      std::string name;
+      std::getline(ls >> std::ws, name);
+      while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r')) name.pop_back();
+      ok = keyFromName(name, input.key);
+    } else if (ok && verb == "focuslost") {
+      input.kind = SimInputKind::FocusLost;
+      ok = !(ls >> extra);
+    } else if (ok && (verb == "click" || verb == "rclick" || verb == "drag")) {
       input.kind = verb == "click"    ? SimInputKind::Click
                    : verb == "rclick" ? SimInputKind::RightClick
                                       : SimInputKind::Drag;
@@ -127,9 +150,6 @@ SimResult runSimulation(const SimOptions& so) {
   // A fresh process starts the random source at 1; so does every simulation, so that runs in one process match.
   game_random::setState(1);
   buildShapeTables();
-  installGravityGun();
-  installMousePlay();
-  installDemoPlayer();
   Options options = defaultOptions();
   if (!so.optionsPath.empty()) loadOptions(options, so.optionsPath);
   if (so.style >= 0)
@@ -149,8 +169,9 @@ SimResult runSimulation(const SimOptions& so) {
     session.dealLog = &dealt;
     session.demo = so.demo;
     newGame(session, 0, 0);
-    // Scripted mouse gestures: the pointer stays on the last cell named, as a still mouse would.
-    MouseState mouse;
+    // The window's input path. Scripted mouse gestures: the pointer stays on the last cell named, as a still mouse
+    // would; the waiting events are handed over once per step, as the window does once per frame.
+    GameInput input;
     MousePointer pointer;
     bool mouseUsed = false;
 
@@ -163,21 +184,20 @@ SimResult runSimulation(const SimOptions& so) {
       for (; next < so.inputs.size() && so.inputs[next].step <= step; ++next) {
         const SimInput& in = so.inputs[next];
         if (in.step < step) continue;
-        if (in.kind != SimInputKind::Action) {
+        if (in.kind == SimInputKind::Key || in.kind == SimInputKind::FocusLost) {
+          gameEvent(session, input, windowEvent(in), clock);
+        } else if (in.kind != SimInputKind::Action) {
           mouseUsed = true;
-          std::vector<MouseEvent> events = gestureEvents(in);
-          pointer = events.back().pointer;
-          if (!session.demo && !session.paused && !session.arena.gameOver)
-            updateMousePlay(mouse, session.arena, MouseFrame{events, pointer});
+          for (const MouseEvent& e : gestureEvents(in)) queueMouseEvent(input, e);
+          pointer = input.pendingMouse.back().pointer;
         } else if (in.press) {
-          if (!session.demo) mouseKeyPressed(mouse);
+          if (!session.demo) mouseKeyPressed(input.mouse);
           actionPress(session, in.player, in.action);
         } else {
           actionRelease(session, in.player, in.action);
         }
       }
-      if (mouseUsed && !session.demo && !session.paused && !session.arena.gameOver)
-        updateMousePlay(mouse, session.arena, MouseFrame{{}, pointer});
+      if (mouseUsed) handOverMouse(session, input, pointer);
       stepGame(session, clock, clock);
       billboards_tick(billboards, physics_dt);
       events.endStep();

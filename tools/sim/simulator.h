@@ -7,9 +7,11 @@
 
 #include "input/game_action.h"
 
-// One scripted input: before step `step` (counted from 0), press or release `action` for `player`; or a mouse
-// gesture on a cell: a left click, a right click, or a left drag from (column, row) to (toColumn, row).
-enum class SimInputKind { Action, Click, RightClick, Drag };
+// One scripted input: before step `step` (counted from 0), press or release `action` for `player`; a key pressed
+// or let go, or the window losing the keyboard focus, as the window would deliver them (they take the game's input
+// path, gameEvent, like the window's events); or a mouse gesture on a cell: a left click, a right click, or a left
+// drag from (column, row) to (toColumn, row).
+enum class SimInputKind { Action, Click, RightClick, Drag, Key, FocusLost };
 struct SimInput {
   std::int64_t step = 0;
   bool press = true;
@@ -17,11 +19,13 @@ struct SimInput {
   int player = 0;
   SimInputKind kind = SimInputKind::Action;
   int column = 0, row = 0, toColumn = 0;
+  std::uint32_t key = 0;  // key number (keys::)
 };
 
-// Reads "STEP press|release ACTION [PLAYER]" and "STEP click|rclick|drag COLUMN ROW [TO_COLUMN]" lines; ACTION is
-// an enumerator name (MoveLeft ...) or its index, "#" starts a comment. A malformed line is reported with its
-// number and skipped.
+// Reads "STEP press|release ACTION [PLAYER]", "STEP keydown|keyup KEY", "STEP focuslost" and
+// "STEP click|rclick|drag COLUMN ROW [TO_COLUMN]" lines; ACTION is an enumerator name (MoveLeft ...) or its index,
+// KEY a key name as the key configuration shows it ("left", "p", "escape", "left ctrl"), "#" starts a comment. A
+// malformed line is reported with its number and skipped.
 std::vector<SimInput> parseSimInput(std::istream& in);
 // GameAction by enumerator name or index; false when unknown.
 bool parseGameAction(const std::string& text, GameAction& out);
