@@ -3,8 +3,10 @@
 #include <string>
 
 #include "app/world.h"
+#include "platform/display_check.h"
 #include "platform/launcher_entry.h"
 #include "platform/own_file.h"
+#include "platform/save_file.h"
 #include "platform/storage_paths.h"
 #include "res/integrity.h"
 #include "res/resource_pack.h"
@@ -24,19 +26,29 @@ int main(int argc, char** argv) {
   logInfo("\ncrc-checking integrity of ", name);
   checkIntegrity(name);
   gameResourcePack().openPack(name);
+  gameResourcePack().reportIfUnusable();
+  // Nothing may try to open a window (the first-start dialog included) where none can be shown.
+  if (!checkDisplay()) {
+    logFlush();
+    return 1;
+  }
   const StorageFolders storage = chooseStorageFolders(storageEnvironmentFor(name));
   if (!storage.logLine.empty()) logInfo(storage.logLine);
   prepareStorageFolders(storage);
-  loadOptions(gOptions, storage.optionsFile);
+  const OptionsLoadResult optionsFile = loadOptions(gOptions, storage.optionsFile, moveFileAside);
   // The options are read first, so the player's stored choice decides whether the launcher entry is refreshed.
   if (gOptions.createShortcut) createDesktopShortcut(kProgramTitle, name);
-  bool videoOk = true;
+  std::string startNotice = defaultsNotice(optionsFile);
+  WorldOutcome outcome;
   do {
     restart_requested = false;
-    videoOk = run_world(gOptions, gameResourcePack(), name, storage);
-  } while (restart_requested && videoOk);
+    outcome = run_world(gOptions, gameResourcePack(), name, storage, optionsFile, startNotice);
+    startNotice.clear();
+  } while (restart_requested && outcome.video);
   SDL_Quit();
   logFlush();
-  // A normal shutdown is a success; a game that could not open its video is not.
-  return videoOk ? 0 : 1;
+  // A normal shutdown is a success; a game that could not open its video is not, nor one that lost the player's
+  // settings (scripts and launchers see it).
+  if (!outcome.video) return 1;
+  return outcome.optionsSaved ? 0 : 2;
 }

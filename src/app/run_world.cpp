@@ -13,12 +13,14 @@
 #include "settings/options_file.h"
 #include "tile/shapes.h"
 
-bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath,
-               const StorageFolders& storage) {
+WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& executablePath,
+                       const StorageFolders& storage, const OptionsLoadResult& optionsFile,
+                       const std::string& startNotice) {
   // Every WORLD deals from freshly built shape tables, whose colours are the first random draws of its games.
   buildShapeTables();
   logInfo("\ntrying to initialize SDL and opengl..");
   auto world = std::make_unique<WORLD>(options, pack, executablePath, storage);
+  world->start_notice = startNotice;
   // Without video there is no GL context: the WORLD runs no frames.
   if (!world->quit_requested) {
     world->draw_frame();
@@ -68,6 +70,8 @@ bool run_world(Options& options, ResourcePack& pack, const std::string& executab
       if (world->quit_requested) break;
     }
   }
-  saveOptions(options, storage.optionsFile, saveFileSafely);
-  return world->window != nullptr;
+  WorldOutcome outcome;
+  outcome.optionsSaved = saveOptions(options, storage.optionsFile, saveFileSafely, optionsFile);
+  outcome.video = world->window != nullptr;
+  return outcome;
 }

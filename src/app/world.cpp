@@ -1,7 +1,6 @@
 #include "app/world.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "audio/pack_resources.h"
 #include "input/input_event.h"
@@ -30,17 +29,26 @@ WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe, const Stora
       executable_path(exe),
       storage(folders),
       audio(opts, packAudioResources(p, [this] { show_console_now(); })),
+      sky(opts),
+      trail(opts),
+      blob(opts, sky.sky),
       recording(opts, *this, folders.recordingFolder) {
   stages.add(EventStage::HotKeys, recording);
   stages.add(DrawStage::Capture, recording);
   session.options = &options;
   session.events = this;
   session.billboards = &billboards;
+  session.trail = &trail.entries;
+  stages.add(StepStage::Trail, trail);
+  stages.add(StepStage::Sky, sky);
+  stages.add(DrawStage::Sky, sky);
+  stages.add(DrawStage::BeforeArena, trail);
+  stages.add(DrawStage::AfterArena, trail);
+  stages.add(DrawStage::Blob, blob);
   if (quit_requested) return;
   grab_input(options.grabInput != 0);
   scanJoysticks(joysticks, false);
   edge.useJoysticks(&joysticks);
-  screens.visible = true;
 }
 
 WORLD::~WORLD() {
@@ -64,6 +72,7 @@ void WORLD::load_resources() {
   build_builtin(consoleFont);
   console.setup(0.3f * static_cast<float>(width), 0.3f * static_cast<float>(height), &consoleFont);
   console.startCapture();
+  if (!start_notice.empty()) logError("\n", start_notice);
   logInfo("\nloading fonts:");
   show_console_now();
   build_builtin(builtinFont);
@@ -79,6 +88,7 @@ void WORLD::load_resources() {
   }
   show_console_now();
   if (options.textureBlocks && !gameTextures().loaded) load_textures(pack, options);
+  sky.load(pack, [this] { show_console_now(); });
   logInfo("\nloading bigfont..");
   show_console_now();
   {
@@ -93,60 +103,25 @@ void WORLD::load_resources() {
     // Without the picture the big font draws with the built-in lists.
     build_builtin(bigFont);
   }
-  ScreenActions actions;
-  actions.startGame = [this](int style, int level, bool demo) { start_game(style, level, demo); };
-  actions.resumeGame = [this]() {
-    resumeGame(session, clockMs());
-    if (options.grabInput) grab_input(true);
-  };
-  actions.quit = [this]() { quit_requested = true; };
-  actions.playSound = [this](int effect) { playSound(static_cast<SoundEffect>(effect), 1.0f); };
-  actions.optionsText = [this]() { return options_text(); };
-  actions.controlsText = [this]() { return controls_text(); };
-  screens.setup(&options, &bigFont, width, height, std::move(actions));
+  menus.setup(*this, options, &bigFont, width, height);
+  menus.system.clipboard = &clipboard;
   // The device name field may lack its terminator in a damaged options file.
   const char* device = options.audioDevice;
   audio.initAudio(std::string(device, std::find(device, device + sizeof(options.audioDevice), '\0')));
   resources_loaded = true;
 }
 
-std::string WORLD::options_text() const {
-  std::ostringstream s;
-  s << "The options dialog is not part of\nthis version. Current settings:\n"
-    << "window: " << width << " x " << height << (options.fullscreen ? " fullscreen" : "") << "\n"
-    << "hog CPU (max fps): " << (options.hogCpu ? "on" : "off") << "\n"
-    << "fixed time step: " << (options.fixedTimeStep ? "on" : "off") << "\n"
-    << "texture: " << (options.textureBlocks ? "on" : "off") << "\n"
-    << "visual fx: " << (options.specialEffects ? "on" : "off") << "\n"
-    << "They are kept in\n"
-    << storage.optionsFile.filename().string();
-  return s.str();
-}
-
-std::string WORLD::controls_text() const {
-  std::ostringstream s;
-  s << "Player 1 keys:\n";
-  const PlayerSettings& p = options.playerSettings[0];
-  for (int a = 0; a < kGameActionCount; ++a) {
-    const std::string name = gameActionName(a);
-    if (name.empty()) continue;
-    s << name << ": " << describeInput(p.bindings[a]) << "\n";
-  }
-  s << "pause: " << describeInput(options.pauseKey);
-  return s.str();
-}
-
 void WORLD::start_game(int style, int level, bool startMenuMode) {
   start_menu_mode = startMenuMode;
-  startGame(session, style, level, startMenuMode, clockMs(), clockMs());
+  ::startGame(session, style, level, startMenuMode, clockMs(), clockMs());
   if (camera) {
     const float scale = arenaScale(session.arena.rows, session.arena.columns);
     camera->place(0, 0, 35 * scale, 8, 12, 3);
   }
   if (!startMenuMode) {
     title.fadeOut = true;
-    screens.hide();
-    screens.resumeFlag = false;
+    menus.hide();
+    menus.screens.resumeFlag = false;
     if (options.grabInput) grab_input(true);
   }
 }

@@ -105,6 +105,7 @@ void wire(GameSession& s, std::int64_t clockMs, std::int64_t ticksMs) {
   s.arena.options = s.options;
   s.arena.events = s.events;
   s.arena.billboards = s.billboards;
+  s.arena.trail = s.trail;
   s.arena.dealLog = s.dealLog;
   s.arena.clockMs = clockMs;
   s.arena.ticksMs = ticksMs;

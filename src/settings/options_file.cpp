@@ -115,6 +115,13 @@ OptionsLoadResult loadOptions(Options& options, const std::filesystem::path& pat
   return result;
 }
 
+std::string defaultsNotice(const OptionsLoadResult& loaded) {
+  if (loaded.whyDefaults.empty()) return {};
+  std::string notice = "the game runs on default options: " + loaded.whyDefaults;
+  if (!loaded.movedTo.empty()) notice += " (it was moved to " + loaded.movedTo.string() + ")";
+  return notice;
+}
+
 namespace {
 
 class Repairer {

@@ -31,6 +31,10 @@ struct OptionsLoadResult {
 // the result forbids saving over it.
 OptionsLoadResult loadOptions(Options& options, const std::filesystem::path& path, const MoveAsideFn& moveAside = {});
 
+// What start-up tells the player when a file could not be loaded: "the game runs on default options: " and why
+// (and where the file went); empty when there is nothing to tell.
+std::string defaultsNotice(const OptionsLoadResult& loaded);
+
 // Brings fields of a loaded record into range: each out-of-range index or count, non-finite float, flag other
 // than 0/1 and text field without a terminating NUL gets its default, with one log line per field. Returns the
 // number of fields repaired.
