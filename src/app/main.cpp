@@ -4,11 +4,14 @@
 
 #include "app/world.h"
 #include "platform/display_check.h"
+#include "platform/launcher_entry.h"
 #include "platform/own_file.h"
 #include "platform/save_file.h"
+#include "platform/storage_paths.h"
 #include "res/integrity.h"
 #include "res/resource_pack.h"
 #include "s/log.h"
+#include "s/version.h"
 #include "score/online_curl.h"
 #include "settings/options.h"
 #include "settings/options_dialog_fltk.h"
@@ -40,7 +43,12 @@ int main(int argc, char** argv) {
     logFlush();
     return 1;
   }
-  const OptionsLoadResult optionsFile = loadOptions(gOptions, optionsPathFor(name), moveFileAside);
+  const StorageFolders storage = chooseStorageFolders(storageEnvironmentFor(name));
+  if (!storage.logLine.empty()) logInfo(storage.logLine);
+  prepareStorageFolders(storage);
+  const OptionsLoadResult optionsFile = loadOptions(gOptions, storage.optionsFile, moveFileAside);
+  // The options are read first, so the player's stored choice decides whether the launcher entry is refreshed.
+  if (gOptions.createShortcut) createDesktopShortcut(kProgramTitle, name);
   std::string startNotice = defaultsNotice(optionsFile);
   OptionsDialog dialog(gOptions);
   runFirstStart(dialog);
@@ -49,7 +57,7 @@ int main(int argc, char** argv) {
   WorldOutcome outcome;
   do {
     restart_requested = false;
-    outcome = run_world(gOptions, gameResourcePack(), name, optionsFile, startNotice, &dialog);
+    outcome = run_world(gOptions, gameResourcePack(), name, storage, optionsFile, startNotice, &dialog);
     startNotice.clear();
   } while (restart_requested && outcome.video);
   SDL_Quit();

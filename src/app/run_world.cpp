@@ -16,11 +16,12 @@
 #include "tile/shapes.h"
 
 WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& executablePath,
-                       const OptionsLoadResult& optionsFile, const std::string& startNotice, OptionsDialog* dialog) {
+                       const StorageFolders& storage, const OptionsLoadResult& optionsFile,
+                       const std::string& startNotice, OptionsDialog* dialog) {
   // Every WORLD deals from freshly built shape tables, whose colours are the first random draws of its games.
   buildShapeTables();
   logInfo("\ntrying to initialize SDL and opengl..");
-  auto world = std::make_unique<WORLD>(options, pack, executablePath);
+  auto world = std::make_unique<WORLD>(options, pack, executablePath, storage);
   world->start_notice = startNotice;
   world->optionsDialog = dialog;
   if (dialog) connectOptionsDialog(*dialog, *world);
@@ -77,7 +78,7 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
     }
   }
   WorldOutcome outcome;
-  outcome.optionsSaved = saveOptions(options, optionsPathFor(executablePath), saveFileSafely, optionsFile);
+  outcome.optionsSaved = saveOptions(options, storage.optionsFile, saveFileSafely, optionsFile);
   outcome.video = world->window != nullptr;
   if (dialog) disconnectOptionsDialog(*dialog);
   return outcome;

@@ -22,15 +22,19 @@ namespace {
 const char* const kBigFont = "data/font/verdana_50pt_bold_32bit.tga";
 }
 
-WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe)
+WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe, const StorageFolders& folders)
     : Sdl_Glm(0, 0, opts.windowWidth, opts.windowHeight, "", opts.fullscreen != 0),
       options(opts),
       pack(p),
       executable_path(exe),
+      storage(folders),
       audio(opts, packAudioResources(p, [this] { show_console_now(); })),
       sky(opts),
       trail(opts),
-      blob(opts, sky.sky) {
+      blob(opts, sky.sky),
+      recording(opts, *this, folders.recordingFolder) {
+  stages.add(EventStage::HotKeys, recording);
+  stages.add(DrawStage::Capture, recording);
   session.options = &options;
   session.events = this;
   session.billboards = &billboards;

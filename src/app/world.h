@@ -7,6 +7,7 @@
 
 #include "app/frame_timing.h"
 #include "app/highscore_view.h"
+#include "app/recording.h"
 #include "app/scene_extras.h"
 #include "app/subsystem.h"
 #include "audio/audio_system.h"
@@ -18,6 +19,7 @@
 #include "platform/clipboard.h"
 #include "platform/joystick.h"
 #include "platform/sdl_gl_window.h"
+#include "platform/storage_paths.h"
 #include "render/camera.h"
 #include "render/font.h"
 #include "render/log_console.h"
@@ -43,7 +45,7 @@ extern const char* const kSiteLabel;
 //   draw_frame    app/world_frame.cpp    one per draw stage
 class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
  public:
-  WORLD(Options& options, ResourcePack& pack, const std::string& executablePath);
+  WORLD(Options& options, ResourcePack& pack, const std::string& executablePath, const StorageFolders& storage);
   ~WORLD() override;
 
   void on_draw() override { draw_frame(); }
@@ -79,6 +81,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   Options& options;
   ResourcePack& pack;
   std::string executable_path;
+  StorageFolders storage;  // where the options, highscores and recordings go
   bool resources_loaded = false;
   bool game_running = true;
   bool start_menu_mode = true;
@@ -105,6 +108,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   TrailSubsystem trail;
   BlobSubsystem blob;
   OptionsDialog* optionsDialog = nullptr;  // the process's options dialog, opened by "OPTIONS"; may be null
+  Recording recording;  // F12: the window into outputN.avi
 
   // Pointer and picking.
   int pointerX = 0, pointerY = 0;  // window pixels, y from the top
@@ -168,10 +172,10 @@ struct WorldOutcome {
   bool optionsSaved = true;  // false: the options could not be saved at its end (the message said why)
 };
 
-// One WORLD lifetime (app/run_world.cpp): build, loop, save the options, tear down. `optionsFile` is what start-up
-// found at the options file (a file that was not loaded is not saved over); `startNotice`, when given, goes into the
-// log console as soon as it shows.
-// `dialog`, when given, gets one toolkit turn per frame and reaches this WORLD while it runs.
+// One WORLD lifetime (app/run_world.cpp): build, loop, save the options (to `storage.optionsFile`), tear down.
+// `optionsFile` is what start-up found at the options file (a file that was not loaded is not saved over);
+// `startNotice`, when given, goes into the log console as soon as it shows. `dialog`, when given, gets one toolkit
+// turn per frame and reaches this WORLD while it runs.
 WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& executablePath,
-                       const OptionsLoadResult& optionsFile, const std::string& startNotice = {},
-                       OptionsDialog* dialog = nullptr);
+                       const StorageFolders& storage, const OptionsLoadResult& optionsFile,
+                       const std::string& startNotice = {}, OptionsDialog* dialog = nullptr);

@@ -19,8 +19,8 @@ void WORLD::openOptionsDialog() {
       "Music, sound effects and visual effects can be switched\n"
       "in the menu: \"> extras\", \"> options\".\n"
       "Keys are set under \"CONTROLS\".\n\n"
-      "The settings are kept in " +
-      optionsPathFor(executable_path).filename().string());
+      "The settings are kept in\n" +
+      storage.optionsFile.string());
 }
 
 bool WORLD::openHighscores() { return highscores && highscores->openHighscores(); }

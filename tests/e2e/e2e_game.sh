@@ -29,6 +29,8 @@ mkdir -p "$OUT/game"
 cp "$GAME" "$OUT/game/cubelune"
 "$SIM" --save-options "$OUT/game/cubelune.dat" > /dev/null || { echo "FAIL: could not seed the options file"; exit 1; }
 export ALSOFT_DRIVERS=null
+# The launcher entry the game refreshes at start goes into the run folder, not the home of whoever runs tests.
+export XDG_DATA_HOME="$OUT/xdg-data"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0  # the GL driver's own allocations are not ours to judge
 
 # The part that runs inside the virtual display.
