@@ -50,6 +50,7 @@ WORLD::~WORLD() {
   logInfo("\nworld free'd");
   camera.reset();
   free_textures();
+  release_block_geometry();
 }
 
 std::int64_t WORLD::clockMs() const { return static_cast<std::int64_t>(monotonicMs()); }

@@ -23,3 +23,5 @@ void draw_bevelled_block(const Options& options, int color, float x, float y, fl
 void draw_tile(const Options& options, const Piece& piece, int mode, int gameStyle);
 // The arena with background, pieces, coming pieces, the turning preview, guide lines, markers and walls.
 void draw_arena(Arena& arena, const ArenaView& view);
+// Deletes the kept geometry of pieces and walls; before the GL context goes (the lists belong to it).
+void release_block_geometry();
