@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "app/frame_timing.h"
+#include "app/scene_extras.h"
+#include "app/subsystem.h"
 #include "audio/audio_system.h"
 #include "fx/billboards.h"
 #include "fx/game_events.h"
 #include "fx/popups.h"
-#include "menu/screens.h"
+#include "input/game_input.h"
+#include "menu/game_menus.h"
+#include "platform/clipboard.h"
 #include "platform/joystick.h"
 #include "platform/sdl_gl_window.h"
 #include "render/camera.h"
@@ -19,7 +23,7 @@
 #include "render/picking.h"
 #include "render/title_overlay.h"
 #include "rules/session.h"
-#include "tile/mouse_play.h"
+#include "settings/options_file.h"
 
 struct Options;
 class ResourcePack;
@@ -30,8 +34,12 @@ extern bool restart_requested;
 // The site label at the start of the caption and in the title overlay.
 extern const char* const kSiteLabel;
 
-// The one application object: window, scene, menus and game session. One per run_world call.
-class WORLD : public Sdl_Glm, public GameEvents {
+// The one application object: window, scene, menus and game session. One per run_world call. It wires the
+// subsystems into the frame's stages (app/subsystem.h) and runs them in order; the work is theirs:
+//   handle_event  app/world_events.cpp   one named function per event stage
+//   physics_step  app/world_step.cpp     one per step stage
+//   draw_frame    app/world_frame.cpp    one per draw stage
+class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
  public:
   WORLD(Options& options, ResourcePack& pack, const std::string& executablePath);
   ~WORLD() override;
@@ -41,12 +49,28 @@ class WORLD : public Sdl_Glm, public GameEvents {
   void handle_event(MediaEvent& event) override;
   void physics_step();
 
+  // Where a subsystem takes part: add it to the stages it works in (the WORLD's own parts are already there).
+  FrameStages stages;
+
   // Applies the style's preset (RepeatLast keeps it), starts a new game and places the camera.
   void start_game(int style, int level, bool startMenuMode);
 
   // GameEvents: sounds (played by the audio system) and floating texts.
   void playSound(SoundEffect id, float gain, float delay = 0.0f, int repeats = 0) override;
   void announce(const std::string& text, Vec3f arenaPoint, float speed, float time) override;
+  void pointerText(const std::string& text, int x, int yFromTop) override;
+
+  // MenuHost (app/world_menus.cpp): what the menus ask of the game. The extras that other parts of the program
+  // provide are one function each.
+  void startGame(int style, int level, bool demo) override { start_game(style, level, demo); }
+  void resumeGame() override;
+  void quit() override { quit_requested = true; }
+  void playMenuSound(SoundEffect effect) override { playSound(effect, 1.0f); }
+  void openOptionsDialog() override;
+  bool openHighscores() override;
+  void checkForUpdates() override;
+  void visitHomepage() override;
+  std::string refreshDevices() override;
 
   std::int64_t clockMs() const;
 
@@ -56,6 +80,7 @@ class WORLD : public Sdl_Glm, public GameEvents {
   bool resources_loaded = false;
   bool game_running = true;
   bool start_menu_mode = true;
+  std::string start_notice;  // said in the log console as soon as it shows (why the game runs on defaults)
 
   glFont_Angelscript bigFont;
   glFont_Nehe_Builtin builtinFont;
@@ -65,16 +90,20 @@ class WORLD : public Sdl_Glm, public GameEvents {
   GameSession session;
   BillboardList billboards;
   std::shared_ptr<Camera_base> camera;
-  Screens screens;
+  GameMenus menus;  // the menu tree, its dialogs and the screens
+  SdlClipboard clipboard;
+  unsigned joystickChanges = 0;  // the joystick list's hot-plug count that the menus last heard of
   TitleOverlay title;
   JoystickList joysticks;
   AudioSystem audio;  // sound effects and music; initAudio while the resources load
+  SkySubsystem sky;
+  TrailSubsystem trail;
+  BlobSubsystem blob;
 
   // Pointer and picking.
   int pointerX = 0, pointerY = 0;  // window pixels, y from the top
-  PickRay pickRay;  // of the current frame, in eye space
-  MouseState mouse;                     // the game side of mouse play
-  std::vector<MouseEvent> mouseEvents;  // since the last frame, in order
+  PickRay pickRay;                 // of the current frame, in eye space
+  GameInput input;                 // the game's input path: mouse play and its waiting mouse events
 
   // What the frame drew last, for projecting pop-up texts.
   double lastModelview[16] = {};
@@ -84,16 +113,57 @@ class WORLD : public Sdl_Glm, public GameEvents {
   bool arenaDrawn = false;  // at least one frame drew the arena (for the start-up benchmark)
 
  private:
+  // Event stages, in order (EventStage). Each returns true when the event goes no further.
+  bool event_window(MediaEvent& upwards);
+  bool event_menu_system(const MediaEvent& upwards);
+  bool event_highscore_view(const MediaEvent& upwards);
+  bool event_screens(const MediaEvent& upwards);
+  bool event_hot_keys(const MediaEvent& event);
+  bool event_camera(const MediaEvent& event);
+  bool event_game(const MediaEvent& event);
+
+  // Step stages, in order (StepStage).
+  void step_title();
+  void step_highscore_view();
+  void step_menu_system();
+  void step_game();
+  void step_audio();
+  void step_billboards();
+  void step_console();
+  void step_screens();
+  void step_camera();
+  void step_trail();
+  void step_sky();
+
+  // Frame stages, in order: the set-up (context, clear, pick ray, view), then the DrawStage list.
+  void frame_context();
+  void frame_clear();
+  void frame_pick_ray();
+  void frame_view();
+  void frame_sky(const FrameView& view);
+  void frame_mouse_play(const FrameView& view);
+  void frame_arena(const FrameView& view);
+  void frame_blob(const FrameView& view);
+  void frame_overlay_2d(const FrameView& view);
+  void frame_hud(const FrameView& view);
+  void frame_panels(const FrameView& view);
+  void frame_capture(const FrameView& view);
+
   void load_resources();
   void show_console_now();
-  void draw_overlays();
-  void game_event(MediaEvent& event);
+  void apply_input_reply(GameInputReply reply);
   void queue_mouse_event(const MediaEvent& event);
   MousePointer pointer_at(int x, int yFromTop) const;
-  std::string options_text() const;
-  std::string controls_text() const;
 };
 
-// One WORLD lifetime: build, loop, save the options, tear down. False when the video subsystem could not be
-// started (no window, no frames).
-bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath);
+// How one WORLD lifetime ended.
+struct WorldOutcome {
+  bool video = true;         // false: the video subsystem could not be started (no window, no frames)
+  bool optionsSaved = true;  // false: the options could not be saved at its end (the message said why)
+};
+
+// One WORLD lifetime (app/run_world.cpp): build, loop, save the options, tear down. `optionsFile` is what start-up
+// found at the options file (a file that was not loaded is not saved over); `startNotice`, when given, goes into the
+// log console as soon as it shows.
+WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& executablePath,
+                       const OptionsLoadResult& optionsFile, const std::string& startNotice = {});

@@ -105,9 +105,14 @@ void AudioSystem::initAudio(const std::string& deviceName) {
   const bool fellBack = !wantsDefault && device == nullptr;
   if (device == nullptr) device = alcOpenDevice(nullptr);
   if (device == nullptr) {
-    // OpenAL Soft's own text for this can be as odd as "Out of Memory", so say what it means for the player.
-    logError("\nopenAl error:", alcErrorText(nullptr),
-             " (no audio device could be opened; the game runs without sound)");
+    // OpenAL Soft's own error text for this is "Out of Memory", which misleads: say what failed, by name.
+    alcGetError(nullptr);
+    const ALCchar* systemDefault = alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
+    const std::string defaultName =
+        systemDefault != nullptr && *systemDefault != '\0' ? "\"" + std::string(systemDefault) + "\"" : "none found";
+    logError("\nopenAl error: no audio device could be opened (",
+             wantsDefault ? "" : "the chosen device \"" + deviceName + "\", then ", "the system default: ", defaultName,
+             "); the game runs without sound");
     _ok = false;
     return;
   }

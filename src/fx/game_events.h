@@ -15,4 +15,7 @@ class GameEvents {
   // A floating score text at `arenaPoint` (arena-centred cell coordinates) rising at `speed` pixels per second and
   // fading over `time` seconds. The implementation projects the point and calls add_popup, which logs the text.
   virtual void announce(const std::string& text, Vec3f arenaPoint, float speed, float time) = 0;
+  // A text for one frame at window point (x, y counted from the top), such as mouse play's "click" over the piece
+  // it offers. Also logged as every pop-up is.
+  virtual void pointerText(const std::string& text, int x, int yFromTop) = 0;
 };

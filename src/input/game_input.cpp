@@ -1,42 +1,79 @@
 #include "input/game_input.h"
 
+#include <algorithm>
+
 #include "input/bindings.h"
+#include "rules/game_style.h"
+#include "rules/session.h"
 #include "settings/options.h"
-#include "tile/arena.h"
-#include "tile/control.h"
 
 namespace {
-const PlayerSettings* settingsOf(const Arena& arena, int player) {
-  if (!arena.options || player < 0 || player >= kMaxPlayers) return nullptr;
-  return &arena.options->playerSettings[player];
+constexpr std::size_t kMaxPendingMouse = 4096;
+
+bool isKeyDown(const MediaEvent& e, std::uint32_t sym) {
+  return e.type == media_event::KeyDown && e.key.keysym.sym == sym;
 }
+
+bool lostKeyboardFocus(const MediaEvent& e) {
+  return e.type == media_event::ActiveEvent && e.active.gain == 0 && (e.active.state & media_event::AppInputFocus) != 0;
+}
+
+bool mouseOnlyStyle(const GameSession& s) {
+  return s.options && s.options->gameStyle == static_cast<int>(enum_game_style::MouseOMania);
+}
+
+bool mousePlayRuns(const GameSession& s) { return !s.demo && !s.paused && !s.arena.gameOver && s.options; }
 }  // namespace
 
-void pressAction(Arena& arena, const InputEvent& event, int player) {
-  const PlayerSettings* ps = settingsOf(arena, player);
-  if (!ps) return;
-  for (GameAction a : pressedActions(event, *ps)) actionPress(arena, player, a);
+GameInputReply gameEvent(GameSession& s, GameInput& input, const MediaEvent& e, std::int64_t clockMs) {
+  if (s.demo || !s.options) return GameInputReply::None;
+  if (e.type == media_event::KeyDown && e.key.keysym.sym != 0) mouseKeyPressed(input.mouse);
+  if (!s.running || s.arena.gameOver)
+    return isKeyDown(e, keys::Escape) ? GameInputReply::ToStartMenu : GameInputReply::None;
+  if (isKeyDown(e, keys::Escape)) {
+    if (s.paused) {
+      resumeGame(s, clockMs);
+      return GameInputReply::Resumed;
+    }
+    pauseGame(s, clockMs);
+    return GameInputReply::PausedToMenu;
+  }
+  if (lostKeyboardFocus(e)) {
+    if (s.paused) return GameInputReply::None;
+    pauseGame(s, clockMs);
+    return GameInputReply::PausedToMenu;
+  }
+  const InputEvent in = inputFromEvent(e);
+  if (isKeyDown(e, keys::Pause) || (e.type == media_event::KeyDown && isPauseEvent(*s.options, in))) {
+    togglePause(s, clockMs);
+    return s.paused ? GameInputReply::Paused : GameInputReply::Resumed;
+  }
+  if (s.paused || mouseOnlyStyle(s)) return GameInputReply::None;
+  const int players = std::min<int>(s.options->players, static_cast<int>(s.arena.players.size()));
+  for (int p = 0; p < players; ++p) routeGameEvent(s, in, p);
+  return GameInputReply::None;
 }
 
-void releaseAction(Arena& arena, const InputEvent& event, int player) {
-  const PlayerSettings* ps = settingsOf(arena, player);
-  if (!ps) return;
-  for (GameAction a : releasedActions(event, *ps)) actionRelease(arena, player, a);
-}
-
-void routeGameEvent(Arena& arena, const InputEvent& event, int player) {
+void routeGameEvent(GameSession& s, const InputEvent& event, int player) {
+  if (!s.options || player < 0 || player >= kMaxPlayers) return;
+  const PlayerSettings& settings = s.options->playerSettings[player];
   switch (routeOf(event)) {
     case InputRoute::Press:
-      pressAction(arena, event, player);
+      for (GameAction a : pressedActions(event, settings)) actionPress(s, player, a);
       break;
     case InputRoute::Release:
-      releaseAction(arena, event, player);
+      for (GameAction a : releasedActions(event, settings)) actionRelease(s, player, a);
       break;
     case InputRoute::None:
       break;
   }
 }
 
-void routeGameEvent(Arena& arena, const MediaEvent& event, int player) {
-  routeGameEvent(arena, inputFromEvent(event), player);
+void queueMouseEvent(GameInput& input, const MouseEvent& event) {
+  if (input.pendingMouse.size() < kMaxPendingMouse) input.pendingMouse.push_back(event);
+}
+
+void handOverMouse(GameSession& s, GameInput& input, const MousePointer& pointerNow) {
+  if (mousePlayRuns(s)) updateMousePlay(input.mouse, s.arena, MouseFrame{input.pendingMouse, pointerNow});
+  input.pendingMouse.clear();
 }

@@ -1,18 +1,49 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "input/input_event.h"
+#include "tile/mouse_play.h"
 
-struct Arena;
+struct GameSession;
 
-// The game's end of the input path: matches an event against a player's bindings and drives that player's piece
-// through the piece control (actionPress / actionRelease).
+// What a key, joystick, mouse or focus event does in a running game. The window (WORLD) and the simulator both
+// come through here, so a scripted game and a played one run the same code. Everything reaches the game through
+// the session's guarded entry points (pause, resume, actionPress, actionRelease).
 
-// Runs every action of `player` whose binding matches `event`, in the fixed press order.
-void pressAction(Arena& arena, const InputEvent& event, int player);
-// Runs the matching release actions (gravity gun, soft drop, left and right repeat), in their fixed order.
-void releaseAction(Arena& arena, const InputEvent& event, int player);
+// The frontend's share of an event the game took: the game side is already done.
+enum class GameInputReply {
+  None,          // nothing for the frontend to do
+  Paused,        // the pause key paused the game: let the pointer go
+  PausedToMenu,  // Escape, or the window lost the keyboard focus: paused; let the pointer go, offer "resume"
+  Resumed,       // the game runs again: take the pointer back when the options grab it
+  ToStartMenu,   // Escape after the game ended: back to the start menu
+};
 
-// Called by the session for each incoming event and each active player (not while paused, in a demo, under the
-// start menu or in the mouse-only style): presses, releases, or ignores it (see routeOf).
-void routeGameEvent(Arena& arena, const InputEvent& event, int player);
-void routeGameEvent(Arena& arena, const MediaEvent& event, int player);
+// The game's input state of one frontend: mouse play and the mouse events waiting for their hand-over.
+struct GameInput {
+  MouseState mouse;
+  std::vector<MouseEvent> pendingMouse;  // since the last hand-over, in order
+};
+
+// One incoming event while a game is shown (WORLD calls it unless the start menu owns the screen; the simulator
+// for each scripted event). In this order: any key press lets the mouse go (mouse play); after the game ended only
+// Escape counts (back to the start menu); Escape pauses or resumes; losing the keyboard focus pauses a running
+// game as Escape does; the Pause key or the pause binding toggles the pause; unless paused or in the mouse-only
+// style, every active player's bindings are matched and their actions pressed or released. A demo (the computer
+// plays) takes no input at all. The event is turned into the input record once.
+GameInputReply gameEvent(GameSession& session, GameInput& input, const MediaEvent& event, std::int64_t clockMs);
+
+// The bindings part alone: presses or releases the actions of `player` whose binding matches `event` (see
+// routeOf), in the fixed press and release order.
+void routeGameEvent(GameSession& session, const InputEvent& event, int player);
+
+// A mouse event with the cell under the pointer; the frontend finds the cell (the window needs its drawn matrices
+// for that). A burst between two hand-overs is bounded: beyond 4096 waiting events the rest is dropped.
+void queueMouseEvent(GameInput& input, const MouseEvent& event);
+
+// Hands the waiting mouse events, and the pointer now, to mouse play: once per drawn frame in the window, once
+// per step in the simulator. Mouse play does not run in a demo, while paused or after game over; the waiting
+// events are dropped then.
+void handOverMouse(GameSession& session, GameInput& input, const MousePointer& pointerNow);

@@ -67,3 +67,5 @@ std::string describeInput(const InputEvent& binding);
 // The media layer's name of a key number ("left", "space", "left ctrl", "numlock", "f12"); "unknown key" for a
 // number without a name.
 const char* keyName(std::uint32_t sym);
+// The key number of a name that keyName gives ("left", "p", "escape"); false for "unknown key" or no such name.
+bool keyFromName(const std::string& name, std::uint32_t& sym);

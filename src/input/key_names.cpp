@@ -92,3 +92,14 @@ const char* keyName(std::uint32_t sym) {
   const char* name = table().names[sym];
   return name ? name : "unknown key";
 }
+
+bool keyFromName(const std::string& name, std::uint32_t& sym) {
+  if (name == "unknown key") return false;
+  for (std::uint32_t k = 1; k < keys::Last; ++k) {
+    if (name == keyName(k)) {
+      sym = k;
+      return true;
+    }
+  }
+  return false;
+}

@@ -26,9 +26,12 @@ Sdl_Gl_Window::Sdl_Gl_Window(int px, int py, int w, int h, const std::string& t,
   desktopHeight = desktop.h;
   x = px;
   y = py;
-  const WindowSize size = defaultWindowSize(w, h, desktopWidth, desktopHeight);
-  width = size.width;
-  height = size.height;
+  const WindowSizeDecision size = windowSizeAtCreation(w, h, desktopWidth, desktopHeight);
+  if (size.repaired)
+    logError("\nstored window size ", w, "x", h, " does not fit the desktop, using ", size.size.width, "x",
+             size.size.height);
+  width = size.size.width;
+  height = size.size.height;
   title = t;
   videoFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);

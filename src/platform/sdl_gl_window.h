@@ -13,7 +13,8 @@
 // a default GL set-up. Events reach handle_event in the program's own 1.2-layout record.
 class Sdl_Gl_Window {
  public:
-  // x = y = 0 centres the window; a width or height of 0 takes the default size (85 % of the desktop).
+  // x = y = 0 centres the window; a width or height of 0 takes the default size (85 % of the desktop), and so
+  // does a size larger than the desktop (windowSizeAtCreation, with a log line).
   Sdl_Gl_Window(int x, int y, int width, int height, const std::string& title, bool fullscreen);
   virtual ~Sdl_Gl_Window();
   Sdl_Gl_Window(const Sdl_Gl_Window&) = delete;

@@ -14,3 +14,21 @@ WindowSize resizeFloor(int width, int height) { return {std::max(width, 200), st
 WindowSize centredPosition(int width, int height, int desktopWidth, int desktopHeight) {
   return {static_cast<int>(desktopWidth * 0.5f - width * 0.5f), static_cast<int>(desktopHeight * 0.5f - height * 0.5f)};
 }
+
+WindowSizeDecision windowSizeAtCreation(int storedWidth, int storedHeight, int desktopWidth, int desktopHeight) {
+  // A desktop that reports nothing usable gets the size the window code assumes when it cannot ask.
+  if (desktopWidth <= 0 || desktopHeight <= 0) {
+    desktopWidth = 1024;
+    desktopHeight = 768;
+  }
+  const bool tooLarge = storedWidth > desktopWidth || storedHeight > desktopHeight;
+  const bool negative = storedWidth < 0 || storedHeight < 0;
+  const WindowSize wanted = tooLarge || negative
+                                ? defaultWindowSize(0, 0, desktopWidth, desktopHeight)
+                                : defaultWindowSize(storedWidth, storedHeight, desktopWidth, desktopHeight);
+  return {resizeFloor(wanted.width, wanted.height), tooLarge || negative};
+}
+
+bool storableWindowSize(int width, int height, int desktopWidth, int desktopHeight) {
+  return width >= 200 && height >= 200 && width <= desktopWidth && height <= desktopHeight;
+}

@@ -1,6 +1,6 @@
 #pragma once
 
-// The window size rules, kept free of SDL so they can be tested.
+// The window size rules, kept free of SDL so they can be tested and fuzzed.
 struct WindowSize {
   int width;
   int height;
@@ -15,3 +15,17 @@ WindowSize resizeFloor(int width, int height);
 
 // Top-left corner that centres a window on the desktop (truncated).
 WindowSize centredPosition(int width, int height, int desktopWidth, int desktopHeight);
+
+// The size a window is created with from the stored size. A stored size larger than the desktop on either side
+// cannot be recovered from by the player (the menu lies off-screen, a huge frame takes a minute to draw, and the
+// same size would be saved again): it becomes the default size rule's result, and `repaired` says so. 0 still
+// means automatic; the result is never below 200 x 200.
+struct WindowSizeDecision {
+  WindowSize size;
+  bool repaired;
+};
+WindowSizeDecision windowSizeAtCreation(int storedWidth, int storedHeight, int desktopWidth, int desktopHeight);
+
+// Whether a window size may be stored as the one to open with next time: within the desktop and at least
+// 200 x 200, the bounds windowSizeAtCreation keeps.
+bool storableWindowSize(int width, int height, int desktopWidth, int desktopHeight);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "render/bevel.h"
+#include "render/effects_draw.h"
 #include "render/gl.h"
 #include "render/texture.h"
 #include "s/ary2d.h"
@@ -519,6 +520,10 @@ void draw_arena(Arena& arena, const ArenaView& view) {
     }
   }
 
+  glDisable(GL_DEPTH_TEST);
+  draw_effects(o, arena.effects);
+  glEnable(GL_DEPTH_TEST);
+
   if (o.guideLines == 1 || o.guideLines == 2) {
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
     glDisable(GL_TEXTURE_2D);
@@ -561,5 +566,6 @@ void draw_arena(Arena& arena, const ArenaView& view) {
   }
 
   drawWalls(o, W, H);
+  if (o.specialEffects && view.billboards) billboards_draw(*view.billboards, tex.names[kTexStar]);
   glPopMatrix();
 }

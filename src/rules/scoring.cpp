@@ -4,9 +4,10 @@
 #include <cfloat>
 #include <cmath>
 
+#include "rules/flashes.h"
 #include "s/random.h"
 #include "tile/game_context.h"
-#include "tile/play_hooks.h"
+#include "tile/mouse_play.h"
 
 int levelMultiplier(const Arena& arena) {
   if (isStyle(arena, enum_game_style::Puzzle) || isStyle(arena, enum_game_style::Grow)) return 10;
@@ -57,6 +58,7 @@ void scoreCombo(Arena& arena, int f) {
       break;
   }
   playSound(arena, SoundEffect::Points, 0.4f, 0.0f, f);
+  flashCombo(arena, f);
 }
 
 void comboCheck(Arena& arena) {
@@ -65,8 +67,7 @@ void comboCheck(Arena& arena) {
     --arena.comboDelay;
     return;
   }
-  if (isStyle(arena, enum_game_style::MouseOMania) && playHooks().seedPieces)
-    playHooks().seedPieces(arena, arena.pendingClears + 1, arena.rows, false);
+  if (isStyle(arena, enum_game_style::MouseOMania)) seedPieces(arena, arena.pendingClears + 1, arena.rows, false);
   scoreCombo(arena, arena.pendingClears);
   arena.pendingClears = 0;
   arena.comboDelay = 5;

@@ -8,8 +8,10 @@
 #include "rules/scoring.h"
 #include "s/random.h"
 #include "tile/control.h"
+#include "tile/demo_player.h"
 #include "tile/game_context.h"
 #include "tile/generator.h"
+#include "tile/mouse_play.h"
 #include "tile/physics.h"
 
 void lockAndSpawn(Arena& arena, int player) {
@@ -103,7 +105,7 @@ void wire(GameSession& s, std::int64_t clockMs, std::int64_t ticksMs) {
   s.arena.options = s.options;
   s.arena.events = s.events;
   s.arena.billboards = s.billboards;
-  s.arena.session = &s;
+  s.arena.trail = s.trail;
   s.arena.dealLog = s.dealLog;
   s.arena.clockMs = clockMs;
   s.arena.ticksMs = ticksMs;
@@ -128,8 +130,7 @@ void newGame(GameSession& s, std::int64_t clockMs, std::int64_t ticksMs) {
   a.lastClearPos = {};
   a.effects.clear();
   setUpPlayfield(a, arenaRows(o), arenaColumns(o));
-  if (isStyle(a, enum_game_style::MouseOMania) && playHooks().seedPieces)
-    playHooks().seedPieces(a, 10, truncToInt(a.rows * 0.6 - 1.0), true);
+  if (isStyle(a, enum_game_style::MouseOMania)) seedPieces(a, 10, truncToInt(a.rows * 0.6 - 1.0), true);
 
   a.stats = GameStatistics{};
   a.stats.startlevel = o.startLevel;
@@ -160,9 +161,9 @@ void stepGame(GameSession& s, std::int64_t clockMs, std::int64_t ticksMs) {
     if (s.closing) s.closing = gameOverStep(a);
     return;
   }
-  if (s.demo && playHooks().demoStep)
+  if (s.demo)
     for (std::size_t i = 0; i < a.players.size() && i < s.demoStates.size(); ++i)
-      playHooks().demoStep(a, s.demoStates[i], a.players[i]);
+      demoStep(a, s.demoStates[i], a.players[i]);
   if (!s.paused) arenaStep(a, s.startClock);
 }
 

@@ -5,7 +5,7 @@
 
 #include "input/game_action.h"
 #include "tile/arena.h"
-#include "tile/play_hooks.h"
+#include "tile/demo_player.h"
 
 // Where a finished game goes: the highscore table implements it. Called once per game, at the first step after
 // game over, never for a demo. The game parameters are the options record's.
@@ -18,6 +18,7 @@ class GameResultSink {
 // One game from start to end. The frontend (WORLD, the simulator, a test) owns it, points it at the options
 // record and its platform services, and steps it with its clocks:
 //   session.options = &options; session.events = &events; session.billboards = &billboards;
+//   session.trail = &trail;  (optional)
 //   newGame(session, clockMs, ticksMs);
 //   every physics step: stepGame(session, clockMs, ticksMs);
 // clockMs is the process clock (level, key repeat, computer player), ticksMs the tick counter (statistics); both
@@ -28,6 +29,7 @@ struct GameSession {
   Options* options = nullptr;
   GameEvents* events = nullptr;
   BillboardList* billboards = nullptr;
+  TrailEntries* trail = nullptr;
   GameResultSink* results = nullptr;
   std::vector<int>* dealLog = nullptr;  // optional record of every dealt piece
 

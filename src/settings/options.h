@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "input/game_action.h"
 #include "input/input_event.h"
@@ -264,4 +265,12 @@ void copyTextField(char (&field)[N], const char* text) {
   std::size_t i = 0;
   for (; text && text[i] != '\0' && i + 1 < N; ++i) field[i] = text[i];
   for (; i < N; ++i) field[i] = '\0';
+}
+
+// The text of a fixed text field up to its NUL; a field without one (a damaged file) ends at its width.
+template <std::size_t N>
+std::string fieldText(const char (&field)[N]) {
+  std::size_t n = 0;
+  while (n < N && field[n] != '\0') ++n;
+  return std::string(field, n);
 }

@@ -1,6 +1,7 @@
 #include "settings/options_file.h"
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,46 +29,80 @@ namespace {
 
 void resetToPresets(Options& o) { applyPresets(o, 0, 1); }
 
-// Reads the whole file into `buffer`; false on any read error.
-bool readExactly(const fs::path& path, unsigned char* buffer, std::size_t size) {
+// Reads the whole file into `buffer`; on failure, the reason.
+bool readExactly(const fs::path& path, unsigned char* buffer, std::size_t size, std::string& reason) {
+  errno = 0;
   std::FILE* f = std::fopen(path.string().c_str(), "rb");
-  if (!f) return false;
+  if (!f) {
+    reason = errno != 0 ? std::generic_category().message(errno) : "cannot be opened";
+    return false;
+  }
   const std::size_t got = std::fread(buffer, 1, size, f);
   const bool ok = got == size && !std::ferror(f);
+  if (!ok) reason = std::ferror(f) ? "read error" : "the file ended early";
   std::fclose(f);
   return ok;
 }
 
+// A file that exists but was not loaded: move it aside, or forbid saving over it.
+void setAside(OptionsLoadResult& result, const fs::path& path, const MoveAsideFn& moveAside) {
+  result.mayOverwrite = false;
+  if (!moveAside) return;
+  const MoveAsideOutcome moved = moveAside(path);
+  if (moved.ok) {
+    result.mayOverwrite = true;
+    result.movedTo = moved.movedTo;
+    if (!moved.movedTo.empty())
+      logError("\nmoved the options file that could not be loaded to ", moved.movedTo.string());
+  } else {
+    logError("\ncould not move ", path.string(), " aside: ", moved.reason, "; the options will not be saved over it");
+    result.whyDefaults += "; it could not be moved aside (" + moved.reason + ")";
+  }
+}
+
 }  // namespace
 
-void loadOptions(Options& options, const std::filesystem::path& path) {
+OptionsLoadResult loadOptions(Options& options, const std::filesystem::path& path, const MoveAsideFn& moveAside) {
+  OptionsLoadResult result;
   options.usingDefaults = 1;
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
-  if (ec || !fs::exists(status)) {  // a first start: no message
+  if (!fs::exists(status) && (!ec || ec == std::errc::no_such_file_or_directory)) {  // a first start: no message
     resetToPresets(options);
-    return;
+    return result;
   }
-  const std::uintmax_t size = fs::is_regular_file(status) ? fs::file_size(path, ec) : 0;
-  if (!fs::is_regular_file(status) || ec) {
-    logError("\ncould not open and load ", path.string());
-    return;
+  // Anything else that keeps the file from being read: the record keeps its defaults.
+  std::string reason;
+  if (ec) {
+    reason = ec.message();
+  } else if (!fs::is_regular_file(status)) {
+    reason = "it is not a regular file";
+  }
+  const std::uintmax_t size = reason.empty() ? fs::file_size(path, ec) : 0;
+  if (reason.empty() && ec) reason = ec.message();
+  unsigned char buffer[kOptionsFileSize];
+  if (reason.empty() && size == kOptionsFileSize) readExactly(path, buffer, sizeof buffer, reason);
+  if (!reason.empty()) {
+    logError("\ncould not open and load ", path.string(), ": ", reason);
+    result.whyDefaults = path.string() + " could not be loaded: " + reason;
+    setAside(result, path, moveAside);
+    repairOptions(options);
+    return result;
   }
   if (size == kOptionsFileSize) {
     // Read into a buffer first, so that a read error cannot leave a half-overwritten record behind.
-    unsigned char buffer[kOptionsFileSize];
-    if (!readExactly(path, buffer, sizeof buffer)) {
-      logError("\ncould not open and load ", path.string());
-      return;
-    }
     std::memcpy(&options, buffer, sizeof buffer);
     logInfo("\noptions loaded from ", path.string());
     options.usingDefaults = 0;
+    result.fileRead = true;
   } else {
     logError("\nfilesize of ", path.string(), " differs from needed size of ", "7284",
              " bytes. Probably you have updated to a newer version of this stackrun program. simply re-adjust your "
              "settings and restart.");
+    result.whyDefaults =
+        path.string() + " could not be loaded: its size is " + std::to_string(size) + " bytes, not 7284";
     resetToPresets(options);
+    setAside(result, path, moveAside);
   }
   // Written so that a NaN signature counts as deviating too.
   if (!(std::fabs(options.versionSignature - kOptionsVersionSignature) < 0.5f)) {
@@ -77,6 +112,14 @@ void loadOptions(Options& options, const std::filesystem::path& path) {
     options.versionSignature = kOptionsVersionSignature;
   }
   repairOptions(options);
+  return result;
+}
+
+std::string defaultsNotice(const OptionsLoadResult& loaded) {
+  if (loaded.whyDefaults.empty()) return {};
+  std::string notice = "the game runs on default options: " + loaded.whyDefaults;
+  if (!loaded.movedTo.empty()) notice += " (it was moved to " + loaded.movedTo.string() + ")";
+  return notice;
 }
 
 namespace {
@@ -251,36 +294,21 @@ int repairOptions(Options& o) {
   return r.count();
 }
 
-bool saveOptions(const Options& options, const std::filesystem::path& path, FileSync sync) {
+bool saveOptions(const Options& options, const std::filesystem::path& path, const SaveFileFn& save,
+                 const OptionsLoadResult& loaded) {
   logInfo("\nsize of option:", kOptionsFileSize);
-  fs::path temporary = path;
-  temporary += ".tmp";
-
-  bool ok = false;
-  if (std::FILE* f = std::fopen(temporary.string().c_str(), "wb")) {
-    const bool written = std::fwrite(&options, 1, sizeof options, f) == sizeof options;
-    const bool flushed = written && std::fflush(f) == 0;
-    const bool closed = std::fclose(f) == 0;
-    ok = written && flushed && closed;
-    if (ok && sync) ok = sync(temporary);
-    if (ok) {
-      std::error_code ec;
-      fs::rename(temporary, path, ec);
-      ok = !ec;
-    }
-    if (!ok) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-    } else if (sync) {
-      // Make the rename itself durable; the file is already complete, so a failure here loses nothing.
-      const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-      sync(folder);
-    }
+  if (!loaded.mayOverwrite) {
+    logError("\ncould NOT save options to ", path.string(), ": ", loaded.whyDefaults, "; the old file was kept");
+    return false;
   }
-  if (ok) {
+  std::error_code ec;
+  const bool hadFile = fs::exists(path, ec);
+  const SaveOutcome outcome = save(path, std::string_view(reinterpret_cast<const char*>(&options), sizeof options));
+  if (outcome.ok) {
     logInfo("\noptions saved to ", path.string());
   } else {
-    logError("\ncould NOT save options to ", path.string());
+    logError("\ncould NOT save options to ", path.string(), ": ", outcome.reason,
+             hadFile ? "; the old file was kept" : "; no file was written");
   }
-  return ok;
+  return outcome.ok;
 }

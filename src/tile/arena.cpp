@@ -56,7 +56,7 @@ void removePiece(Arena& arena, Piece& piece) {
   }
 }
 
-bool fits(Arena& arena, const Piece& piece, float x, float y) {
+bool fits(const Arena& arena, const Piece& piece, float x, float y) {
   int bx = floorToInt(x);
   int by = floorToInt(y);
   PieceRef self = arena.refOf(piece);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fx/effects.h"
+#include "fx/trail.h"
 #include "fx/vec3.h"
 #include "s/ary2d.h"
 #include "s/vector_stack_allocated.h"
@@ -12,7 +13,6 @@
 struct Options;
 class GameEvents;
 struct BillboardList;
-struct GameSession;
 
 // Block flags: which clearing rules a block takes part in.
 enum BlockFlag : std::int32_t {
@@ -117,11 +117,11 @@ struct Arena {
   GameStatistics stats;
 
   // Where the game reads its options and parameters and reaches the platform. Set by the session; tests set them
-  // directly. `events` and `billboards` may be null (nothing is played or shown).
+  // directly. `events`, `billboards` and `trail` may be null (nothing is played or shown).
   Options* options = nullptr;
   GameEvents* events = nullptr;
   BillboardList* billboards = nullptr;
-  GameSession* session = nullptr;
+  TrailEntries* trail = nullptr;  // the motion-blur flashes
   // The session's clocks, in milliseconds: the process clock (level, key repeat) and the tick counter (statistics).
   std::int64_t clockMs = 0;
   std::int64_t ticksMs = 0;
@@ -144,6 +144,10 @@ struct Arena {
     return &p->blocks[static_cast<std::uint32_t>(c.block)];
   }
   Piece* pieceAt(const Cell& c) { return pieceAt(c.piece); }
+  // The same for readers (drawing, the mouse outline).
+  const Piece* pieceAt(PieceRef r) const { return const_cast<Arena*>(this)->pieceAt(r); }
+  const Block* blockAt(const Cell& c) const { return const_cast<Arena*>(this)->blockAt(c); }
+  const Cell& cell(int column, int row) const { return grid(row, column); }
   bool inGrid(int column, int row) const { return column >= 0 && column < columns && row >= 0 && row < rows; }
   Cell& cell(int column, int row) { return grid(row, column); }
   // Unchecked access for the per-step scans; the caller has tested inGrid.
@@ -164,7 +168,7 @@ int blockRow(const Piece& p, const Block& b);
 void clearGrid(Arena& arena);
 bool placePiece(Arena& arena, Piece& piece);
 void removePiece(Arena& arena, Piece& piece);
-bool fits(Arena& arena, const Piece& piece, float x, float y);
+bool fits(const Arena& arena, const Piece& piece, float x, float y);
 void rebuildGrid(Arena& arena);
 void computeExtent(Piece& piece);
 bool compact(Piece& piece);

@@ -7,13 +7,8 @@
 #include "s/random.h"
 #include "tile/game_context.h"
 #include "tile/generator.h"
+#include "tile/gravity_gun.h"
 #include "tile/physics.h"
-#include "tile/play_hooks.h"
-
-PlayHooks& playHooks() {
-  static PlayHooks hooks;
-  return hooks;
-}
 
 const float* blockRGB(const Options& options, int index) {
   return options.blockColors[std::clamp(index, 0, kBlockColorCount - 1)];
@@ -161,7 +156,7 @@ void setFallVelocity(Arena& arena, int player) {
 void updatePlayer(Arena& arena, PlayerPiece& pp) {
   Options& o = mutableOpts(arena);
   if (pp.softDrop) pp.velocityY = -25.0f;
-  if (pp.gunHeld && playHooks().gunStep) playHooks().gunStep(arena, pp);
+  if (pp.gunHeld) gunStep(arena, pp);
   Piece* grabbed = arena.pieceAt(PieceRef{pp.grabbed, 0});
   if (grabbed) grabbed->landed = 0;
   pieceStep(pp, arena);
@@ -417,7 +412,7 @@ void actionRelease(Arena& arena, int player, GameAction action) {
   switch (action) {
     case GameAction::GravityGun:
       pp.gunHeld = 0;
-      if (playHooks().gunRelease) playHooks().gunRelease(arena, pp);
+      gunRelease(arena, pp);
       pp.grabbed = kNoPiece;
       break;
     case GameAction::MoveDown:

@@ -146,5 +146,3 @@ void demoStep(Arena& arena, DemoState& state, PlayerPiece& pp) {
   }
   state.lastTick = static_cast<std::int32_t>(now);
 }
-
-void installDemoPlayer() { playHooks().demoStep = demoStep; }

@@ -1,7 +1,17 @@
 #pragma once
 
+#include <cstdint>
+
 #include "tile/arena.h"
-#include "tile/play_hooks.h"
+
+// The computer player's per-player state, kept by the session (one per player, reset by every new game).
+struct DemoState {
+  std::int32_t lastTick = 0;  // process clock (ms) at the last tick
+  std::int32_t rotationsLeft = 0;
+  std::int32_t movesLeft = 0;
+  std::int32_t direction = 1;  // -1 or +1
+  std::uint8_t dropStarted = 1;
+};
 
 // The computer player behind the start menu. For each new piece it tries every reachable placement (four turns,
 // every column the turned piece can reach at its current height), scores each with a small evaluation, then carries
@@ -27,6 +37,3 @@ DemoPlan planPlacement(Arena& arena, PlayerPiece& pp);
 float evaluate(Arena& arena, const Piece& candidate);
 // One pending turn or side step; false when nothing was pending.
 bool demoExecute(DemoState& state, Arena& arena, PlayerPiece& pp);
-
-// Points the session's computer-player hook here.
-void installDemoPlayer();

@@ -8,7 +8,6 @@
 #include "s/random.h"
 #include "tile/control.h"
 #include "tile/game_context.h"
-#include "tile/play_hooks.h"
 
 namespace {
 // The beam takes the colour of the big golden squares.
@@ -122,9 +121,4 @@ void gunStep(Arena& arena, PlayerPiece& pp) {
 void gunRelease(Arena& arena, PlayerPiece& pp) {
   if (Piece* p = heldPiece(arena, pp)) p->falls = 1;
   pp.grabbed = kNoPiece;
-}
-
-void installGravityGun() {
-  playHooks().gunStep = gunStep;
-  playHooks().gunRelease = gunRelease;
 }

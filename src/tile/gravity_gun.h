@@ -19,6 +19,3 @@ void gunRelease(Arena& arena, PlayerPiece& pp);
 // The held piece, or null. A reference that no longer names a piece with blocks (all its blocks were cleared, or
 // the piece list was reorganised) is dropped here: the gun lets go.
 Piece* heldPiece(Arena& arena, PlayerPiece& pp);
-
-// Points the player update's gun hooks here.
-void installGravityGun();

@@ -4,13 +4,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "fx/popups.h"
+#include "fx/game_events.h"
 #include "s/log.h"
 #include "s/random.h"
 #include "tile/control.h"
 #include "tile/game_context.h"
 #include "tile/generator.h"
-#include "tile/play_hooks.h"
 
 namespace {
 // Dragging shoves at most this many pieces, whatever the style's push depth.
@@ -159,9 +158,8 @@ void steeringPass(MouseState& m, Arena& arena, const MouseEvent* ev, const Mouse
   }
   if (m.mouseSteering) {
     m.hovering = 1;
-  } else if (frame && frame->popups) {
-    add_popup(*frame->popups, static_cast<float>(pointer.x), static_cast<float>(frame->windowHeight - pointer.y), 0.0f,
-              0.0f, "click", 0.0f, false);
+  } else if (frame && arena.events) {
+    arena.events->pointerText("click", pointer.x, pointer.y);
   }
   if (leftDown) {
     m.mouseSteering = 1;
@@ -226,7 +224,7 @@ void mouseKeyPressed(MouseState& m) {
   m.hovering = 0;
 }
 
-MouseOutline mouseOutline(const MouseState& m, Arena& arena) {
+MouseOutline mouseOutline(const MouseState& m, const Arena& arena) {
   MouseOutline o;
   const std::optional<GridPoint>& cell = m.pointer.cell;
   if (!cell || !arena.inGrid(cell->column, cell->row) || !arena.blockAt(arena.cell(cell->column, cell->row))) return o;
@@ -236,5 +234,3 @@ MouseOutline mouseOutline(const MouseState& m, Arena& arena) {
   o.red = o.wide && m.hovering != 0;
   return o;
 }
-
-void installMousePlay() { playHooks().seedPieces = seedPieces; }

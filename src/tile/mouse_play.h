@@ -6,8 +6,6 @@
 
 #include "tile/arena.h"
 
-struct PopupState;
-
 // The game side of mouse play. The renderer owns the pick ray (it needs the GL matrices) and hands in, for every
 // mouse event and once more per frame, the grid cell under the pointer: column and row on the arena's front plane,
 // which may lie outside the grid, or none when the pointer does not meet the plane. Everything else (what a click,
@@ -66,13 +64,10 @@ struct MouseState {
 // One drawn frame: the mouse events since the last frame, in the order they came, and the pointer now. Each event
 // is handled on its own (a press and release within one frame are both seen), then the frame's own pass runs with
 // the current pointer (the steered piece follows it; the "click" hint over the player's piece). The caller skips
-// this while paused, in a demo or after game over. `popups` (may be null) receives the "click" hint at the pointer;
-// `windowHeight` turns its y upwards.
+// this while paused, in a demo or after game over. The "click" hint goes to the arena's events (pointerText).
 struct MouseFrame {
   std::span<const MouseEvent> events;
   MousePointer pointer;
-  PopupState* popups = nullptr;
-  std::int32_t windowHeight = 0;
 };
 void updateMousePlay(MouseState& mouse, Arena& arena, const MouseFrame& frame);
 
@@ -87,7 +82,7 @@ struct MouseOutline {
   bool wide = false;
   bool red = false;
 };
-MouseOutline mouseOutline(const MouseState& mouse, Arena& arena);
+MouseOutline mouseOutline(const MouseState& mouse, const Arena& arena);
 
 // Deletes the cluster of resting, live, same-coloured blocks (four-way connected) that holds the cell when it has
 // at least `minimum` blocks: they die with the clear time and the arena counts one pending clear. False otherwise.
@@ -97,6 +92,3 @@ bool clickDeleteCluster(Arena& arena, int column, int row, int minimum);
 // below row `maxRow`, where they fit; `dropDown` puts each to rest at once, otherwise they fall and glide in.
 // Gives up after 4 x count tries.
 void seedPieces(Arena& arena, int count, int maxRow, bool dropDown);
-
-// Points the session's seeding hook (Mouse-O-Mania set-up and combos) here.
-void installMousePlay();

@@ -69,6 +69,38 @@ TEST(WindowGeometry, DefaultSizeAndFloor) {
   EXPECT_EQ(big.height, 200);
 }
 
+TEST(WindowGeometry, AStoredSizeThePlayerCannotRecoverFromIsRepairedAtCreation) {
+  struct Case {
+    int storedW, storedH, desktopW, desktopH, width, height;
+    bool repaired;
+  };
+  const Case cases[] = {
+      {0, 0, 1920, 1080, 1632, 884, false},         // automatic
+      {800, 600, 1920, 1080, 800, 600, false},      // remembered, fits
+      {1920, 1080, 1920, 1080, 1920, 1080, false},  // exactly the desktop
+      {16384, 16384, 1920, 1080, 1632, 884, true},  // the stalling size
+      {1921, 600, 1920, 1080, 1632, 884, true},     // one side too large is enough
+      {800, 0, 1280, 720, 800, 578, false},         // 0 still means automatic per side
+      {50, 10, 1280, 720, 200, 200, false},         // floor
+      {300, 300, 220, 180, 200, 200, true},         // a tiny desktop: the default rule, then the floor
+      {-5, 600, 1920, 1080, 1632, 884, true},       // nonsense is repaired as well
+      {800, 600, 0, 0, 800, 600, false},            // a desktop that reports nothing counts as 1024 x 768
+      {2000, 600, 0, 0, 870, 618, true},
+  };
+  for (const Case& c : cases) {
+    const WindowSizeDecision d = windowSizeAtCreation(c.storedW, c.storedH, c.desktopW, c.desktopH);
+    EXPECT_EQ(d.size.width, c.width) << c.storedW << "x" << c.storedH << " on " << c.desktopW << "x" << c.desktopH;
+    EXPECT_EQ(d.size.height, c.height) << c.storedW << "x" << c.storedH << " on " << c.desktopW << "x" << c.desktopH;
+    EXPECT_EQ(d.repaired, c.repaired) << c.storedW << "x" << c.storedH;
+  }
+  // A resize is remembered only within the same bounds.
+  EXPECT_TRUE(storableWindowSize(1920, 1080, 1920, 1080));
+  EXPECT_TRUE(storableWindowSize(200, 200, 1920, 1080));
+  EXPECT_FALSE(storableWindowSize(3000, 1000, 1920, 1080));
+  EXPECT_FALSE(storableWindowSize(1000, 1081, 1920, 1080));
+  EXPECT_FALSE(storableWindowSize(199, 500, 1920, 1080));
+}
+
 // Runs frames at the given times and returns the number of steps of each.
 std::vector<int> stepsPerFrame(FrameTiming& t, const std::vector<float>& times, bool fixed,
                                std::vector<FrameTiming::Frame>* frames = nullptr) {

@@ -13,7 +13,6 @@ namespace {
 struct GunFixture : DemoFixture {
   std::map<char, int> index;
   GunFixture(const std::vector<std::string>& lowRows) {
-    installGravityGun();
     std::vector<std::string> rows(14 - lowRows.size(), "..........");
     rows.insert(rows.end(), lowRows.begin(), lowRows.end());
     index = load(rows);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "fx/popups.h"
 #include "rules/game_style.h"
 #include "tile/control.h"
 #include "tile/generator.h"
@@ -18,12 +17,10 @@ MouseEvent up(MouseButton b, MousePointer p) { return {MouseEventType::ButtonUp,
 MouseEvent drag(MousePointer p) { return {MouseEventType::Motion, MouseButton::None, true, p}; }
 MouseEvent move(MousePointer p) { return {MouseEventType::Motion, MouseButton::None, false, p}; }
 
-void frame(MouseState& m, Arena& a, std::vector<MouseEvent> events, MousePointer now, PopupState* popups = nullptr) {
+void frame(MouseState& m, Arena& a, std::vector<MouseEvent> events, MousePointer now) {
   MouseFrame f;
   f.events = events;
   f.pointer = now;
-  f.popups = popups;
-  f.windowHeight = 600;
   updateMousePlay(m, a, f);
 }
 
@@ -145,12 +142,12 @@ TEST(MousePlay, SteeringTakesHoldFollowsThePointerAndDrops) {
   rows[3] = "........1.";  // row 10, column 8
   f.load(rows);
   PlayerPiece& pp = f.addPlayer({{4, 10}, {5, 10}});
-  PopupState popups;
 
   // Hovering over the piece offers it.
-  frame(f.mouse, f.arena, {}, at(5, 10), &popups);
-  ASSERT_EQ(popups.oneFrame.size(), 1u);
-  EXPECT_EQ(popups.oneFrame[0].text, "click");
+  f.events.popups.clear();
+  frame(f.mouse, f.arena, {}, at(5, 10));
+  ASSERT_EQ(f.events.popups.size(), 1u);
+  EXPECT_EQ(f.events.popups[0], "click");
   EXPECT_FALSE(f.mouse.mouseSteering);
 
   // A click on it takes hold, without dropping it.

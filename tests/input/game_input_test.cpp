@@ -6,14 +6,15 @@
 
 #include "fx/physics_dt.h"
 #include "input/control_profile.h"
+#include "rules/game_style.h"
+#include "rules/session.h"
 #include "settings/options.h"
-#include "tile/arena.h"
 #include "tile/control.h"
 #include "tile/shapes.h"
 
 namespace {
 
-class GameInput : public ::testing::Test {
+class GameInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     physics_dt = 0.02f;
@@ -21,8 +22,8 @@ class GameInput : public ::testing::Test {
     options = defaultOptions();
     options.gameStyle = 0;
     options.tileStyle = 0;
-    arena.options = &options;
-    setUpPlayfield(arena, 20, 10);
+    session.options = &options;
+    newGame(session, 0, 0);
     ASSERT_EQ(arena.players.size(), 1u);
     ASSERT_FALSE(arena.players[0].blocks.empty());
   }
@@ -47,50 +48,129 @@ class GameInput : public ::testing::Test {
   }
 
   Options options;
-  Arena arena;
+  GameSession session;
+  Arena& arena = session.arena;
 };
 
-TEST_F(GameInput, TwoActionsOnOneKeyActInPressOrder) {
+TEST_F(GameInputTest, TwoActionsOnOneKeyActInPressOrder) {
   PlayerSettings& p = options.playerSettings[0];
   // MoveRight comes before MoveFarLeft in the press order, so the piece ends at the left wall; the other order
   // would leave it one column off the wall.
   p.binding(GameAction::MoveFarLeft) = keyBinding('k');
   p.binding(GameAction::MoveRight) = keyBinding('k');
-  routeGameEvent(arena, key(media_event::KeyDown, 'k'), 0);
+  routeGameEvent(session, key(media_event::KeyDown, 'k'), 0);
   EXPECT_EQ(leftColumn(), 0);
   EXPECT_TRUE(p.rightTimer.armed());
-  routeGameEvent(arena, key(media_event::KeyUp, 'k'), 0);
+  routeGameEvent(session, key(media_event::KeyUp, 'k'), 0);
   EXPECT_FALSE(p.rightTimer.armed());
 }
 
-TEST_F(GameInput, PressAndReleaseDriveThePlayersFlags) {
+TEST_F(GameInputTest, PressAndReleaseDriveThePlayersFlags) {
   PlayerSettings& p = options.playerSettings[0];
   p.binding(GameAction::GravityGun) = keyBinding('g');
   p.binding(GameAction::MoveDown) = keyBinding('g');
-  routeGameEvent(arena, key(media_event::KeyDown, 'g'), 0);
+  routeGameEvent(session, key(media_event::KeyDown, 'g'), 0);
   EXPECT_EQ(arena.players[0].gunHeld, 1);
   EXPECT_EQ(arena.players[0].softDrop, 1);
-  routeGameEvent(arena, key(media_event::KeyUp, 'g'), 0);
+  routeGameEvent(session, key(media_event::KeyUp, 'g'), 0);
   EXPECT_EQ(arena.players[0].gunHeld, 0);
   EXPECT_EQ(arena.players[0].softDrop, 0);
   // Another player's bindings are not consulted for player 0, and a missing player is ignored.
-  routeGameEvent(arena, key(media_event::KeyDown, 'g'), 3);
-  routeGameEvent(arena, key(media_event::KeyDown, 'g'), 17);
+  routeGameEvent(session, key(media_event::KeyDown, 'g'), 3);
+  routeGameEvent(session, key(media_event::KeyDown, 'g'), 17);
 }
 
-TEST_F(GameInput, JoystickAxisPressesAndCentreReleases) {
+TEST_F(GameInputTest, JoystickAxisPressesAndCentreReleases) {
   PlayerSettings& p = options.playerSettings[0];
   applyControlProfile(options, p, 3);
   const int before = leftColumn();
-  routeGameEvent(arena, axis(-30000), 0);
+  routeGameEvent(session, axis(-30000), 0);
   EXPECT_EQ(leftColumn(), before - 1);
   EXPECT_TRUE(p.leftTimer.armed());
-  routeGameEvent(arena, axis(-31000), 0);  // still held: no second step while armed
+  routeGameEvent(session, axis(-31000), 0);  // still held: no second step while armed
   EXPECT_EQ(leftColumn(), before - 1);
-  routeGameEvent(arena, axis(-8000), 0);  // the edge of the dead zone does nothing
+  routeGameEvent(session, axis(-8000), 0);  // the edge of the dead zone does nothing
   EXPECT_TRUE(p.leftTimer.armed());
-  routeGameEvent(arena, axis(100), 0);
+  routeGameEvent(session, axis(100), 0);
   EXPECT_FALSE(p.leftTimer.armed());
+}
+
+}  // namespace
+
+namespace {
+
+MediaEvent keyEvent(std::uint8_t type, std::uint32_t sym) {
+  MediaEvent e{};
+  e.key.type = type;
+  e.key.state = type == media_event::KeyDown ? media_event::Pressed : media_event::Released;
+  e.key.keysym.sym = sym;
+  return e;
+}
+
+MediaEvent focusEvent(std::uint8_t gain, std::uint8_t state) {
+  MediaEvent e{};
+  e.active = ActiveEventRecord{media_event::ActiveEvent, gain, state};
+  return e;
+}
+
+TEST_F(GameInputTest, PauseEscapeAndFocusLoss) {
+  enum class Before { Running, Paused, Demo, Over };
+  struct Case {
+    const char* what;
+    Before before;
+    MediaEvent event;
+    GameInputReply reply;
+    bool pausedAfter;
+  };
+  const Case cases[] = {
+      {"Escape pauses with the menu", Before::Running, keyEvent(media_event::KeyDown, keys::Escape),
+       GameInputReply::PausedToMenu, true},
+      {"Escape resumes", Before::Paused, keyEvent(media_event::KeyDown, keys::Escape), GameInputReply::Resumed, false},
+      {"Pause key pauses", Before::Running, keyEvent(media_event::KeyDown, keys::Pause), GameInputReply::Paused, true},
+      {"pause binding resumes", Before::Paused, keyEvent(media_event::KeyDown, 'p'), GameInputReply::Resumed, false},
+      {"focus lost pauses as Escape", Before::Running, focusEvent(0, media_event::AppInputFocus),
+       GameInputReply::PausedToMenu, true},
+      {"focus lost while paused", Before::Paused, focusEvent(0, media_event::AppInputFocus), GameInputReply::None,
+       true},
+      {"focus regained resumes nothing", Before::Paused, focusEvent(1, media_event::AppInputFocus),
+       GameInputReply::None, true},
+      {"pointer leaving is no focus loss", Before::Running, focusEvent(0, media_event::AppMouseFocus),
+       GameInputReply::None, false},
+      {"demo keeps running on focus loss", Before::Demo, focusEvent(0, media_event::AppInputFocus),
+       GameInputReply::None, false},
+      {"demo ignores Escape", Before::Demo, keyEvent(media_event::KeyDown, keys::Escape), GameInputReply::None, false},
+      {"ended game: focus loss", Before::Over, focusEvent(0, media_event::AppInputFocus), GameInputReply::None, false},
+      {"ended game: Escape to the start menu", Before::Over, keyEvent(media_event::KeyDown, keys::Escape),
+       GameInputReply::ToStartMenu, false},
+  };
+  for (const Case& c : cases) {
+    newGame(session, 0, 0);
+    session.demo = c.before == Before::Demo;
+    if (c.before == Before::Paused) pauseGame(session, 0);
+    if (c.before == Before::Over) arena.gameOver = 1;
+    GameInput input;
+    EXPECT_EQ(gameEvent(session, input, c.event, 100), c.reply) << c.what;
+    EXPECT_EQ(session.paused, c.pausedAfter) << c.what;
+  }
+  session.demo = false;
+}
+
+TEST_F(GameInputTest, KeysMoveThePieceUnlessPausedOrMouseOnly) {
+  options.playerSettings[0].binding(GameAction::MoveFarLeft) = keyBinding('k');
+  for (const int style : {0, static_cast<int>(enum_game_style::MouseOMania)}) {
+    for (const bool paused : {false, true}) {
+      options.gameStyle = style;
+      newGame(session, 0, 0);
+      if (paused) pauseGame(session, 0);
+      GameInput input;
+      input.mouse.mouseSteering = 1;
+      const int before = leftColumn();
+      gameEvent(session, input, keyEvent(media_event::KeyDown, 'k'), 100);
+      const bool moves = style == 0 && !paused;
+      EXPECT_EQ(leftColumn() < before, moves) << "style " << style << (paused ? " paused" : "");
+      EXPECT_EQ(input.mouse.mouseSteering, 0) << "any key press lets the mouse go";
+    }
+  }
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
+#include "rules/scoring.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "../tile/arena_fixture.h"
 #include "rules/game_styles.h"
-#include "rules/scoring.h"
 #include "rules/session.h"
 
 namespace {
@@ -87,10 +88,7 @@ TEST(Scoring, AChainReactionIsScoredAsOneCombo) {
   ArenaFixture f;
   f.options.colorLineLength = 3;
   f.options.clearTime = 0.1f;
-  f.load({"..5",
-          "..5",
-          "AAA",
-          "B.5"});
+  f.load({"..5", "..5", "AAA", "B.5"});
   f.arena.fallSpeed = -1.0f;
   testing::internal::CaptureStdout();
   for (int i = 0; i < 300; ++i) arenaStep(f.arena, 0);
@@ -176,11 +174,11 @@ TEST(Session, PresetsOfEveryStyle) {
     int players, tileStyle, colorLineLength, colors, squareClearArea, delLines, delColors, fuse, pushDepth;
     int columns, rows;
   } cases[] = {
-      {0, 1, 0, 5, 4, 0, 1, 0, 0, 2, 10, 20},  {1, 1, 0, 5, 4, 0, 1, 1, 0, 1, 10, 20},
-      {2, 1, 0, 3, 4, 8, 0, 1, 0, 2, 10, 20},  {3, 1, 2, 5, 5, 0, 1, 1, 0, 2, 10, 26},
-      {4, 1, 1, 5, 5, 0, 1, 1, 0, 2, 10, 20},  {5, 1, 1, 5, 4, 0, 1, 1, 0, 2, 6, 20},
-      {6, 1, 4, 4, 4, 0, 1, 1, 0, 2, 10, 20},  {7, 2, 0, 5, 4, 0, 1, 1, 0, 2, 13, 20},
-      {8, 3, 0, 5, 4, 0, 1, 1, 0, 2, 20, 20},  {9, 1, 0, 5, 7, 16, 0, 0, 1, 2, 10, 20},
+      {0, 1, 0, 5, 4, 0, 1, 0, 0, 2, 10, 20},   {1, 1, 0, 5, 4, 0, 1, 1, 0, 1, 10, 20},
+      {2, 1, 0, 3, 4, 8, 0, 1, 0, 2, 10, 20},   {3, 1, 2, 5, 5, 0, 1, 1, 0, 2, 10, 26},
+      {4, 1, 1, 5, 5, 0, 1, 1, 0, 2, 10, 20},   {5, 1, 1, 5, 4, 0, 1, 1, 0, 2, 6, 20},
+      {6, 1, 4, 4, 4, 0, 1, 1, 0, 2, 10, 20},   {7, 2, 0, 5, 4, 0, 1, 1, 0, 2, 13, 20},
+      {8, 3, 0, 5, 4, 0, 1, 1, 0, 2, 20, 20},   {9, 1, 0, 5, 7, 16, 0, 0, 1, 2, 10, 20},
       {10, 1, 0, 5, 4, 0, 1, 1, 0, 10, 10, 20},
   };
   for (const Case& c : cases) {
@@ -253,9 +251,6 @@ TEST(Session, GameOverHandsTheResultOverOnceAndTheClosingAnimationEnds) {
 
 namespace {
 
-int gunSteps = 0;
-void countGunStep(Arena&, PlayerPiece&) { ++gunSteps; }
-
 TEST(Session, ActionsReachThePieceOnlyWhileTheGameRunsUnpaused) {
   SessionFixture f(0);
   testing::internal::CaptureStdout();
@@ -271,17 +266,14 @@ TEST(Session, ActionsReachThePieceOnlyWhileTheGameRunsUnpaused) {
   EXPECT_LT(pp.pos.x, x);
   actionPress(f.session, 7, GameAction::MoveFarLeft);  // no such player: nothing happens
 
-  // The gravity-gun hook runs while the key is held.
-  PlayHooks saved = playHooks();
-  playHooks().gunStep = countGunStep;
-  gunSteps = 0;
+  // The gravity gun is held from its press to its release, with no set-up of its own.
   actionPress(f.session, 0, GameAction::GravityGun);
   stepGame(f.session, 220, 220);
-  stepGame(f.session, 240, 240);
+  EXPECT_EQ(pp.gunHeld, 1);
   actionRelease(f.session, 0, GameAction::GravityGun);
-  stepGame(f.session, 260, 260);
-  EXPECT_EQ(gunSteps, 2);
-  playHooks() = saved;
+  stepGame(f.session, 240, 240);
+  EXPECT_EQ(pp.gunHeld, 0);
+  EXPECT_EQ(pp.grabbed, kNoPiece);
   testing::internal::GetCapturedStdout();
 }
 

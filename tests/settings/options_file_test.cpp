@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <limits>
 #include <string>
 
-#include "platform/file_sync.h"
+#include "platform/save_file.h"
 #include "settings_test_util.h"
 
 namespace {
@@ -80,6 +82,64 @@ TEST(LoadOptions, OnlyTheExactSizeIsRead) {
       EXPECT_EQ(std::string(o.playerSettings[2].playerName), "");
     }
   }
+}
+
+TEST(LoadOptions, AFileThatWasNotLoadedIsMovedAsideNeverSavedOver) {
+  TempFolder dir;
+  const auto path = dir / "cubelune.dat";
+  const std::vector<unsigned char> damaged(7000, 0xAB);
+  writeBytes(path, damaged.data(), damaged.size());
+
+  Options o = defaultOptions();
+  CaptureStdout();
+  CaptureStderr();
+  const OptionsLoadResult loaded = loadOptions(o, path, moveFileAside);
+  GetCapturedStdout();
+  const std::string err = GetCapturedStderr();
+  EXPECT_FALSE(loaded.fileRead);
+  EXPECT_EQ(loaded.whyDefaults, path.string() + " could not be loaded: its size is 7000 bytes, not 7284");
+  EXPECT_EQ(loaded.movedTo, dir / "cubelune.dat.unreadable");
+  EXPECT_EQ(defaultsNotice(loaded), "the game runs on default options: " + path.string() +
+                                       " could not be loaded: its size is 7000 bytes, not 7284 (it was moved to " +
+                                       (dir / "cubelune.dat.unreadable").string() + ")");
+  EXPECT_NE(
+      err.find("\nmoved the options file that could not be loaded to " + (dir / "cubelune.dat.unreadable").string()),
+      std::string::npos)
+      << err;
+  EXPECT_EQ(readBytes(dir / "cubelune.dat.unreadable"), damaged);
+  CaptureStdout();
+  EXPECT_TRUE(saveOptions(o, path, saveFileSafely, loaded));  // saved anew
+  GetCapturedStdout();
+  EXPECT_EQ(readBytes(path), imageOf(o));
+
+  // When it cannot be moved, the save is skipped, saying why, and the file stays as it was.
+  writeBytes(path, damaged.data(), damaged.size());
+  const MoveAsideFn cannotMove = [](const std::filesystem::path&) {
+    return MoveAsideOutcome{false, {}, "Read-only file system"};
+  };
+  CaptureStdout();
+  CaptureStderr();
+  const OptionsLoadResult stuck = loadOptions(o, path, cannotMove);
+  EXPECT_FALSE(stuck.mayOverwrite);
+  EXPECT_FALSE(saveOptions(o, path, saveFileSafely, stuck));
+  GetCapturedStdout();
+  EXPECT_NE(GetCapturedStderr().find("\ncould NOT save options to " + path.string() + ": " + path.string() +
+                                     " could not be loaded: its size is 7000 bytes, not 7284; it could not be "
+                                     "moved aside (Read-only file system); the old file was kept"),
+            std::string::npos);
+  EXPECT_EQ(readBytes(path), damaged);
+
+  // A folder in the file's place is neither read, moved nor replaced.
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  CaptureStdout();
+  CaptureStderr();
+  const OptionsLoadResult folder = loadOptions(o, path, moveFileAside);
+  GetCapturedStdout();
+  EXPECT_NE(GetCapturedStderr().find("\ncould not open and load " + path.string() + ": it is not a regular file"),
+            std::string::npos);
+  EXPECT_FALSE(folder.mayOverwrite);
+  EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
 TEST(LoadOptions, VersionSignatureRule) {
@@ -182,25 +242,24 @@ TEST(SaveOptions, WritesTheExactImageAndLogs) {
   Options o = customised();
   o.playerSettings[0].profile = -123456;  // whatever the fields contain
   CaptureStdout();
-  EXPECT_TRUE(saveOptions(o, path, syncFileToDisk));
+  EXPECT_TRUE(saveOptions(o, path, saveFileSafely));
   EXPECT_EQ(GetCapturedStdout(), "\nsize of option:7284\noptions saved to " + path.string());
   EXPECT_EQ(readBytes(path), imageOf(o));
-  EXPECT_FALSE(std::filesystem::exists(dir / "cubelune.dat.tmp"));
+  // Nothing but the file itself is left in the folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
   // And a save/load round trip gives back the same record (usingDefaults aside).
   Options back = defaultOptions();
   o.playerSettings[0].profile = 3;
-  saveOptions(o, path);
   CaptureStdout();
+  saveOptions(o, path, saveFileSafely);
   loadOptions(back, path);
   GetCapturedStdout();
   o.usingDefaults = 0;
   EXPECT_EQ(imageOf(back), imageOf(o));
 }
 
-bool failingSync(const std::filesystem::path&) { return false; }
-
-TEST(SaveOptions, AFailedSaveLeavesTheOldFileIntact) {
+TEST(SaveOptions, AFailedSaveSaysWhyAndKeepsTheOldFile) {
   TempFolder dir;
   const auto path = dir / "cubelune.dat";
   const Options old = customised();
@@ -208,46 +267,26 @@ TEST(SaveOptions, AFailedSaveLeavesTheOldFileIntact) {
   Options changed = defaultOptions();
   changed.gravity = 1.0f;
 
-  // The data cannot be made durable: nothing is replaced and no temporary file is left.
+  const SaveFileFn failing = [](const std::filesystem::path&, std::string_view) {
+    return SaveOutcome{false, false, "writing failed: No space left on device"};
+  };
   CaptureStdout();
   CaptureStderr();
-  EXPECT_FALSE(saveOptions(changed, path, failingSync));
+  EXPECT_FALSE(saveOptions(changed, path, failing));
   GetCapturedStdout();
-  EXPECT_EQ(GetCapturedStderr(), "\ncould NOT save options to " + path.string());
-  EXPECT_EQ(readBytes(path), imageOf(old));
-  EXPECT_FALSE(std::filesystem::exists(dir / "cubelune.dat.tmp"));
-
-  // The temporary file cannot be created (its name is taken by a folder).
-  std::filesystem::create_directory(dir / "cubelune.dat.tmp");
-  CaptureStdout();
-  CaptureStderr();
-  EXPECT_FALSE(saveOptions(changed, path));
-  GetCapturedStdout();
-  EXPECT_EQ(GetCapturedStderr(), "\ncould NOT save options to " + path.string());
+  EXPECT_EQ(GetCapturedStderr(), "\ncould NOT save options to " + path.string() +
+                                     ": writing failed: No space left on device; the old file was kept");
   EXPECT_EQ(readBytes(path), imageOf(old));
 
-  // A folder that does not exist.
+  // With the real save: a folder that does not exist, so there was no old file either.
+  const auto nowhere = dir / "no" / "such" / "x.dat";
   CaptureStdout();
   CaptureStderr();
-  EXPECT_FALSE(saveOptions(changed, dir / "no" / "such" / "x.dat"));
+  EXPECT_FALSE(saveOptions(changed, nowhere, saveFileSafely));
   GetCapturedStdout();
-  EXPECT_NE(GetCapturedStderr().find("could NOT save options to"), std::string::npos);
-}
-
-TEST(SaveOptions, AFullDiskIsReportedNotIgnored) {
-  // /dev/full accepts the open and fails every write; the save must say so.
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  TempFolder dir;
-  const auto path = dir / "cubelune.dat";
-  const Options old = customised();
-  writeBytes(path, &old, sizeof old);
-  std::filesystem::create_symlink("/dev/full", dir / "cubelune.dat.tmp");
-  CaptureStdout();
-  CaptureStderr();
-  EXPECT_FALSE(saveOptions(defaultOptions(), path));
-  GetCapturedStdout();
-  EXPECT_EQ(GetCapturedStderr(), "\ncould NOT save options to " + path.string());
-  EXPECT_EQ(readBytes(path), imageOf(old));
+  EXPECT_EQ(GetCapturedStderr(), "\ncould NOT save options to " + nowhere.string() +
+                                     ": cannot create a temporary file in \"" + nowhere.parent_path().string() +
+                                     "\": No such file or directory; no file was written");
 }
 
 TEST(OptionsFile, PathIsProgramFilePlusDat) {

@@ -25,6 +25,7 @@ struct RecordingEvents : GameEvents {
     sounds.push_back({id, gain, delay, repeats});
   }
   void announce(const std::string& text, Vec3f, float, float) override { popups.push_back(text); }
+  void pointerText(const std::string& text, int, int) override { popups.push_back(text); }
   int count(SoundEffect id) const {
     int n = 0;
     for (const auto& s : sounds) n += s.id == id;
@@ -43,6 +44,7 @@ struct ArenaFixture {
   Options options = defaultOptions();
   RecordingEvents events;
   BillboardList billboards;
+  TrailEntries trail;
   Arena arena;
 
   ArenaFixture() {
@@ -51,6 +53,7 @@ struct ArenaFixture {
     arena.options = &options;
     arena.events = &events;
     arena.billboards = &billboards;
+    arena.trail = &trail;
   }
 
   void setSize(int rows, int columns) {

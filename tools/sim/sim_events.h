@@ -11,6 +11,7 @@ class SimEvents : public GameEvents {
  public:
   void playSound(SoundEffect id, float gain, float delay, int repeats) override;
   void announce(const std::string& text, Vec3f arenaPoint, float speed, float time) override;
+  void pointerText(const std::string& text, int x, int yFromTop) override;
   // Drops the pop-ups of the last step (they would only be drawn).
   void endStep() { popups = PopupState{}; }
 

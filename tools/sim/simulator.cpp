@@ -6,6 +6,7 @@
 
 #include "fx/billboards.h"
 #include "fx/physics_dt.h"
+#include "input/game_input.h"
 #include "rules/game_styles.h"
 #include "rules/session.h"
 #include "s/log.h"
@@ -58,6 +59,18 @@ std::vector<MouseEvent> gestureEvents(const SimInput& in) {
   events.push_back({MouseEventType::ButtonUp, button, false, end});
   return events;
 }
+// The event the window would deliver for a key or focus line.
+MediaEvent windowEvent(const SimInput& in) {
+  MediaEvent e{};
+  if (in.kind == SimInputKind::FocusLost) {
+    e.active = ActiveEventRecord{media_event::ActiveEvent, 0, media_event::AppInputFocus};
+    return e;
+  }
+  e.key.type = in.press ? media_event::KeyDown : media_event::KeyUp;
+  e.key.state = in.press ? media_event::Pressed : media_event::Released;
+  e.key.keysym.sym = in.key;
+  return e;
+}
 }  // namespace
 
 bool parseGameAction(const std::string& text, GameAction& out) {
@@ -78,19 +91,96 @@ bool parseGameAction(const std::string& text, GameAction& out) {
   return false;
 }
 
-std::vector<SimInput> parseSimInput(std::istream& in) {
+std::string escapeForMessage(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F) {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+enum class LineRead { Line, End, TooLong };
+
+// One line without its break, at most `limit` characters; a longer one is not kept.
+LineRead readBoundedLine(std::istream& in, std::string& line, std::size_t limit) {
+  line.clear();
+  std::streambuf* buffer = in.rdbuf();
+  bool any = false;
+  while (true) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return any ? LineRead::Line : LineRead::End;
+    }
+    any = true;
+    if (c == '\n') return LineRead::Line;
+    if (line.size() == limit) return LineRead::TooLong;
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+}  // namespace
+
+std::vector<SimInput> parseSimInput(std::istream& in, SimInputProblems* problems) {
+  SimInputProblems local;
+  SimInputProblems& report = problems ? *problems : local;
+  constexpr int kShownBadLines = 20;
   std::vector<SimInput> result;
   std::string line;
   int lineNo = 0;
-  while (std::getline(in, line)) {
+  while (true) {
+    LineRead read = LineRead::End;
+    try {
+      read = readBoundedLine(in, line, kMaxSimInputLineLength);
+    } catch (const std::ios_base::failure&) {
+      in.setstate(std::ios::badbit);
+    }
+    if (in.bad()) {
+      logError("\ninput cannot be read after line ", lineNo);
+      report.stopped = true;
+      break;
+    }
+    if (read == LineRead::End) break;
     ++lineNo;
+    if (read == LineRead::TooLong) {
+      logError("\ninput line ", lineNo, " cannot be read: longer than ", kMaxSimInputLineLength,
+               " characters; the rest of the input is not read");
+      report.stopped = true;
+      break;
+    }
+    if (result.size() == kMaxSimInputs) {
+      logError("\nmore than ", kMaxSimInputs, " inputs: the input is not read past line ", lineNo - 1);
+      report.stopped = true;
+      break;
+    }
+    const std::string original = line;
     line = line.substr(0, line.find('#'));
     std::istringstream ls(line);
     std::string stepText, verb, actionText, playerText, extra;
     if (!(ls >> stepText)) continue;  // blank or comment
     SimInput input;
     bool ok = static_cast<bool>(ls >> verb);
-    if (ok && (verb == "click" || verb == "rclick" || verb == "drag")) {
+    if (ok && (verb == "keydown" || verb == "keyup")) {
+      input.kind = SimInputKind::Key;
+      input.press = verb == "keydown";
+      std::string name;
+      std::getline(ls >> std::ws, name);
+      while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r')) name.pop_back();
+      ok = keyFromName(name, input.key);
+    } else if (ok && verb == "focuslost") {
+      input.kind = SimInputKind::FocusLost;
+      ok = !(ls >> extra);
+    } else if (ok && (verb == "click" || verb == "rclick" || verb == "drag")) {
       input.kind = verb == "click"    ? SimInputKind::Click
                    : verb == "rclick" ? SimInputKind::RightClick
                                       : SimInputKind::Drag;
@@ -113,7 +203,10 @@ std::vector<SimInput> parseSimInput(std::istream& in) {
       if (ok) input.step = std::stoll(stepText);
     }
     if (!ok) {
-      logError("\ninput line ", lineNo, " ignored: ", line);
+      if (++report.badLines <= kShownBadLines)
+        logError("\ninput line ", lineNo, " cannot be read: \"", escapeForMessage(original), "\"");
+      else if (report.badLines == kShownBadLines + 1)
+        logError("\nfurther lines that cannot be read are not shown");
       continue;
     }
     result.push_back(input);
@@ -127,11 +220,11 @@ SimResult runSimulation(const SimOptions& so) {
   // A fresh process starts the random source at 1; so does every simulation, so that runs in one process match.
   game_random::setState(1);
   buildShapeTables();
-  installGravityGun();
-  installMousePlay();
-  installDemoPlayer();
   Options options = defaultOptions();
-  if (!so.optionsPath.empty()) loadOptions(options, so.optionsPath);
+  if (so.optionsRecord)
+    options = *so.optionsRecord;
+  else if (!so.optionsPath.empty())
+    loadOptions(options, so.optionsPath);
   if (so.style >= 0)
     applyGameStyle(options, so.style, so.level);
   else
@@ -149,8 +242,9 @@ SimResult runSimulation(const SimOptions& so) {
     session.dealLog = &dealt;
     session.demo = so.demo;
     newGame(session, 0, 0);
-    // Scripted mouse gestures: the pointer stays on the last cell named, as a still mouse would.
-    MouseState mouse;
+    // The window's input path. Scripted mouse gestures: the pointer stays on the last cell named, as a still mouse
+    // would; the waiting events are handed over once per step, as the window does once per frame.
+    GameInput input;
     MousePointer pointer;
     bool mouseUsed = false;
 
@@ -163,21 +257,20 @@ SimResult runSimulation(const SimOptions& so) {
       for (; next < so.inputs.size() && so.inputs[next].step <= step; ++next) {
         const SimInput& in = so.inputs[next];
         if (in.step < step) continue;
-        if (in.kind != SimInputKind::Action) {
+        if (in.kind == SimInputKind::Key || in.kind == SimInputKind::FocusLost) {
+          gameEvent(session, input, windowEvent(in), clock);
+        } else if (in.kind != SimInputKind::Action) {
           mouseUsed = true;
-          std::vector<MouseEvent> events = gestureEvents(in);
-          pointer = events.back().pointer;
-          if (!session.demo && !session.paused && !session.arena.gameOver)
-            updateMousePlay(mouse, session.arena, MouseFrame{events, pointer});
+          for (const MouseEvent& e : gestureEvents(in)) queueMouseEvent(input, e);
+          pointer = input.pendingMouse.back().pointer;
         } else if (in.press) {
-          if (!session.demo) mouseKeyPressed(mouse);
+          if (!session.demo) mouseKeyPressed(input.mouse);
           actionPress(session, in.player, in.action);
         } else {
           actionRelease(session, in.player, in.action);
         }
       }
-      if (mouseUsed && !session.demo && !session.paused && !session.arena.gameOver)
-        updateMousePlay(mouse, session.arena, MouseFrame{{}, pointer});
+      if (mouseUsed) handOverMouse(session, input, pointer);
       stepGame(session, clock, clock);
       billboards_tick(billboards, physics_dt);
       events.endStep();

@@ -1,0 +1,76 @@
+// run_world: one WORLD lifetime, the main loop.
+#include <SDL.h>
+
+#include <chrono>
+#include <memory>
+
+#include "app/world.h"
+#include "fx/physics_dt.h"
+#include "platform/clock.h"
+#include "platform/save_file.h"
+#include "s/log.h"
+#include "settings/options.h"
+#include "settings/options_file.h"
+#include "tile/shapes.h"
+
+WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& executablePath,
+                       const OptionsLoadResult& optionsFile, const std::string& startNotice) {
+  // Every WORLD deals from freshly built shape tables, whose colours are the first random draws of its games.
+  buildShapeTables();
+  logInfo("\ntrying to initialize SDL and opengl..");
+  auto world = std::make_unique<WORLD>(options, pack, executablePath);
+  world->start_notice = startNotice;
+  // Without video there is no GL context: the WORLD runs no frames.
+  if (!world->quit_requested) {
+    world->draw_frame();
+    world->swap_buffers();
+  }
+  // A demo game runs behind the start menu.
+  world->start_menu_mode = true;
+  world->session.demo = true;
+  newGame(world->session, world->clockMs(), world->clockMs());
+
+  HiResTimer timer;
+  FrameTiming timing;
+  std::uint32_t captionStamp = monotonicMs();
+  timing.start(static_cast<float>(timer.readMs() * 0.001));
+  int frames = 0, steps = 0;
+  bool firstArenaFrameLogged = false;
+  if (!world->quit_requested) {
+    while (!restart_requested) {
+      const FrameTiming::Frame f = timing.begin(static_cast<float>(timer.readMs() * 0.001), options.fixedTimeStep != 0);
+      if (f.clamped) logError("\nwarning: framerate below 5 fps!");
+      physics_dt = f.stepLength;
+      world->poll_events();
+      while (timing.takeStep(physics_dt)) {
+        world->poll_events();
+        world->physics_step();
+        ++steps;
+      }
+      world->draw_frame();
+      world->swap_buffers();
+      if (world->arenaDrawn && !firstArenaFrameLogged) {
+        // For the start-up benchmark: when the first frame with the arena was on screen (wall clock, and since the
+        // process started).
+        firstArenaFrameLogged = true;
+        const auto wall =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        logInfo("\nfirst frame with the arena at ", wall, " (", monotonicMs(), " ms after start)");
+      }
+      if (!options.hogCpu) SDL_Delay(10);
+      ++frames;
+      const std::uint32_t nowMs = monotonicMs();
+      if (captionDue(nowMs, captionStamp)) {
+        captionStamp = nowMs;
+        world->set_caption(captionText(kSiteLabel, frames, steps, static_cast<int>(world->billboards.items.size())));
+        frames = steps = 0;
+      }
+      if (world->quit_requested) break;
+    }
+  }
+  WorldOutcome outcome;
+  outcome.optionsSaved = saveOptions(options, optionsPathFor(executablePath), saveFileSafely, optionsFile);
+  outcome.video = world->window != nullptr;
+  return outcome;
+}

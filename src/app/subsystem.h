@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "input/media_event.h"
+
+// The frame's stages. A pass of the main loop runs the event stages for every incoming event, the step stages
+// once per physics step and the draw stages once per frame, each list in the order given here. WORLD keeps one
+// named function per stage (app/world_events.cpp, world_step.cpp, world_frame.cpp); a subsystem takes part by
+// being added to the stages it works in.
+
+// Where an event goes, in order. Menu, highscore-view and screen stages see the event with y counted upwards
+// from the bottom (as they draw); the others as it came, y from the top.
+enum class EventStage {
+  Window,         // close and resize, whatever else holds the input
+  MenuSystem,     // the window's menus see every event
+  HighscoreView,  // while open it takes every event alone
+  Screens,        // the start screens keep a copy for their next draw
+  HotKeys,        // camera keys (F1 .. F4) and other keys outside the bindings
+  Camera,         // the free cameras steer with keys and the mouse
+  Game,           // the game's input path; not while the screens own the input or the start menu shows
+  Count
+};
+
+// One physics step, in order.
+enum class StepStage {
+  Title,          // the title overlay's fade
+  HighscoreView,  // its colour pulse and widget
+  MenuSystem,     // the window's menus
+  Game,           // the game session, while a game runs
+  Audio,          // music and sound effects, after the game asked for this step's sounds
+  Billboards,     // particles of this step's clears
+  Console,        // the log console's fade
+  Screens,        // the start screens' fade
+  Camera,         // camera motion
+  Trail,          // motion-blur entries
+  Sky,            // the sky's turn
+  Count
+};
+
+// One drawn frame, in order. The 3D stages draw inside the view transform, the 2D stages in window pixels.
+enum class DrawStage {
+  Sky,          // behind everything
+  MousePlay,    // mouse play gets its events, then the outline under the pointer
+  BeforeArena,  // the motion-blur trail of earlier frames
+  Arena,        // pieces, billboards, markers
+  AfterArena,   // the trail takes this frame
+  Blob,         // the reflecting blob in front of the arena
+  Overlay2D,    // camera overlay, title, log console
+  Hud,          // head-up texts, pause text, pop-ups, logo
+  Panels,       // the highscore view, under the start screens
+  Menus,        // the window's menus over the screens (the statistics panel comes last)
+  Capture,      // reads the finished frame back (recording)
+  Count
+};
+
+// What a subsystem's draw sees of the frame.
+struct FrameView {
+  DrawStage stage = DrawStage::Arena;  // the stage being drawn (a subsystem may draw in several)
+  int width = 0, height = 0;           // window pixels
+  float frameDt = 0.0f;                // seconds since the last drawn frame
+};
+
+// The one shape of every subsystem that takes part in the frame.
+class Subsystem {
+ public:
+  virtual ~Subsystem() = default;
+  // Offered an event in its event stage; true when it used the event up, so that later stages do not see it.
+  virtual bool take_event(const MediaEvent& event) {
+    (void)event;
+    return false;
+  }
+  // One physics step of `dt` (= physics_dt) seconds, in its step stage.
+  virtual void step(float dt) { (void)dt; }
+  // Draws in its draw stage(s); reads the game and never changes it.
+  virtual void draw(const FrameView& view) { (void)view; }
+};
+
+// Which subsystems work in which stage, in the order they were added.
+class FrameStages {
+ public:
+  void add(EventStage stage, Subsystem& s) { _events[index(stage)].push_back(&s); }
+  void add(StepStage stage, Subsystem& s) { _steps[index(stage)].push_back(&s); }
+  void add(DrawStage stage, Subsystem& s) { _draws[index(stage)].push_back(&s); }
+
+  // Offers the event to the stage's subsystems in order; true (and no further offer) once one takes it.
+  bool offer(EventStage stage, const MediaEvent& event) const;
+  void step(StepStage stage, float dt) const;
+  void draw(DrawStage stage, FrameView view) const;
+
+ private:
+  template <typename E>
+  static constexpr std::size_t index(E e) {
+    return static_cast<std::size_t>(e);
+  }
+  std::array<std::vector<Subsystem*>, static_cast<std::size_t>(EventStage::Count)> _events;
+  std::array<std::vector<Subsystem*>, static_cast<std::size_t>(StepStage::Count)> _steps;
+  std::array<std::vector<Subsystem*>, static_cast<std::size_t>(DrawStage::Count)> _draws;
+};

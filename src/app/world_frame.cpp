@@ -1,0 +1,170 @@
+// WORLD::draw_frame: the set-up of a frame, then the draw stages, in order. Drawing reads the game; the one stage
+// that changes it is mouse play's hand-over, which needs this frame's view to find the cell under the pointer.
+#include <cmath>
+
+#include "app/world.h"
+#include "fx/physics_dt.h"
+#include "platform/clock.h"
+#include "platform/window_geometry.h"
+#include "render/blocks.h"
+#include "render/gl.h"
+#include "render/hud.h"
+#include "render/scene.h"
+#include "render/texture.h"
+#include "settings/options.h"
+
+void WORLD::draw_frame() {
+  const std::uint32_t now = monotonicMs();
+  FrameView view;
+  view.frameDt = lastFrameMs == 0 ? 0.0f : static_cast<float>(now - lastFrameMs) * 0.001f;
+  lastFrameMs = now;
+  frame_context();
+  frame_clear();
+  frame_pick_ray();
+  frame_view();
+  view.width = width;
+  view.height = height;
+  frame_sky(view);
+  frame_mouse_play(view);
+  frame_arena(view);
+  frame_blob(view);
+  begin_2d();
+  frame_overlay_2d(view);
+  frame_hud(view);
+  frame_panels(view);
+  end_2d();
+  frame_capture(view);
+}
+
+// A fresh GL context (first frame, or after a resize) needs its defaults, and the first one the one-time loads.
+void WORLD::frame_context() {
+  if (gl_ready) return;
+  apply_scene_defaults(options, width, height);
+  // Only a size the next start can open with is remembered (a window stretched past the desktop is not).
+  if (storableWindowSize(width, height, desktopWidth, desktopHeight)) {
+    options.windowWidth = width;
+    options.windowHeight = height;
+  }
+  if (!resources_loaded) {
+    load_resources();
+    apply_scene_defaults(options, width, height);
+  }
+  trail.new_context(width, height);
+  menus.resize(width, height);
+  gl_ready = true;
+}
+
+// A clean frame with the light fixed in eye space.
+void WORLD::frame_clear() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLoadIdentity();
+  set_light_position();
+}
+
+// The pick ray in eye space, before the view moves the matrix: through the pointer, or the centre when grabbed.
+void WORLD::frame_pick_ray() {
+  if (options.grabInput)
+    pickRay = updatePickRay(width / 2, height / 2);
+  else
+    pickRay = updatePickRay(pointerX, pointerY);
+}
+
+// The view; its matrices are kept for picking and for projecting pop-up texts until the next frame.
+void WORLD::frame_view() {
+  const Arena& arena = session.arena;
+  if (camera)
+    camera->apply();
+  else
+    glTranslatef(0, 0, -defaultViewDistance(arena.rows, arena.columns));
+  glGetDoublev(GL_MODELVIEW_MATRIX, lastModelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, lastProjection);
+  glGetIntegerv(GL_VIEWPORT, lastViewport);
+}
+
+// Behind everything else.
+void WORLD::frame_sky(const FrameView& view) { stages.draw(DrawStage::Sky, view); }
+
+// Mouse play gets the events since the last frame with this frame's view, before the arena shows the result; then
+// the outline of the cell under the pointer.
+void WORLD::frame_mouse_play(const FrameView& view) {
+  const Arena& arena = session.arena;
+  MousePointer pointer;
+  pointer.x = options.grabInput ? width / 2 : pointerX;
+  pointer.y = options.grabInput ? height / 2 : pointerY;
+  float mv[16], hit[3];
+  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+  if (pickArenaPlane(pickRay, mv, hit)) {
+    const CellPick c = cellUnder(hit, arena.columns, arena.rows);
+    pointer.cell = GridPoint{c.column, c.row};
+  }
+  const bool mousePlays = !start_menu_mode && !session.paused && !arena.gameOver;
+  handOverMouse(session, input, pointer);
+  if (mousePlays) {
+    const MouseOutline outline = mouseOutline(input.mouse, arena);
+    if (outline.show)
+      drawCellOutline(outline.cell.column, outline.cell.row, arena.columns, arena.rows, options.showSky != 0,
+                      outline.wide, outline.red);
+  }
+  stages.draw(DrawStage::MousePlay, view);
+}
+
+// The arena between the trail of earlier frames and the trail's capture of this one.
+void WORLD::frame_arena(const FrameView& view) {
+  stages.draw(DrawStage::BeforeArena, view);
+  ArenaView arenaView;
+  arenaView.options = &options;
+  arenaView.players = options.players;
+  arenaView.gameStyle = options.gameStyle;
+  arenaView.paused = session.paused;
+  arenaView.skyDrawn = sky.shown();
+  arenaView.billboards = &billboards;
+  draw_arena(session.arena, arenaView);
+  arenaDrawn = arenaDrawn || (!session.paused && session.arena.rows > 0);
+  stages.draw(DrawStage::Arena, view);
+  stages.draw(DrawStage::AfterArena, view);
+}
+
+// In front of the arena, after it, so that it reflects a finished scene.
+void WORLD::frame_blob(const FrameView& view) { stages.draw(DrawStage::Blob, view); }
+
+// The 2D layer's back: camera overlay, and the title and log behind the start menu's demo.
+void WORLD::frame_overlay_2d(const FrameView& view) {
+  if (camera) camera->draw_overlay(width, height);
+  if (options.computerSpeed != 0) {
+    title.draw(width, height);
+    console.draw(width, height);
+  } else {
+    // Not shown, but still passed on: the collected log would otherwise grow for the whole WORLD and never reach
+    // the terminal.
+    console.forward();
+  }
+  stages.draw(DrawStage::Overlay2D, view);
+}
+
+// The head-up texts over the scene, pop-ups over those.
+void WORLD::frame_hud(const FrameView& view) {
+  const Arena& arena = session.arena;
+  // The pause text stays off the menus: it shows only while they are hidden.
+  draw_hud(bigFont, arena.stats, arena.level, session.paused && !menus.screens_active(), width, height);
+  // Pop-ups move once per drawn frame by the last physics step.
+  draw_popups(bigFont, popups, physics_dt);
+  if (options.computerSpeed != 0) draw_logo(gameTextures().names[kTexLogo]);
+  stages.draw(DrawStage::Hud, view);
+}
+
+// Panels that take input are drawn last, on top of everything.
+void WORLD::frame_panels(const FrameView& view) {
+  stages.draw(DrawStage::Panels, view);
+  if (resources_loaded) {
+    menus.draw_screens(width, height);
+    menus.draw_tree(builtinFont, width, height);
+  }
+  stages.draw(DrawStage::Menus, view);
+  if (options.computerSpeed != 0)
+    draw_statistics_panel(bigFont, builtinFont, session.arena.stats, options, width, height);
+  // The dialogs over everything: they hold the input while open.
+  if (resources_loaded) menus.draw_dialogs(builtinFont);
+}
+
+// The finished frame, read back by whoever records it.
+void WORLD::frame_capture(const FrameView& view) { stages.draw(DrawStage::Capture, view); }

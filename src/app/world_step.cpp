@@ -1,0 +1,92 @@
+// WORLD::physics_step: one step of physics_dt seconds through the step stages, in order.
+#include "app/world.h"
+#include "fx/physics_dt.h"
+
+void WORLD::physics_step() {
+  step_title();
+  step_highscore_view();
+  step_menu_system();
+  step_game();
+  step_audio();
+  step_billboards();
+  step_console();
+  step_screens();
+  step_camera();
+  step_trail();
+  step_sky();
+}
+
+// First, so that a title fading out with a new game is already moving in the step that starts it.
+void WORLD::step_title() {
+  title.step(physics_dt);
+  stages.step(StepStage::Title, physics_dt);
+}
+
+// Before the menus: the view is drawn over them while open.
+void WORLD::step_highscore_view() { stages.step(StepStage::HighscoreView, physics_dt); }
+
+// Before the game, so that a menu choice made this step is in force for the game's step.
+void WORLD::step_menu_system() {
+  if (resources_loaded) menus.tick_menu_system();
+  // A pad came or went: the key configuration's device text follows.
+  if (joysticks.changes() != joystickChanges) {
+    joystickChanges = joysticks.changes();
+    menus.devices_changed(currentDeviceSummary(joysticks));
+  }
+  stages.step(StepStage::MenuSystem, physics_dt);
+}
+
+// The game itself; a finished game hands the screen back to the start menu, a finished demo starts the next.
+void WORLD::step_game() {
+  if (game_running) {
+    const std::int64_t now = clockMs();
+    stepGame(session, now, now);
+  }
+  if (!start_menu_mode && !menus.screens.visible && gameFinished(session)) {
+    menus.show_start_menu();
+    title.restart();
+  }
+  // The demo behind the start menu plays on: its game over is followed by a new demo game.
+  if (start_menu_mode && gameFinished(session)) {
+    session.demo = true;
+    newGame(session, clockMs(), clockMs());
+  }
+  stages.step(StepStage::Game, physics_dt);
+}
+
+// After the game, which has just asked for this step's sounds.
+void WORLD::step_audio() {
+  audio.updateMusic();
+  audio.updateSounds();
+  stages.step(StepStage::Audio, physics_dt);
+}
+
+// After the game, which has just started this step's bursts.
+void WORLD::step_billboards() {
+  billboards_tick(billboards, physics_dt);
+  stages.step(StepStage::Billboards, physics_dt);
+}
+
+// The log console fades while nothing new is written.
+void WORLD::step_console() {
+  console.fade(physics_dt);
+  stages.step(StepStage::Console, physics_dt);
+}
+
+// The screens fade after the game, which may just have brought them back.
+void WORLD::step_screens() {
+  menus.step_screens(physics_dt);
+  stages.step(StepStage::Screens, physics_dt);
+}
+
+// The camera follows last, so it moves towards where everything now is.
+void WORLD::step_camera() {
+  if (camera) camera->tick(physics_dt);
+  stages.step(StepStage::Camera, physics_dt);
+}
+
+// The motion-blur trail ages its entries after the scene moved.
+void WORLD::step_trail() { stages.step(StepStage::Trail, physics_dt); }
+
+// The sky turns slowly; nothing depends on it.
+void WORLD::step_sky() { stages.step(StepStage::Sky, physics_dt); }

@@ -1,0 +1,129 @@
+#include "menu/glm_learn.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <utility>
+
+#include "fx/physics_dt.h"
+#include "menu/glm_input.h"
+
+namespace {
+const GlmColor kDialogBase{0, 0.4f, 0, 1};
+constexpr int kAxisThreshold = 8000;
+}  // namespace
+
+Glm_Widget_Learn::Glm_Widget_Learn(const std::string& text, std::function<void(const InputEvent&)> cb)
+    : captured(unboundInput()), prompt(text), callback(std::move(cb)) {
+  baseColor = kDialogBase;
+  ok.parent = cancel.parent = this;
+  ok.action = [this] { close(true); };
+  cancel.action = [this] { close(false); };
+}
+
+void Glm_Widget_Learn::show(bool v) {
+  Glm_Widget_Box::show(v);
+  ok.show(v);
+  cancel.show(v);
+}
+
+void Glm_Widget_Learn::close(bool deliver) {
+  if (!visible) return;
+  _deliver = deliver;
+  show(false);
+}
+
+void Glm_Widget_Learn::tick() {
+  Glm_Widget_Box::tick();
+  ok.tick();
+  cancel.tick();
+  phase += 3 * std::numbers::pi_v<float> * physics_dt;
+  if (phase > 2 * std::numbers::pi_v<float>) phase -= 2 * std::numbers::pi_v<float>;
+  cursorColor = Glm_Widget_Input::pulse_color(phase, 3);
+  if (_deliver && !_called) {
+    _called = true;
+    if (callback) callback(captured);
+  }
+}
+
+bool Glm_Widget_Learn::capturable(const MediaEvent& e) {
+  switch (e.type) {
+    case media_event::KeyDown:
+    case media_event::MouseButtonDown:
+    case media_event::JoyButtonDown:
+      return true;
+    case media_event::JoyAxisMotion:
+      return std::abs(static_cast<int>(e.jaxis.value)) > kAxisThreshold;
+    default:
+      return false;
+  }
+}
+
+void Glm_Widget_Learn::on_event(MediaEvent& e) {
+  if (!visible) return;
+  if (isKeyDown(e, keys::Escape)) {
+    if (captured.kind == 0) {
+      close(false);
+    } else {
+      captured = unboundInput();
+      capturedName.clear();
+      relayout = true;
+    }
+    e.type = media_event::NoEvent;
+    return;
+  }
+  if (isKeyDown(e, keys::Return)) {
+    close(true);
+    e.type = media_event::NoEvent;
+    return;
+  }
+  ok.release_if_left(e);
+  cancel.release_if_left(e);
+  ok.on_event(e);
+  cancel.on_event(e);
+  if (!capturable(e)) return;
+  captured = inputFromEvent(e);
+  capturedName = describeInput(captured);
+  relayout = true;
+}
+
+void Glm_Widget_Learn::layout(const GlmMetrics& m) {
+  const float L = m.lineHeight();
+  const float margin = 1.3f * L;
+  const float half = std::ceil(L / 2);
+  for (Glm_Item_Base* b : {&ok, &cancel}) {
+    b->measure(m);
+    b->h = 2 * L;
+    b->radius = 2 * L / 3;
+    b->w = 2 * b->radius + b->textW;
+  }
+  const float buttonsW = ok.w + half + cancel.w;
+  const float inner = std::max({m.textWidth(prompt), m.textWidth(capturedName) + 4, buttonsW, 14 * L});
+  w = 2 * margin + inner;
+  h = 2 * margin + 2 * L + half + 2 * L;
+  centre_on_parent();
+  x = std::round(x);
+  y = std::round(y);
+  ok.x = std::round(x + (w - buttonsW) / 2);
+  cancel.x = ok.x + ok.w + half;
+  ok.y = cancel.y = y + margin;
+  relayout = false;
+}
+
+void Glm_Widget_Learn::draw(GlmPainter& painter, float alpha) {
+  layout(painter);
+  draw_box(painter, alpha);
+  if (!grown()) return;
+  const float L = painter.lineHeight();
+  const float a = alpha * color.a;
+  const float left = std::round(x + 1.3f * L);
+  const float top = y + h - 1.3f * L;
+  painter.text(left, std::round(top - L), prompt, GlmColor{1, 1, 1, a});
+  const float nameY = std::round(top - 2 * L);
+  painter.text(left, nameY, capturedName, GlmColor{1, 1, 0.6f, a});
+  const float cx = left + painter.textWidth(capturedName) + 2;
+  painter.polygon({{cx, nameY}, {cx + 2, nameY}, {cx + 2, nameY + L}, {cx, nameY + L}}, withAlpha(cursorColor, alpha));
+  ok.draw(painter, alpha);
+  cancel.draw(painter, alpha);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "input/input_event.h"
+#include "menu/glm_item.h"
+
+// The dialog that learns a binding: it shows a prompt, captures the next key press, mouse-button press,
+// joystick-button press or joystick axis pushed beyond -8000..8000 (hats are not captured: a stored binding has no
+// hat kind) and shows its name. Return or "ok" closes it and hands the captured event to the callback (in the next
+// tick); Escape clears the capture, or closes the widget when nothing is captured; "cancel" closes it.
+class Glm_Widget_Learn : public Glm_Widget_Box {
+ public:
+  Glm_Widget_Learn(const std::string& prompt, std::function<void(const InputEvent&)> callback);
+
+  void show(bool visible) override;
+  void tick() override;
+  void draw(GlmPainter& painter, float alpha) override;
+  void on_event(MediaEvent& event) override;
+
+  void layout(const GlmMetrics& metrics);
+  // Closes the widget; with `deliver` the callback gets the captured event in the next tick.
+  void close(bool deliver);
+  // Whether an event is one the widget captures.
+  static bool capturable(const MediaEvent& event);
+
+  InputEvent captured;
+  std::string capturedName;
+  std::string prompt;
+  Glm_Item_Base ok{"ok"}, cancel{"cancel"};
+  bool relayout = true;
+  float phase = 0;
+  GlmColor cursorColor{1, 1, 1, 0};
+  std::function<void(const InputEvent&)> callback;
+
+ private:
+  bool _deliver = false;
+  bool _called = false;
+};

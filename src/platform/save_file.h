@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "s/save_file.h"
+
+// The system side of saving a player's file (the headless code receives these as SaveFileFn and MoveAsideFn).
+
+// Saves `bytes` as the whole file at `path`: a unique temporary file is created exclusively in the target's
+// folder (a link planted at a temporary name is never followed), given the existing file's mode (0600 for a new
+// file: it holds names and e-mail addresses), written with every write checked, synced to the disk and renamed
+// over the target; then the folder is synced. A link at `path` is followed to its target, so the link stays.
+// When the folder takes no new file but the existing file is writable, the file is overwritten in place without
+// truncating it first, synced, and a line says that the save was not atomic (outcome.atomic false). On failure
+// the old file is unchanged and outcome.reason says what failed and why, in the system's words.
+SaveOutcome saveFileSafely(const std::filesystem::path& path, std::string_view bytes);
+
+// Moves the file at `path` (a link's target) to the first free unreadableFileName beside it, never replacing an
+// existing file. A missing file counts as moved (ok with an empty movedTo). A folder or other non-regular file is
+// not moved.
+MoveAsideOutcome moveFileAside(const std::filesystem::path& path);
