@@ -166,3 +166,14 @@ void Sdl_Glm::handle_event(MediaEvent& e) {
   Sdl_Gl_Window::handle_event(e);
   restore_y(e, old);
 }
+
+bool Sdl_Gl_Window::out_of_sight() const {
+  if (window == nullptr) return false;
+  return (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
+int Sdl_Gl_Window::refresh_rate() const {
+  SDL_DisplayMode mode{};
+  if (window == nullptr || SDL_GetWindowDisplayMode(window, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
