@@ -55,9 +55,16 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
         world->physics_step();
         ++steps;
       }
-      world->draw_frame();
-      world->swap_buffers();
-      if (world->arenaDrawn && !firstArenaFrameLogged) {
+      const std::uint32_t frameStartMs = monotonicMs();
+      // A minimised or hidden window draws nothing (no one would see it) and sleeps; the game and the music go on.
+      const bool drawn = !world->out_of_sight();
+      if (drawn) {
+        world->draw_frame();
+        world->swap_buffers();
+      }
+      // What the first frame did not need loads after it, a step a frame: the audio device, each effect, the music.
+      world->audio.loadNext();
+      if (drawn && world->arenaDrawn && !firstArenaFrameLogged) {
         // For the start-up benchmark: when the first frame with the arena was on screen (wall clock, and since the
         // process started).
         firstArenaFrameLogged = true;
@@ -66,8 +73,14 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
                 .count();
         logInfo("\nfirst frame with the arena at ", wall, " (", monotonicMs(), " ms after start)");
       }
-      if (!options.hogCpu) SDL_Delay(10);
-      ++frames;
+      if (!drawn) {
+        SDL_Delay(FramePacing::kHiddenSleepMs);
+      } else if (!options.hogCpu) {
+        // Paced to the display (the start menu to 30 frames per second), never less than the 10 ms sleep.
+        const bool startMenu = world->start_menu_mode && world->menus.screens_active();
+        SDL_Delay(FramePacing::sleepMs(frameStartMs, monotonicMs(), world->refresh_rate(), startMenu));
+      }
+      if (drawn) ++frames;
       const std::uint32_t nowMs = monotonicMs();
       if (captionDue(nowMs, captionStamp)) {
         captionStamp = nowMs;

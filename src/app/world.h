@@ -103,7 +103,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   unsigned joystickChanges = 0;  // the joystick list's hot-plug count that the menus last heard of
   TitleOverlay title;
   JoystickList joysticks;
-  AudioSystem audio;  // sound effects and music; initAudio while the resources load
+  AudioSystem audio;  // sound effects and music; loaded a step a frame once the first frames show
   SkySubsystem sky;
   TrailSubsystem trail;
   BlobSubsystem blob;
@@ -160,7 +160,9 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void frame_capture(const FrameView& view);
 
   void load_resources();
+  // Draws the loading console at once, at most every 50 ms (a swap costs more than most loading steps).
   void show_console_now();
+  std::uint32_t consoleShownMs = 0;
   void apply_input_reply(GameInputReply reply);
   void queue_mouse_event(const MediaEvent& event);
   MousePointer pointer_at(int x, int yFromTop) const;

@@ -178,3 +178,14 @@ std::vector<WindowSize> fullscreenModes() {
   }
   return modes;
 }
+
+bool Sdl_Gl_Window::out_of_sight() const {
+  if (window == nullptr) return false;
+  return (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
+int Sdl_Gl_Window::refresh_rate() const {
+  SDL_DisplayMode mode{};
+  if (window == nullptr || SDL_GetWindowDisplayMode(window, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}

@@ -33,6 +33,10 @@ class Sdl_Gl_Window {
   // Carries out a resize to (w, h), raised to at least 200 x 200.
   void resize(int w, int h);
   bool input_grabbed() const;
+  // Minimised or hidden (unmapped): nothing drawn would be seen.
+  bool out_of_sight() const;
+  // The refresh rate of the window's display in Hz; 0 when the display reports none.
+  int refresh_rate() const;
   void grab_input(bool on);
 
   int x = 0, y = 0;
