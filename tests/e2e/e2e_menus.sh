@@ -72,7 +72,7 @@ start_game() {
       xdotool mousemove --window "$F" 80 189 click 1
       sleep 1
     fi
-    W=$(xdotool search --pid "$pid" --name ' fps:' 2> /dev/null | head -1)
+    W=$(xdotool search --all --pid "$pid" --name ' fps:' 2> /dev/null | head -1)
     [ -n "$W" ] && break
     kill -0 "$pid" 2> /dev/null || fail "the game ended at start-up"
     sleep 0.1
@@ -154,8 +154,8 @@ sleep 1
 keys Return
 sleep 3  # the title fades out
 # The landing marker at the bottom of the (still empty) arena has the falling piece's shape and stays put while
-# the piece falls; "k" turns the piece and with it the marker. So: two frames without a key show the same marker,
-# and the frame after "k" another one. (The log console above is left out: it scrolls on its own.) An O piece turns
+# the piece falls; "k" turns the piece and with it the marker. So: two frames without a key show (nearly) the same
+# marker, and the frame after "k" clearly another one. (The log console above is left out: it scrolls on its own.) An O piece turns
 # into itself, and a piece may lock in between: then the piece is dropped and the next one tried.
 marker_change() {
   compare -metric AE -fuzz 15% -extract 290x110+400+425 "$OUT/$1.png" "$OUT/$2.png" null: 2>&1 | sed 's/[^0-9].*//'
@@ -171,7 +171,8 @@ for attempt in 1 2 3 4 5 6; do
   still=$(marker_change fall_1 fall_2)
   moved=$(marker_change fall_2 turned)
   echo "attempt $attempt: marker pixels changed without a key: $still, after k: $moved"
-  if [ "${still:-1}" -lt 40 ] && [ "${moved:-0}" -gt 300 ]; then
+  # The sky and the effects behind the arena move a little on their own: the turn must change clearly more.
+  if [ "${moved:-0}" -gt $(( 3 * ${still:-100000} + 300 )) ]; then
     turned=yes
     cp "$OUT/fall_2.png" "$OUT/arena_before_k.png"
     cp "$OUT/turned.png" "$OUT/arena_after_k.png"
