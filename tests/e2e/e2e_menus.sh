@@ -163,10 +163,10 @@ marker_change() {
 turned=no
 for attempt in 1 2 3 4 5 6; do
   shot fall_1
-  sleep 1
+  sleep 0.4
   shot fall_2
   keys k
-  sleep 0.6
+  sleep 0.5
   shot turned
   still=$(marker_change fall_1 fall_2)
   moved=$(marker_change fall_2 turned)
@@ -178,8 +178,9 @@ for attempt in 1 2 3 4 5 6; do
     cp "$OUT/turned.png" "$OUT/arena_after_k.png"
     break
   fi
-  keys space space  # a hard drop; the next piece comes in at the top
-  sleep 1
+  # Off to one side and dropped, so that the middle stays low; the next piece comes in at the top.
+  if [ $((attempt % 2)) -eq 1 ]; then keys Left Left Left Left space space; else keys Right Right Right Right space space; fi
+  sleep 0.8
 done
 [ "$turned" = yes ] || fail "\"k\" did not turn the piece"
 
