@@ -72,6 +72,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void playMenuSound(SoundEffect effect) override { playSound(effect, 1.0f); }
   void openOptionsDialog() override;
   bool openHighscores() override;
+  bool highscoresShown() const override;
   void checkForUpdates() override;
   void visitHomepage() override;
   std::string refreshDevices() override;

@@ -25,6 +25,8 @@ void WORLD::openOptionsDialog() {
 
 bool WORLD::openHighscores() { return highscores && highscores->openHighscores(); }
 
+bool WORLD::highscoresShown() const { return highscores && highscores->shown(); }
+
 void WORLD::checkForUpdates() {
   if (highscores) highscores->checkForUpdates();
 }

@@ -6,6 +6,7 @@
 #include "menu/glm_painter_gl.h"
 #include "render/font.h"
 #include "rules/game_style.h"
+#include "s/version.h"
 #include "settings/options.h"
 
 const char* const kWelcomeText =
@@ -16,7 +17,6 @@ const char* const kWelcomeText =
     "drops, right mouse button rotates.\n\t\tscroll wheel rotates too.";
 
 namespace {
-constexpr const char* kGameVersion = "0.7";
 constexpr int kPlayerCount = 4;
 
 bool isMouseEvent(const MediaEvent& e) {
@@ -47,7 +47,7 @@ std::string aboutText() {
              "Music, sounds, pictures and font were made\n"
              "for this game.\n\n"
              "you are playing Cubelune Version: ") +
-         kGameVersion;
+         kProgramVersionText;
 }
 
 int playersOfStyle(const Options& o, int style) {
@@ -102,8 +102,11 @@ void build_menus(GameMenus& menus, MenuHost& host, Options& options) {
   root->add(hideItem("quit", r, [&host] { host.quit(); }));
 
   extras->add(std::make_shared<Glm_Menu_Item_Submenu>("> options", e, optionsMenu, r));
-  extras->add(hideItem("highscores", e, [&host, e] {
-    if (!host.openHighscores()) e->show(true);
+  extras->add(hideItem("highscores", e, [&menus, &host, e] {
+    if (host.openHighscores())
+      menus._highscoresOpened = true;
+    else
+      e->show(true);
   }));
   extras->add(plainItem("check for updates", [&host] { host.checkForUpdates(); }));
   extras->add(plainItem("visit homepage", [&host] { host.visitHomepage(); }));
@@ -222,6 +225,11 @@ void GameMenus::tick_menu_system() {
   // The tree follows the start menu: it comes when the screens show it and steps aside when they leave it. Only on
   // those changes, so that an entry that hid its own menu (the highscore view) is not overruled.
   const bool wanted = screens.visible && screens.page == Screens::Page::StartMenu;
+  // The highscore view that "highscores" opened has closed: its menu comes back.
+  if (_highscoresOpened && !_host->highscoresShown()) {
+    _highscoresOpened = false;
+    if (wanted) show_tree();
+  }
   if (wanted != _treeWanted) {
     _treeWanted = wanted;
     if (wanted)

@@ -24,6 +24,8 @@ class MenuHost {
   virtual void openOptionsDialog() = 0;  // "OPTIONS" of the start menu
   // extras: "highscores"; false when no view opened (the extras menu then stays open).
   virtual bool openHighscores() = 0;
+  // Whether the view that "highscores" opened still shows (the extras menu comes back when it closes).
+  virtual bool highscoresShown() const { return false; }
   virtual void checkForUpdates() = 0;  // extras: "check for updates"
   virtual void visitHomepage() = 0;    // extras: "visit homepage"
   // Closes and reopens the joysticks; returns the key configuration's device text.
@@ -91,7 +93,8 @@ class GameMenus {
   bool tree_enabled() const;
   // The tree's place for the window size and its widest menu; the screens' text ends before it.
   void place_tree(int width, int height);
-  bool _treeWanted = true;  // the screens show the start menu
+  bool _treeWanted = true;         // the screens show the start menu
+  bool _highscoresOpened = false;  // "highscores" hid the extras for the highscore view
   MenuHost* _host = nullptr;
   Options* _options = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "s/version.h"
 #include "score/score_record.h"
 
 struct PlayerSettings;
@@ -14,9 +15,8 @@ struct PlayerSettings;
 // The game's side of the score server: configuration, the upload form and the version rule. The transfers
 // themselves are in online_curl.h.
 
-// The program's version, as uploaded and compared with the version file.
-constexpr double kProgramVersion = 0.7;
-// Its text: the default stream formatting of the number ("0.7").
+// The program's version (s/version.h), as uploaded and compared with the version file; its text: the default stream
+// formatting of the number ("0.7").
 std::string programVersionText();
 // The default stream formatting of a version read from the server ("1.3").
 std::string versionText(float version);

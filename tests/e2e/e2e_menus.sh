@@ -72,7 +72,7 @@ start_game() {
       xdotool mousemove --window "$F" 80 189 click 1
       sleep 1
     fi
-    W=$(xdotool search --pid "$pid" --name ' fps:' 2> /dev/null | head -1)
+    W=$(xdotool search --all --pid "$pid" --name ' fps:' 2> /dev/null | head -1)
     [ -n "$W" ] && break
     kill -0 "$pid" 2> /dev/null || fail "the game ended at start-up"
     sleep 0.1
@@ -154,8 +154,8 @@ sleep 1
 keys Return
 sleep 3  # the title fades out
 # The landing marker at the bottom of the (still empty) arena has the falling piece's shape and stays put while
-# the piece falls; "k" turns the piece and with it the marker. So: two frames without a key show the same marker,
-# and the frame after "k" another one. (The log console above is left out: it scrolls on its own.) An O piece turns
+# the piece falls; "k" turns the piece and with it the marker. So: two frames without a key show (nearly) the same
+# marker, and the frame after "k" clearly another one. (The log console above is left out: it scrolls on its own.) An O piece turns
 # into itself, and a piece may lock in between: then the piece is dropped and the next one tried.
 marker_change() {
   compare -metric AE -fuzz 15% -extract 290x110+400+425 "$OUT/$1.png" "$OUT/$2.png" null: 2>&1 | sed 's/[^0-9].*//'
@@ -163,22 +163,24 @@ marker_change() {
 turned=no
 for attempt in 1 2 3 4 5 6; do
   shot fall_1
-  sleep 1
+  sleep 0.4
   shot fall_2
   keys k
-  sleep 0.6
+  sleep 0.5
   shot turned
   still=$(marker_change fall_1 fall_2)
   moved=$(marker_change fall_2 turned)
   echo "attempt $attempt: marker pixels changed without a key: $still, after k: $moved"
-  if [ "${still:-1}" -lt 40 ] && [ "${moved:-0}" -gt 300 ]; then
+  # The sky and the effects behind the arena move a little on their own: the turn must change clearly more.
+  if [ "${moved:-0}" -gt $(( 3 * ${still:-100000} + 300 )) ]; then
     turned=yes
     cp "$OUT/fall_2.png" "$OUT/arena_before_k.png"
     cp "$OUT/turned.png" "$OUT/arena_after_k.png"
     break
   fi
-  keys space space  # a hard drop; the next piece comes in at the top
-  sleep 1
+  # Off to one side and dropped, so that the middle stays low; the next piece comes in at the top.
+  if [ $((attempt % 2)) -eq 1 ]; then keys Left Left Left Left space space; else keys Right Right Right Right space space; fi
+  sleep 0.8
 done
 [ "$turned" = yes ] || fail "\"k\" did not turn the piece"
 

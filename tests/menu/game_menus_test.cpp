@@ -20,7 +20,8 @@ namespace {
 
 struct FakeHost : MenuHost {
   std::vector<std::string> log;
-  bool highscoreView = false;
+  bool highscoreView = false;  // "highscores" opens a view
+  bool viewShown = false;      // and it still shows
   void startGame(int style, int level, bool demo) override {
     log.push_back("start " + std::to_string(style) + " " + std::to_string(level) + (demo ? " demo" : " play"));
   }
@@ -30,8 +31,10 @@ struct FakeHost : MenuHost {
   void openOptionsDialog() override { log.push_back("options dialog"); }
   bool openHighscores() override {
     log.push_back("highscores");
+    viewShown = highscoreView;
     return highscoreView;
   }
+  bool highscoresShown() const override { return viewShown; }
   void checkForUpdates() override { log.push_back("updates"); }
   void visitHomepage() override { log.push_back("homepage"); }
   std::string refreshDevices() override { return "* Keyboard\n* Joysticks: 0"; }
@@ -185,6 +188,10 @@ TEST_F(MenusFixture, ExtrasCallTheirHooks) {
   host.highscoreView = true;
   click(itemOf(extras, "highscores"));
   EXPECT_EQ(extras.visible, 0);
+  // When the view closes, the extras come back.
+  host.viewShown = false;
+  settle();
+  EXPECT_EQ(extras.visible, 1);
 }
 
 TEST_F(MenusFixture, CoopGameWithAnUnboundPlayerAsksFirst) {
