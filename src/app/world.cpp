@@ -108,6 +108,10 @@ void WORLD::load_resources() {
         title.restart();
       });
   highscores->setFont(&builtinFont);
+  // The menu entry "highscores" hid its menu for the screen: it comes back when the screen closes.
+  highscores->onClosed = [this] {
+    if (menus.root && menus.root->active && menus.screens.visible) menus.root->active->show(true);
+  };
   highscores->screen.nameInput.clipboard = &clipboard;
   session.results = &highscores->table;
   stages.add(EventStage::HighscoreView, *highscores);
