@@ -2,7 +2,7 @@
 # End-to-end: highscores through the real game under Xvfb, driven by xdotool as a player would.
 #   1. A Classic game played to its end by dropping every piece straight down; the highscore screen opens with the
 #      name input holding the stored name; the player types a new one, Return closes the screen; "highscore.dat"
-#      and "highscore.html" hold the named record.
+#      and "highscore.html" hold the named record. No server is configured: the upload is not offered (one log line).
 #   2. A second run, against a score server of the project's own that never answers: the menu's "highscores"
 #      shows the record (read back with OCR); "check for updates" ends at the time-out with libcurl's code in a
 #      message box, and the window kept drawing meanwhile (the frame counter in the caption stayed up).
@@ -138,6 +138,8 @@ sleep 1
 import -window "$W" "$OUT/named.png"
 xdotool key Return
 wait_for out1.txt "highscores saved to" 30 || fail "no highscores saved after Return"
+# No server is configured in this run: the upload is not offered, and the log says so once.
+[ "$(grep -c "no score server is configured" out1.txt)" -eq 1 ] || fail "expected one line about the missing server"
 sleep 1
 import -window "$W" "$OUT/closed.png"
 stop_game
