@@ -4,18 +4,31 @@
 
 #include "app/world.h"
 #include "platform/display_check.h"
+#include "platform/launcher_entry.h"
 #include "platform/own_file.h"
 #include "platform/save_file.h"
+#include "platform/storage_paths.h"
 #include "res/integrity.h"
 #include "res/resource_pack.h"
 #include "s/log.h"
+#include "s/version.h"
 #include "score/online_curl.h"
 #include "settings/options.h"
+#include "settings/options_dialog_fltk.h"
 #include "settings/options_file.h"
 
 namespace {
 // The options record lives for the whole process and is filled with its defaults before main runs.
 Options gOptions = defaultOptions();
+// Without a valid options file the player first picks the presets, before any game window opens. Its "OK" asks
+// for a restart, which here only ends the dialog: the first WORLD is built with the chosen presets either way.
+void runFirstStart(OptionsDialog& dialog) {
+  if (!gOptions.usingDefaults) return;
+  OptionsDialogServices services;
+  services.requestRestart = [] { restart_requested = true; };
+  dialog.setServices(std::move(services));
+  dialog.showFirstStartDialog();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,14 +43,21 @@ int main(int argc, char** argv) {
     logFlush();
     return 1;
   }
-  const OptionsLoadResult optionsFile = loadOptions(gOptions, optionsPathFor(name), moveFileAside);
+  const StorageFolders storage = chooseStorageFolders(storageEnvironmentFor(name));
+  if (!storage.logLine.empty()) logInfo(storage.logLine);
+  prepareStorageFolders(storage);
+  const OptionsLoadResult optionsFile = loadOptions(gOptions, storage.optionsFile, moveFileAside);
+  // The options are read first, so the player's stored choice decides whether the launcher entry is refreshed.
+  if (gOptions.createShortcut) createDesktopShortcut(kProgramTitle, name);
   std::string startNotice = defaultsNotice(optionsFile);
+  OptionsDialog dialog(gOptions);
+  runFirstStart(dialog);
   // Once per process: uploads and version checks fail (and say so) when this did not work.
   initNetwork();
   WorldOutcome outcome;
   do {
     restart_requested = false;
-    outcome = run_world(gOptions, gameResourcePack(), name, optionsFile, startNotice);
+    outcome = run_world(gOptions, gameResourcePack(), name, storage, optionsFile, startNotice, &dialog);
     startNotice.clear();
   } while (restart_requested && outcome.video);
   SDL_Quit();

@@ -5,6 +5,7 @@
 #include "audio/pack_resources.h"
 #include "input/input_event.h"
 #include "platform/clock.h"
+#include "render/blocks.h"
 #include "render/gl.h"
 #include "render/scene.h"
 #include "render/texture.h"
@@ -22,15 +23,19 @@ namespace {
 const char* const kBigFont = "data/font/verdana_50pt_bold_32bit.tga";
 }
 
-WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe)
+WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe, const StorageFolders& folders)
     : Sdl_Glm(0, 0, opts.windowWidth, opts.windowHeight, "", opts.fullscreen != 0),
       options(opts),
       pack(p),
       executable_path(exe),
+      storage(folders),
       audio(opts, packAudioResources(p, [this] { show_console_now(); })),
       sky(opts),
       trail(opts),
-      blob(opts, sky.sky) {
+      blob(opts, sky.sky),
+      recording(opts, *this, folders.recordingFolder) {
+  stages.add(EventStage::HotKeys, recording);
+  stages.add(DrawStage::Capture, recording);
   session.options = &options;
   session.events = this;
   session.billboards = &billboards;
@@ -51,11 +56,15 @@ WORLD::~WORLD() {
   logInfo("\nworld free'd");
   camera.reset();
   free_textures();
+  release_block_geometry();
 }
 
 std::int64_t WORLD::clockMs() const { return static_cast<std::int64_t>(monotonicMs()); }
 
 void WORLD::show_console_now() {
+  const std::uint32_t now = monotonicMs();
+  if (consoleShownMs != 0 && now - consoleShownMs < 50) return;
+  consoleShownMs = now;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   begin_2d();
   console.draw(width, height);
@@ -101,12 +110,12 @@ void WORLD::load_resources() {
   }
   menus.setup(*this, options, &bigFont, width, height);
   menus.system.clipboard = &clipboard;
-  // The highscores beside the options file: found again whatever folder the game was started from.
-  highscores =
-      std::make_unique<HighscoreView>(options, optionsPathFor(executable_path).parent_path(), menus.system, [this] {
-        menus.show_start_menu();
-        title.restart();
-      });
+  // The highscores in the player's data folder (beside the program when run from the build folder), so they are
+  // found again whatever folder the game was started from.
+  highscores = std::make_unique<HighscoreView>(options, storage.dataFolder, menus.system, [this] {
+    menus.show_start_menu();
+    title.restart();
+  });
   highscores->setFont(&builtinFont);
   // The menu entry "highscores" hid its menu for the screen: it comes back when the screen closes.
   highscores->onClosed = [this] {
@@ -120,7 +129,8 @@ void WORLD::load_resources() {
   stages.add(DrawStage::Menus, *highscores);
   // The device name field may lack its terminator in a damaged options file.
   const char* device = options.audioDevice;
-  audio.initAudio(std::string(device, std::find(device, device + sizeof(options.audioDevice), '\0')));
+  // The sounds and the music load while the first frames show (run_world asks for a step after each frame).
+  audio.initAudioDeferred(std::string(device, std::find(device, device + sizeof(options.audioDevice), '\0')));
   resources_loaded = true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/frame_timing.h"
 #include "app/highscore_view.h"
+#include "app/recording.h"
 #include "app/scene_extras.h"
 #include "app/subsystem.h"
 #include "audio/audio_system.h"
@@ -18,6 +19,7 @@
 #include "platform/clipboard.h"
 #include "platform/joystick.h"
 #include "platform/sdl_gl_window.h"
+#include "platform/storage_paths.h"
 #include "render/camera.h"
 #include "render/font.h"
 #include "render/log_console.h"
@@ -27,6 +29,7 @@
 #include "settings/options_file.h"
 
 struct Options;
+class OptionsDialog;
 class ResourcePack;
 
 // Process-wide: set by settings paths to end the current WORLD and build a new one.
@@ -42,7 +45,7 @@ extern const char* const kSiteLabel;
 //   draw_frame    app/world_frame.cpp    one per draw stage
 class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
  public:
-  WORLD(Options& options, ResourcePack& pack, const std::string& executablePath);
+  WORLD(Options& options, ResourcePack& pack, const std::string& executablePath, const StorageFolders& storage);
   ~WORLD() override;
 
   void on_draw() override { draw_frame(); }
@@ -78,6 +81,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   Options& options;
   ResourcePack& pack;
   std::string executable_path;
+  StorageFolders storage;  // where the options, highscores and recordings go
   bool resources_loaded = false;
   bool game_running = true;
   bool start_menu_mode = true;
@@ -99,10 +103,12 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   unsigned joystickChanges = 0;  // the joystick list's hot-plug count that the menus last heard of
   TitleOverlay title;
   JoystickList joysticks;
-  AudioSystem audio;  // sound effects and music; initAudio while the resources load
+  AudioSystem audio;  // sound effects and music; loaded a step a frame once the first frames show
   SkySubsystem sky;
   TrailSubsystem trail;
   BlobSubsystem blob;
+  OptionsDialog* optionsDialog = nullptr;  // the process's options dialog, opened by "OPTIONS"; may be null
+  Recording recording;  // F12: the window into outputN.avi
 
   // Pointer and picking.
   int pointerX = 0, pointerY = 0;  // window pixels, y from the top
@@ -154,7 +160,9 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void frame_capture(const FrameView& view);
 
   void load_resources();
+  // Draws the loading console at once, at most every 50 ms (a swap costs more than most loading steps).
   void show_console_now();
+  std::uint32_t consoleShownMs = 0;
   void apply_input_reply(GameInputReply reply);
   void queue_mouse_event(const MediaEvent& event);
   MousePointer pointer_at(int x, int yFromTop) const;
@@ -166,8 +174,10 @@ struct WorldOutcome {
   bool optionsSaved = true;  // false: the options could not be saved at its end (the message said why)
 };
 
-// One WORLD lifetime (app/run_world.cpp): build, loop, save the options, tear down. `optionsFile` is what start-up
-// found at the options file (a file that was not loaded is not saved over); `startNotice`, when given, goes into the
-// log console as soon as it shows.
+// One WORLD lifetime (app/run_world.cpp): build, loop, save the options (to `storage.optionsFile`), tear down.
+// `optionsFile` is what start-up found at the options file (a file that was not loaded is not saved over);
+// `startNotice`, when given, goes into the log console as soon as it shows. `dialog`, when given, gets one toolkit
+// turn per frame and reaches this WORLD while it runs.
 WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& executablePath,
-                       const OptionsLoadResult& optionsFile, const std::string& startNotice = {});
+                       const StorageFolders& storage, const OptionsLoadResult& optionsFile,
+                       const std::string& startNotice = {}, OptionsDialog* dialog = nullptr);

@@ -3,6 +3,7 @@
 #include "app/world.h"
 #include "platform/joystick.h"
 #include "settings/options.h"
+#include "settings/options_dialog_fltk.h"
 #include "settings/options_file.h"
 
 void WORLD::resumeGame() {
@@ -11,13 +12,15 @@ void WORLD::resumeGame() {
 }
 
 void WORLD::openOptionsDialog() {
+  if (optionsDialog != nullptr && optionsDialog->showOptions()) return;
+  // No dialog window can be shown (no display for the toolkit): say where the settings are.
   menus.system.message_box(
-      "The options dialog is not part of this build yet.\n\n"
+      "The options dialog cannot open here.\n\n"
       "Music, sound effects and visual effects can be switched\n"
       "in the menu: \"> extras\", \"> options\".\n"
       "Keys are set under \"CONTROLS\".\n\n"
-      "The settings are kept in " +
-      optionsPathFor(executable_path).filename().string());
+      "The settings are kept in\n" +
+      storage.optionsFile.string());
 }
 
 bool WORLD::openHighscores() { return highscores && highscores->openHighscores(); }

@@ -6,9 +6,12 @@
 #include "s/save_file.h"
 #include "settings/options.h"
 
-// The options file: a byte-for-byte image of the Options record, named after the program file with ".dat".
+// The options file: a byte-for-byte image of the Options record, named after the program file with ".dat". It lives
+// beside the program, or in `folder` when one is given (an installed game keeps it in the user's configuration
+// folder, see platform/storage_paths.h).
 
-std::filesystem::path optionsPathFor(const std::filesystem::path& programFile);
+std::filesystem::path optionsPathFor(const std::filesystem::path& programFile,
+                                     const std::filesystem::path& folder = {});
 
 // What loading found, which decides whether the file may later be saved over and what start-up tells the player.
 struct OptionsLoadResult {

@@ -292,6 +292,8 @@ TEST(SaveOptions, AFailedSaveSaysWhyAndKeepsTheOldFile) {
 TEST(OptionsFile, PathIsProgramFilePlusDat) {
   EXPECT_EQ(optionsPathFor("/opt/game/cubelune").string(), "/opt/game/cubelune.dat");
   EXPECT_EQ(optionsPathFor("cubelune.exe").string(), "cubelune.exe.dat");
+  EXPECT_EQ(optionsPathFor("/usr/bin/cubelune", "/home/u/.config/cubelune").string(),
+            "/home/u/.config/cubelune/cubelune.dat");
 }
 
 }  // namespace
