@@ -30,8 +30,9 @@ bool FrameTiming::takeStep(float stepLength) {
 
 std::string captionText(const std::string& siteLabel, int frames, int steps, int billboards) {
   std::ostringstream s;
-  s << siteLabel << " fps:" << frames << " physics loops per frame: "
-    << (frames > 0 ? static_cast<float>(steps) / static_cast<float>(frames) : 0.0f) << " nr billboards:" << billboards;
+  s << siteLabel << " fps:" << frames
+    << " physics loops per frame: " << (frames > 0 ? static_cast<float>(steps) / static_cast<float>(frames) : 0.0f)
+    << " nr billboards:" << billboards;
   return s.str();
 }
 

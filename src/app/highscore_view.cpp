@@ -21,7 +21,9 @@ HighscoreView::HighscoreView(Options& options, const std::filesystem::path& fold
 
 bool HighscoreView::take_event(const MediaEvent& upwards) {
   MediaEvent e = upwards;
-  return screen.highscoreScreenEvent(e);
+  const bool taken = screen.highscoreScreenEvent(e);
+  if (taken && !shown() && onClosed) onClosed();
+  return taken;
 }
 
 void HighscoreView::step(float dt) {

@@ -41,6 +41,8 @@ class HighscoreView : public Subsystem, public HighscoreHost, public OnlineUi {
   void checkForUpdates() { online.checkForUpdates(); }
   void visitHomepage() { online.visitHomepage(); }
   bool shown() const { return table.screenShown; }
+  // Called when the screen closes (the menu that opened it comes back).
+  std::function<void()> onClosed;
 
   // HighscoreHost.
   void openNameInput(const std::string& name) override;

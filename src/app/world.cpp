@@ -110,13 +110,17 @@ void WORLD::load_resources() {
   }
   menus.setup(*this, options, &bigFont, width, height);
   menus.system.clipboard = &clipboard;
-  // The highscores beside the options file: found again whatever folder the game was started from.
-  highscores =
-      std::make_unique<HighscoreView>(options, optionsPathFor(executable_path).parent_path(), menus.system, [this] {
-        menus.show_start_menu();
-        title.restart();
-      });
+  // The highscores in the player's data folder (beside the program when run from the build folder), so they are
+  // found again whatever folder the game was started from.
+  highscores = std::make_unique<HighscoreView>(options, storage.dataFolder, menus.system, [this] {
+    menus.show_start_menu();
+    title.restart();
+  });
   highscores->setFont(&builtinFont);
+  // The menu entry "highscores" hid its menu for the screen: it comes back when the screen closes.
+  highscores->onClosed = [this] {
+    if (menus.root && menus.root->active && menus.screens.visible) menus.root->active->show(true);
+  };
   highscores->screen.nameInput.clipboard = &clipboard;
   session.results = &highscores->table;
   stages.add(EventStage::HighscoreView, *highscores);
