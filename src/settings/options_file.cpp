@@ -19,8 +19,8 @@ static_assert(std::numeric_limits<float>::is_iec559, "options file I/O assumes I
 
 namespace fs = std::filesystem;
 
-std::filesystem::path optionsPathFor(const std::filesystem::path& programFile) {
-  fs::path p = programFile;
+std::filesystem::path optionsPathFor(const std::filesystem::path& programFile, const std::filesystem::path& folder) {
+  fs::path p = folder.empty() ? programFile : folder / programFile.filename();
   p += ".dat";
   return p;
 }
@@ -113,6 +113,13 @@ OptionsLoadResult loadOptions(Options& options, const std::filesystem::path& pat
   }
   repairOptions(options);
   return result;
+}
+
+std::string defaultsNotice(const OptionsLoadResult& loaded) {
+  if (loaded.whyDefaults.empty()) return {};
+  std::string notice = "the game runs on default options: " + loaded.whyDefaults;
+  if (!loaded.movedTo.empty()) notice += " (it was moved to " + loaded.movedTo.string() + ")";
+  return notice;
 }
 
 namespace {
@@ -230,6 +237,7 @@ int repairOptions(Options& o) {
       {&Options::backfaceCulling, "backfaceCulling"},
       {&Options::motionBlur, "motionBlur"},
       {&Options::billboards, "billboards"},
+      {&Options::recordMotionJpeg, "recordMotionJpeg"},
   };
   for (const auto& f : kFlags) r.flag(f.field, f.name);
 

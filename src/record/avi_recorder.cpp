@@ -1,0 +1,91 @@
+#include "record/avi_recorder.h"
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "record/frame_pacer.h"
+#include "s/log.h"
+
+namespace fs = std::filesystem;
+
+fs::path nextRecordingName(const fs::path& folder) {
+  for (unsigned n = 0;; ++n) {
+    fs::path candidate = folder / ("output" + std::to_string(n) + ".avi");
+    std::error_code ec;
+    // A name taken by anything (a file, a folder, a dangling link) is skipped: the recording never replaces it.
+    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
+  }
+}
+
+std::unique_ptr<AviRecorder> AviRecorder::startRecording(const fs::path& folder, int width, int height,
+                                                         int codecSetting, std::uint64_t nowMs,
+                                                         const AviLimits& limits) {
+  std::unique_ptr<AviRecorder> r(new AviRecorder(width, height, nowMs));
+  AviCodec codec = AviCodec::MotionJpeg;
+  if (codecSetting == 0) {
+    codec = AviCodec::Uncompressed;
+  } else if (codecSetting != 1) {
+    logError("\n error: could not select an codec.");
+    codec = AviCodec::Uncompressed;
+  }
+  AviWriter::Status status = AviWriter::Status::OpenFailed;
+  // Another program may take the chosen name before it is created: then the next one.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    r->path_ = nextRecordingName(folder);
+    errno = 0;
+    status = r->writer_.open(r->path_, width, height, codec, limits);
+    std::error_code ec;
+    if (status != AviWriter::Status::OpenFailed || !fs::exists(fs::symlink_status(r->path_, ec))) break;
+  }
+  const std::string& why = r->writer_.reason();
+  switch (status) {
+    case AviWriter::Status::Ok:
+      logInfo("\nstarting recording...");
+      logInfo(" ", r->path_.string());
+      return r;
+    case AviWriter::Status::OpenFailed:
+      logError("\nAVI Engine failed to initialize. Check filename ", r->path_.string(), ". ",
+               why == std::generic_category().message(ENOMEM)
+                   ? "The file could not be opened because of insufficient memory."
+                   : why);
+      break;
+    case AviWriter::Status::StreamFailed:
+      logError("\n error creating an avi-stream!",
+               why == std::generic_category().message(EROFS) ? " Read only file." : "", " ", why);
+      break;
+    case AviWriter::Status::CodecFailed:
+      logError("\nAVI Compressed Stream creation failed.", " A suitable compressor cannot be found.", " ", why);
+      break;
+    default:
+      logError("\n error: could not set format of compressed stream.", " ", why);
+      break;
+  }
+  logError("\ncannot create avi file. recording failed.");
+  return nullptr;
+}
+
+AviRecorder::~AviRecorder() {
+  if (!writer_.isOpen()) return;  // a start that failed
+  if (!writer_.close()) logError("\ncould not complete ", path_.string(), ": ", writer_.reason());
+  logInfo("\n finished recording.");
+}
+
+int AviRecorder::framesDue(std::uint64_t nowMs) const {
+  const std::uint64_t elapsed = nowMs > startMs_ ? nowMs - startMs_ : 0;
+  return frame_pacing::copiesNow(elapsed, writer_.frames());
+}
+
+bool AviRecorder::writeFrame(const std::uint8_t* pixels, std::size_t stride, int copies) {
+  if (copies <= 0) return true;
+  switch (writer_.writeFrame(pixels, stride, copies)) {
+    case AviWriter::Status::Ok:
+      return true;
+    case AviWriter::Status::Full:
+      logError("\nthe recording reached the largest size its file can hold and was stopped.");
+      return false;
+    default:
+      logError("\n error writing frame to stream !", " recerr ", writer_.reason());
+      return true;
+  }
+}
