@@ -281,6 +281,7 @@ class NoEvents : public GameEvents {
  public:
   void playSound(SoundEffect, float, float, int) override {}
   void announce(const std::string&, Vec3f, float, float) override {}
+  void pointerText(const std::string&, int, int) override {}
 };
 
 TEST_F(HighscoreTest, TheSessionHandsEveryFinishedGameOverOnceAndDemosNever) {
