@@ -76,15 +76,20 @@ print(sum(1 for i in range(0, len(d) - 2, 3) if d[i] > 110 and d[i + 2] > 110 an
 }
 # Clicks the start-menu entry $1 where OCR finds it (keys would depend on which entry the pointer left highlighted).
 click_entry() {
-  import -window "$G" "$OUT/menu.png"
-  "$CONVERT" "$OUT/menu.png" -colorspace gray -threshold 92% -negate "$OUT/menu_ocr.png"
-  # The start menu sits in the left third (the in-game menu, with its own "quit", near the middle). OCR may read
-  # a capital word in mixed case and add a stray mark before or after it.
-  local width
-  width=$(identify -format %w "$OUT/menu.png")
-  read -r x y < <(tesseract "$OUT/menu_ocr.png" - tsv 2> /dev/null |
-    awk -F'\t' -v word="$1" -v maxx=$(( width / 3 )) '{w = toupper($12); gsub(/[^A-Z]/, "", w)}
-      w ~ word "$" && $7 < maxx {print $7 + $9 - 20, $8 + $10 / 2; exit}')
+  local width x= y=
+  # The menu may still be fading in (a slow machine, a fresh WORLD): look again for up to a minute.
+  for _ in $(seq 1 30); do
+    import -window "$G" "$OUT/menu.png"
+    "$CONVERT" "$OUT/menu.png" -colorspace gray -threshold 92% -negate "$OUT/menu_ocr.png"
+    width=$(identify -format %w "$OUT/menu.png")
+    # The start menu sits in the left third (the in-game menu, with its own "quit", near the middle). OCR may read
+    # a capital word in mixed case and add a stray mark before or after it.
+    read -r x y < <(tesseract "$OUT/menu_ocr.png" - tsv 2> /dev/null |
+      awk -F'\t' -v word="$1" -v maxx=$(( width / 3 )) '{w = toupper($12); gsub(/[^A-Z]/, "", w)}
+        w ~ word "$" && $7 < maxx {print $7 + $9 - 20, $8 + $10 / 2; exit}')
+    [ -n "${x:-}" ] && break
+    sleep 2
+  done
   [ -n "${x:-}" ] || fail "no $1 entry on screen"
   click "$G" "$x" "$y"
 }
