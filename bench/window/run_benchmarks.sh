@@ -16,6 +16,7 @@ RUNS=${RUNS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$GAME" "$work/cubelune"
+cp "$(dirname "$GAME")/tools/sim/cubelune-sim" "$work/cubelune-sim"
 export ALSOFT_DRIVERS=null
 
 median() { sort -n | awk '{a[NR]=$1} END {if (NR == 0) print "n/a"; else if (NR % 2) print a[(NR+1)/2]; else print (a[NR/2]+a[NR/2+1])/2}'; }
@@ -25,10 +26,8 @@ set -euo pipefail
 work=$1; kind=$2; here=$3
 cd "$work"
 rm -f cubelune.dat
-# A fresh options file with the settings of this benchmark.
-./cubelune > /dev/null 2>&1 & pid=$!
-for _ in $(seq 1 100); do xdotool search --pid $pid > /dev/null 2>&1 && break; sleep 0.1; done
-sleep 1; kill -TERM $pid; wait $pid || true
+# A fresh options file (the defaults, written by the simulator: no first-start dialog) with this benchmark's settings.
+./cubelune-sim --save-options cubelune.dat > /dev/null
 case $kind in
   fps)        python3 "$here/set_options.py" cubelune.dat tri hogCpu=1 windowWidth=1280 windowHeight=720 $FPS_OPTIONS ;;
   memory)     python3 "$here/set_options.py" cubelune.dat tri hogCpu=1 windowWidth=1280 windowHeight=720 ;;

@@ -12,12 +12,23 @@
 #include "res/resource_pack.h"
 #include "s/log.h"
 #include "s/version.h"
+#include "score/online_curl.h"
 #include "settings/options.h"
+#include "settings/options_dialog_fltk.h"
 #include "settings/options_file.h"
 
 namespace {
 // The options record lives for the whole process and is filled with its defaults before main runs.
 Options gOptions = defaultOptions();
+// Without a valid options file the player first picks the presets, before any game window opens. Its "OK" asks
+// for a restart, which here only ends the dialog: the first WORLD is built with the chosen presets either way.
+void runFirstStart(OptionsDialog& dialog) {
+  if (!gOptions.usingDefaults) return;
+  OptionsDialogServices services;
+  services.requestRestart = [] { restart_requested = true; };
+  dialog.setServices(std::move(services));
+  dialog.showFirstStartDialog();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,13 +50,18 @@ int main(int argc, char** argv) {
   // The options are read first, so the player's stored choice decides whether the launcher entry is refreshed.
   if (gOptions.createShortcut) createDesktopShortcut(kProgramTitle, name);
   std::string startNotice = defaultsNotice(optionsFile);
+  OptionsDialog dialog(gOptions);
+  runFirstStart(dialog);
+  // Once per process: uploads and version checks fail (and say so) when this did not work.
+  initNetwork();
   WorldOutcome outcome;
   do {
     restart_requested = false;
-    outcome = run_world(gOptions, gameResourcePack(), name, storage, optionsFile, startNotice);
+    outcome = run_world(gOptions, gameResourcePack(), name, storage, optionsFile, startNotice, &dialog);
     startNotice.clear();
   } while (restart_requested && outcome.video);
   SDL_Quit();
+  shutdownNetwork();
   logFlush();
   // A normal shutdown is a success; a game that could not open its video is not, nor one that lost the player's
   // settings (scripts and launchers see it).

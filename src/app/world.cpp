@@ -5,6 +5,7 @@
 #include "audio/pack_resources.h"
 #include "input/input_event.h"
 #include "platform/clock.h"
+#include "render/blocks.h"
 #include "render/gl.h"
 #include "render/scene.h"
 #include "render/texture.h"
@@ -55,11 +56,15 @@ WORLD::~WORLD() {
   logInfo("\nworld free'd");
   camera.reset();
   free_textures();
+  release_block_geometry();
 }
 
 std::int64_t WORLD::clockMs() const { return static_cast<std::int64_t>(monotonicMs()); }
 
 void WORLD::show_console_now() {
+  const std::uint32_t now = monotonicMs();
+  if (consoleShownMs != 0 && now - consoleShownMs < 50) return;
+  consoleShownMs = now;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   begin_2d();
   console.draw(width, height);
@@ -105,9 +110,23 @@ void WORLD::load_resources() {
   }
   menus.setup(*this, options, &bigFont, width, height);
   menus.system.clipboard = &clipboard;
+  // The highscores beside the options file: found again whatever folder the game was started from.
+  highscores =
+      std::make_unique<HighscoreView>(options, optionsPathFor(executable_path).parent_path(), menus.system, [this] {
+        menus.show_start_menu();
+        title.restart();
+      });
+  highscores->setFont(&builtinFont);
+  highscores->screen.nameInput.clipboard = &clipboard;
+  session.results = &highscores->table;
+  stages.add(EventStage::HighscoreView, *highscores);
+  stages.add(StepStage::HighscoreView, *highscores);
+  // Over the start screens and the menu tree, which it takes the input from while it shows; under the dialogs.
+  stages.add(DrawStage::Menus, *highscores);
   // The device name field may lack its terminator in a damaged options file.
   const char* device = options.audioDevice;
-  audio.initAudio(std::string(device, std::find(device, device + sizeof(options.audioDevice), '\0')));
+  // The sounds and the music load while the first frames show (run_world asks for a step after each frame).
+  audio.initAudioDeferred(std::string(device, std::find(device, device + sizeof(options.audioDevice), '\0')));
   resources_loaded = true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/frame_timing.h"
+#include "app/highscore_view.h"
 #include "app/recording.h"
 #include "app/scene_extras.h"
 #include "app/subsystem.h"
@@ -28,6 +29,7 @@
 #include "settings/options_file.h"
 
 struct Options;
+class OptionsDialog;
 class ResourcePack;
 
 // Process-wide: set by settings paths to end the current WORLD and build a new one.
@@ -94,14 +96,18 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   BillboardList billboards;
   std::shared_ptr<Camera_base> camera;
   GameMenus menus;  // the menu tree, its dialogs and the screens
+  // The highscore table, its screen and the online services; made while the resources load (after the menus, whose
+  // dialogs it uses, and gone before them).
+  std::unique_ptr<HighscoreView> highscores;
   SdlClipboard clipboard;
   unsigned joystickChanges = 0;  // the joystick list's hot-plug count that the menus last heard of
   TitleOverlay title;
   JoystickList joysticks;
-  AudioSystem audio;  // sound effects and music; initAudio while the resources load
+  AudioSystem audio;  // sound effects and music; loaded a step a frame once the first frames show
   SkySubsystem sky;
   TrailSubsystem trail;
   BlobSubsystem blob;
+  OptionsDialog* optionsDialog = nullptr;  // the process's options dialog, opened by "OPTIONS"; may be null
   Recording recording;  // F12: the window into outputN.avi
 
   // Pointer and picking.
@@ -154,7 +160,9 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void frame_capture(const FrameView& view);
 
   void load_resources();
+  // Draws the loading console at once, at most every 50 ms (a swap costs more than most loading steps).
   void show_console_now();
+  std::uint32_t consoleShownMs = 0;
   void apply_input_reply(GameInputReply reply);
   void queue_mouse_event(const MediaEvent& event);
   MousePointer pointer_at(int x, int yFromTop) const;
@@ -168,7 +176,8 @@ struct WorldOutcome {
 
 // One WORLD lifetime (app/run_world.cpp): build, loop, save the options (to `storage.optionsFile`), tear down.
 // `optionsFile` is what start-up found at the options file (a file that was not loaded is not saved over);
-// `startNotice`, when given, goes into the log console as soon as it shows.
+// `startNotice`, when given, goes into the log console as soon as it shows. `dialog`, when given, gets one toolkit
+// turn per frame and reaches this WORLD while it runs.
 WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& executablePath,
                        const StorageFolders& storage, const OptionsLoadResult& optionsFile,
-                       const std::string& startNotice = {});
+                       const std::string& startNotice = {}, OptionsDialog* dialog = nullptr);

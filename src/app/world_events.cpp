@@ -28,7 +28,9 @@ bool WORLD::event_window(MediaEvent& upwards) {
 // The window's menus see every event before anything in the scene does.
 // An open dialog takes every event; the menu tree takes the pointer (and while the screens are hidden, keys too).
 bool WORLD::event_menu_system(const MediaEvent& upwards) {
-  if (resources_loaded && menus.take_menu_event(upwards)) return true;
+  // Only an open dialog comes before the highscore view; while the view shows, the menu tree waits.
+  const bool viewFirst = highscores && highscores->shown() && !menus.system.has_dialog();
+  if (resources_loaded && !viewFirst && menus.take_menu_event(upwards)) return true;
   return stages.offer(EventStage::MenuSystem, upwards);
 }
 

@@ -3,6 +3,7 @@
 #include "app/world.h"
 #include "platform/joystick.h"
 #include "settings/options.h"
+#include "settings/options_dialog_fltk.h"
 #include "settings/options_file.h"
 
 void WORLD::resumeGame() {
@@ -11,8 +12,10 @@ void WORLD::resumeGame() {
 }
 
 void WORLD::openOptionsDialog() {
+  if (optionsDialog != nullptr && optionsDialog->showOptions()) return;
+  // No dialog window can be shown (no display for the toolkit): say where the settings are.
   menus.system.message_box(
-      "The options dialog is not part of this build yet.\n\n"
+      "The options dialog cannot open here.\n\n"
       "Music, sound effects and visual effects can be switched\n"
       "in the menu: \"> extras\", \"> options\".\n"
       "Keys are set under \"CONTROLS\".\n\n"
@@ -20,15 +23,14 @@ void WORLD::openOptionsDialog() {
       storage.optionsFile.string());
 }
 
-bool WORLD::openHighscores() {
-  menus.system.message_box("The highscore list is not part of this build yet.");
-  return false;
-}
+bool WORLD::openHighscores() { return highscores && highscores->openHighscores(); }
 
 void WORLD::checkForUpdates() {
-  menus.system.message_box("Checking for a newer version is not part of this build yet.");
+  if (highscores) highscores->checkForUpdates();
 }
 
-void WORLD::visitHomepage() { menus.system.message_box("Opening the home page is not part of this build yet."); }
+void WORLD::visitHomepage() {
+  if (highscores) highscores->visitHomepage();
+}
 
 std::string WORLD::refreshDevices() { return deviceSummary(joysticks); }

@@ -47,10 +47,7 @@ void WORLD::step_game() {
     title.restart();
   }
   // The demo behind the start menu plays on: its game over is followed by a new demo game.
-  if (start_menu_mode && gameFinished(session)) {
-    session.demo = true;
-    newGame(session, clockMs(), clockMs());
-  }
+  if (start_menu_mode) keepDemoRunning(session, clockMs(), clockMs());
   stages.step(StepStage::Game, physics_dt);
 }
 

@@ -73,6 +73,9 @@ class GameMenus {
   void show_for_resume();
   void show_start_menu();
   void hide();
+  // Shows the tree's open menu again (for a view that an entry of the tree hid, such as the highscore view, when
+  // it closes; otherwise the tree comes back with the next visit of the start menu).
+  void show_tree();
   bool screens_active() const { return screens.active(); }
 
   Glm_Menu_System system;
@@ -84,7 +87,6 @@ class GameMenus {
 
  private:
   friend void build_menus(GameMenus& menus, MenuHost& host, Options& options);
-  void show_tree();
   void hide_tree();
   bool tree_enabled() const;
   // The tree's place for the window size and its widest menu; the screens' text ends before it.

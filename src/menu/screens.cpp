@@ -620,7 +620,8 @@ void Screens::draw(int width, int height) {
         if (i == kFirstActionEntry + kFirstAdvancedAction) text(l.x, y + 1.25f * l.L, "advanced:", l.scale);
       }
     }
-    drawHint(l.x + right + 2 * l.L, l.firstY + l.L, l.scale);
+    // Beside the list, level with the first action: clear of the title overlay at the top of the window.
+    drawHint(l.x + right + 2 * l.L, rowY(l, kFirstActionEntry) + l.L, l.scale);
   } else if (page == Page::GameSelect) {
     // Beside the list, in half-size letters: below it there is no room for the descriptions.
     drawHint(l.x + right + l.L, l.titleTop - l.L * 0.5f, 0.5f * l.scale);

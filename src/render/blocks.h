@@ -26,3 +26,5 @@ void draw_tile(const Options& options, const Piece& piece, int mode, int gameSty
 // The arena with background, pieces, coming pieces, the turning preview, block effects, guide lines, markers, walls
 // and billboards.
 void draw_arena(Arena& arena, const ArenaView& view);
+// Deletes the kept geometry of pieces and walls; before the GL context goes (the lists belong to it).
+void release_block_geometry();

@@ -188,6 +188,12 @@ void togglePause(GameSession& s, std::int64_t clockMs) {
 
 bool gameFinished(const GameSession& s) { return s.arena.gameOver && !s.running && !s.closing; }
 
+bool keepDemoRunning(GameSession& s, std::int64_t clockMs, std::int64_t ticksMs) {
+  if (!s.demo || !gameFinished(s)) return false;
+  newGame(s, clockMs, ticksMs);
+  return true;
+}
+
 void actionPress(GameSession& s, int player, GameAction action) {
   if (s.paused || s.arena.gameOver || !s.options) return;
   actionPress(s.arena, player, action);

@@ -52,6 +52,9 @@ void resumeGame(GameSession& session, std::int64_t clockMs);
 void togglePause(GameSession& session, std::int64_t clockMs);
 // Over, and the closing animation has ended.
 bool gameFinished(const GameSession& session);
+// The demo behind the start menu plays on: once a demo game has finished, a new demo game starts with the current
+// parameters. True when it started one.
+bool keepDemoRunning(GameSession& session, std::int64_t clockMs, std::int64_t ticksMs);
 
 // The game actions of one player, as the input bindings deliver them. Ignored while paused or after game over.
 // The session's current clockMs (from the last step) arms the key repeat.

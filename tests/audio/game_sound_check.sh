@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Plays the real game as a new user would (fresh folder, so no options file: the options of a first start) under
-# Xvfb, with OpenAL Soft's wave backend recording everything it plays, then measures the recording: the music from
+# Plays the real game as a new user would (fresh folder with the default options, seeded by the simulator so that
+# the first-start dialog does not stop it) under Xvfb, with OpenAL Soft's wave backend recording everything it
+# plays, then measures the recording: the music from
 # its start, and the sounds of a played game (menu, move, rotate, drop, lock, lines) by cross-correlation with
 # each effect's WAV. Run by hand: tests/audio/game_sound_check.sh BUILD_DIR [seconds of play] [seconds at the menu]
 # (behind the start menu the computer player plays, with its sounds). The recording and log are left in
@@ -14,6 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cp "$build/cubelune" "$work/cubelune"
+"$build/tools/sim/cubelune-sim" --save-options "$work/cubelune.dat" > /dev/null
 printf '[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\nfrequency = 44100\n[wave]\nfile = %s\n' \
   "$work/game.wav" > "$work/alsoft.conf"
 

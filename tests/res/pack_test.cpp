@@ -391,13 +391,20 @@ TEST(PackWriter, SmallestStoresWhatDoesNotShrinkAndSortsCaseInsensitively) {
   std::vector<std::uint8_t> noise(4000);
   std::uint32_t s = 1;
   for (auto& b : noise) b = std::uint8_t((s = s * 1103515245u + 12345u) >> 24);
+  // Seven bits of noise a byte: bzip2 saves about a tenth, too little to be worth unpacking.
+  std::vector<std::uint8_t> sevenBits = noise;
+  for (auto& b : sevenBits) b &= 0x7Fu;
   std::vector<PackListing> listing;
-  buildPack(
-      {{"a.bin", noise, PackStorage::Smallest}, {"b.txt", bytesOf(std::string(4000, 'z')), PackStorage::Smallest}}, 0,
-      &listing);
-  ASSERT_EQ(listing.size(), 2u);
+  buildPack({{"a.bin", noise, PackStorage::Smallest},
+             {"b.txt", bytesOf(std::string(4000, 'z')), PackStorage::Smallest},
+             {"c.wav", sevenBits, PackStorage::Smallest}},
+            0, &listing);
+  ASSERT_EQ(listing.size(), 3u);
   EXPECT_FALSE(listing[0].compressed);
   EXPECT_TRUE(listing[1].compressed);
+  EXPECT_FALSE(listing[2].compressed);
+  EXPECT_GT(bzip2Compress(sevenBits).size(), 4000u * 3 / 4);
+  EXPECT_LT(bzip2Compress(sevenBits).size(), 4000u * 95 / 100);
   std::vector<std::string> names = {"data/b.xml", "Data/A.xml", "data/a.wav", "DATA/c"};
   std::sort(names.begin(), names.end(), packNameLess);
   EXPECT_EQ(names, (std::vector<std::string>{"data/a.wav", "Data/A.xml", "data/b.xml", "DATA/c"}));
