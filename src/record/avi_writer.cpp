@@ -298,6 +298,10 @@ bool AviWriter::encodeJpeg(const std::uint8_t* pixels, std::size_t stride) {
     jpeg_abort_compress(&j.cinfo);
     return false;
   }
+  // A buffer handed in is not freed by the library when it has to grow it: start from none each frame.
+  std::free(j.out);
+  j.out = nullptr;
+  j.outSize = 0;
   jpeg_mem_dest(&j.cinfo, &j.out, &j.outSize);
   jpeg_start_compress(&j.cinfo, TRUE);
   // The frame arrives bottom row first; JPEG wants the top row first.
