@@ -11,7 +11,6 @@
 #include "res/integrity.h"
 #include "res/resource_pack.h"
 #include "s/log.h"
-#include "s/version.h"
 #include "score/online_curl.h"
 #include "settings/options.h"
 #include "settings/options_dialog_fltk.h"
@@ -48,7 +47,7 @@ int main(int argc, char** argv) {
   prepareStorageFolders(storage);
   const OptionsLoadResult optionsFile = loadOptions(gOptions, storage.optionsFile, moveFileAside);
   // The options are read first, so the player's stored choice decides whether the launcher entry is refreshed.
-  if (gOptions.createShortcut) createDesktopShortcut(kProgramTitle, name);
+  if (gOptions.createShortcut) createDesktopShortcut(programTitle(), name);
   std::string startNotice = defaultsNotice(optionsFile);
   OptionsDialog dialog(gOptions);
   runFirstStart(dialog);

@@ -5,6 +5,7 @@
 
 #include "platform/save_file.h"
 #include "s/log.h"
+#include "score/online.h"
 
 namespace fs = std::filesystem;
 
@@ -35,6 +36,8 @@ std::string escapeValue(const std::string& s) {
 }
 
 }  // namespace
+
+std::string programTitle() { return "Cubelune - 3D Stackrun v." + programVersionText(); }
 
 std::optional<std::string> quoteExecArgument(const std::string& argument) {
   if (argument.empty() || !fitsInEntry(argument)) return std::nullopt;

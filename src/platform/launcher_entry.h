@@ -8,6 +8,9 @@
 // $XDG_DATA_HOME/applications (default ~/.local/share/applications). The installed game's entry has the same ID, so
 // the user's copy overrides it and no stale entry is left behind when the version changes.
 
+// The program's title, which names the launcher entry: "Cubelune - 3D Stackrun v." and the version ("0.7").
+std::string programTitle();
+
 // One Exec argument, quoted as the desktop entry rules ask (always quoted; ", `, $ and \ escaped inside the quotes,
 // then \ escaped again as the string value's own escape, % doubled). Nothing for text that an entry cannot hold
 // (control characters such as a line break).

@@ -45,14 +45,13 @@ std::unique_ptr<AviRecorder> AviRecorder::startRecording(const fs::path& folder,
       logInfo(" ", r->path_.string());
       return r;
     case AviWriter::Status::OpenFailed:
-      logError("\nAVI Engine failed to initialize. Check filename ", r->path_.string(), ". ",
-               why == std::generic_category().message(ENOMEM)
-                   ? "The file could not be opened because of insufficient memory."
-                   : why);
+      logError(
+          "\nAVI Engine failed to initialize. Check filename ", r->path_.string(), ". ",
+          r->writer_.errorNumber() == ENOMEM ? "The file could not be opened because of insufficient memory." : why);
       break;
     case AviWriter::Status::StreamFailed:
-      logError("\n error creating an avi-stream!",
-               why == std::generic_category().message(EROFS) ? " Read only file." : "", " ", why);
+      logError("\n error creating an avi-stream!", r->writer_.errorNumber() == EROFS ? " Read only file." : "", " ",
+               why);
       break;
     case AviWriter::Status::CodecFailed:
       logError("\nAVI Compressed Stream creation failed.", " A suitable compressor cannot be found.", " ", why);

@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -100,8 +101,8 @@ bool AviWriter::patch32(std::uint64_t at, std::uint32_t v) {
 }
 
 void AviWriter::noteSystemError() {
-  const int e = errno;
-  reason_ = e != 0 ? std::generic_category().message(e) : "write error";
+  errorNumber_ = errno;
+  reason_ = errorNumber_ != 0 ? std::generic_category().message(errorNumber_) : "write error";
 }
 
 void AviWriter::dropFile() {
@@ -115,6 +116,7 @@ AviWriter::Status AviWriter::open(const std::filesystem::path& path, int width, 
                                   const AviLimits& limits) {
   if (open_) close();
   reason_.clear();
+  errorNumber_ = 0;
   riffs_.clear();
   entries_.clear();
   firstEntries_.clear();
@@ -296,6 +298,10 @@ bool AviWriter::encodeJpeg(const std::uint8_t* pixels, std::size_t stride) {
     jpeg_abort_compress(&j.cinfo);
     return false;
   }
+  // A buffer handed in is not freed by the library when it has to grow it: start from none each frame.
+  std::free(j.out);
+  j.out = nullptr;
+  j.outSize = 0;
   jpeg_mem_dest(&j.cinfo, &j.out, &j.outSize);
   jpeg_start_compress(&j.cinfo, TRUE);
   // The frame arrives bottom row first; JPEG wants the top row first.

@@ -57,6 +57,7 @@ class AviWriter {
   std::uint32_t frames() const { return totalFrames_; }
   int riffCount() const { return static_cast<int>(riffs_.size()); }
   const std::string& reason() const { return reason_; }
+  int errorNumber() const { return errorNumber_; }  // the system's error number behind reason(), 0 if none
 
   // The number of bytes of one uncompressed frame row as stored: width * 3 rounded up to whole 32-bit words,
   // as DIB rows are.
@@ -102,6 +103,7 @@ class AviWriter {
   std::uint32_t totalFrames_ = 0;
   std::uint32_t largestChunk_ = 0;
   std::string reason_;
+  int errorNumber_ = 0;
   std::vector<std::uint8_t> frameBytes_;  // the current frame as stored (DIB rows or JPEG)
   struct Jpeg;
   std::unique_ptr<Jpeg> jpeg_;

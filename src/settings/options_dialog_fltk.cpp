@@ -84,6 +84,9 @@ const char* const kHogCpuTip =
     "if switched on, the program runs a maximum possible frames per second. all cpu time is taken. \\n this gives "
     "smoother animations under windows, but if you are running under linux or go mobile, it is better to release "
     "some cpu cycles to save battery and not get punished by the scheduler.";
+const char* const kRecordCodecTip =
+    "F12 records the window into output0.avi, output1.avi, ... in the working folder. On: Motion JPEG, which every "
+    "common player reads (about 2 MB a second). Off: uncompressed frames, exact but about 50 MB a second.";
 const char* const kShortcutTip =
     "if checked, each time cubelune is started, a shortcut on the desktop is created for your convenience. if this "
     "annoyes you, just switch this off.";
@@ -300,6 +303,7 @@ void OptionsDialog::buildGraphics() {
   w.graphics->labelsize(kLabelSize);
   frame(10, 35, 580, 355, "screen resolution settings:");
   w.fullscreen = check(20, 55, 200, "fullscreen");
+  w.recordMotionJpeg = check(310, 55, 270, "F12 videos as Motion JPEG", kRecordCodecTip);
   w.customWidth = new Fl_Input_Choice(170, 85, 80, 22, "custom (choose/edit):");
   w.customHeight = new Fl_Input_Choice(275, 85, 80, 22, "x");
   for (Fl_Input_Choice* c : {w.customWidth, w.customHeight}) {
@@ -322,6 +326,7 @@ void OptionsDialog::buildGraphics() {
     setFlag(_options.fullscreen, w.fullscreen);
     markRestartNeeded();
   });
+  on(w.recordMotionJpeg, [this] { setFlag(_options.recordMotionJpeg, w.recordMotionJpeg); });
   auto custom = [this] {
     applyResolution(resolutionFromText(w.customWidth->value()), resolutionFromText(w.customHeight->value()));
   };
@@ -556,6 +561,7 @@ void OptionsDialog::fillOptionsDialog() {
   w.smooth->value(o.smoothMovement != 0);
 
   w.fullscreen->value(o.fullscreen != 0);
+  w.recordMotionJpeg->value(o.recordMotionJpeg != 0);
   w.customWidth->value(std::to_string(o.windowWidth).c_str());
   w.customHeight->value(std::to_string(o.windowHeight).c_str());
   w.selectedResolution->value((std::to_string(o.windowWidth) + "x" + std::to_string(o.windowHeight)).c_str());

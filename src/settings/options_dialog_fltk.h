@@ -84,6 +84,7 @@ class OptionsDialog {
     Fl_Button* bindings[16] = {};
     // Graphics.
     Fl_Check_Button* fullscreen = nullptr;
+    Fl_Check_Button* recordMotionJpeg = nullptr;
     Fl_Input_Choice *customWidth = nullptr, *customHeight = nullptr;
     Fl_Choice* standardResolution = nullptr;
     Fl_Output* selectedResolution = nullptr;

@@ -7,8 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "s/version.h"
-
 namespace fs = std::filesystem;
 
 TEST(LauncherEntry, ExecQuoting) {
@@ -28,14 +26,14 @@ TEST(LauncherEntry, ExecQuoting) {
 }
 
 TEST(LauncherEntry, TextAndPath) {
-  const auto text = launcherEntryText(kProgramTitle, "/opt/c l/cubelune", "/home/u/play", "cubelune");
+  const auto text = launcherEntryText(programTitle(), "/opt/c l/cubelune", "/home/u/play", "cubelune");
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("[Desktop Entry]\nType=Application\n"), std::string::npos);
   EXPECT_NE(text->find("\nName=Cubelune - 3D Stackrun v.0.7\n"), std::string::npos);
   EXPECT_NE(text->find("\nExec=\"/opt/c l/cubelune\"\n"), std::string::npos);
   EXPECT_NE(text->find("\nPath=/home/u/play\n"), std::string::npos);
   EXPECT_NE(text->find("\nIcon=cubelune\n"), std::string::npos);
-  EXPECT_FALSE(launcherEntryText(kProgramTitle, "/opt/cubelune", "/home/u/new\nline", "cubelune"));
+  EXPECT_FALSE(launcherEntryText(programTitle(), "/opt/cubelune", "/home/u/new\nline", "cubelune"));
 
   EXPECT_EQ(launcherEntryPath("/x/data", "/home/u"), fs::path("/x/data/applications/cubelune.desktop"));
   EXPECT_EQ(launcherEntryPath("", "/home/u"), fs::path("/home/u/.local/share/applications/cubelune.desktop"));
@@ -59,7 +57,7 @@ TEST(LauncherEntry, CreateDesktopShortcutWritesAValidEntry) {
   EXPECT_FALSE(createDesktopShortcut("", program.string()));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "create shortcut failed, empty  item- or file name string.");
 
-  ASSERT_TRUE(createDesktopShortcut(kProgramTitle, program.string()));
+  ASSERT_TRUE(createDesktopShortcut(programTitle(), program.string()));
   std::ifstream in(entry);
   const std::string text(std::istreambuf_iterator<char>(in), {});
   EXPECT_EQ(text.find("older"), std::string::npos);

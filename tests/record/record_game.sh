@@ -83,7 +83,8 @@ xdotool key F12
 completed output3.avi || fail "the paused recording was not completed"
 
 # 3. F12 twice at once: a complete file while the game goes on.
-xdotool key --delay 0 F12 F12
+# 30 ms apart: X stamps keys sent at once with one time, and SDL takes such a release and press for key repeat.
+xdotool key --delay 30 F12 F12
 completed output4.avi || fail "F12 twice left no complete file"
 
 kill -TERM "$pid"

@@ -74,6 +74,7 @@ TEST_F(OptionsDialogTest, FillingCopiesTheOptionsIntoTheWidgets) {
   options.gravity = 20.5f;
   options.smoothMovement = 0;
   options.fullscreen = 1;
+  options.recordMotionJpeg = 0;
   options.windowWidth = 1024;
   options.windowHeight = 768;
   copyTextField(options.audioDevice, "OpenAL Soft");
@@ -91,6 +92,7 @@ TEST_F(OptionsDialogTest, FillingCopiesTheOptionsIntoTheWidgets) {
   EXPECT_EQ(w.instantly->value(), 1);
   EXPECT_EQ(w.smooth->value(), 0);
   EXPECT_EQ(w.fullscreen->value(), 1);
+  EXPECT_EQ(w.recordMotionJpeg->value(), 0);
   EXPECT_STREQ(w.customWidth->value(), "1024");
   EXPECT_STREQ(w.customHeight->value(), "768");
   EXPECT_STREQ(w.selectedResolution->value(), "1024x768");
@@ -134,6 +136,8 @@ TEST_F(OptionsDialogTest, EveryGeneralWidgetWritesItsOption) {
       {"clear time", [&] { slide(w.clearTime, 1.25); }, [](const Options& o) { return o.clearTime == 1.25f; }},
       {"instantly", [&] { click(w.instantly, 1); }, [](const Options& o) { return o.smoothMovement == 0; }},
       {"smooth", [&] { click(w.smooth, 1); }, [](const Options& o) { return o.smoothMovement == 1; }},
+      {"videos as Motion JPEG", [&] { click(w.recordMotionJpeg, 0); },
+       [](const Options& o) { return o.recordMotionJpeg == 0; }},
   };
   for (const Case& c : cases) {
     const Options before = options;
