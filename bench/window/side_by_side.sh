@@ -12,7 +12,9 @@
 #   play     a busy game: ours, the computer playing the Tri-Stackrun demo behind the start menu, hog CPU on,
 #            1280 x 720 and 800 x 600 (play800); the peer, its "Demo" at its 800 x 600. From 10 s to 30 s: frames
 #            per second and CPU time per drawn frame; after 30 s the resident memory and the memory the program
-#            controls (resident less the file-backed GL libraries), see mem_by_mapping.py
+#            controls (resident less the file-backed GL libraries), see mem_by_mapping.py. Our builds play with the
+#            sky and the effects off, so that an older build without them draws the same scene; playfx is our Tri
+#            demo at 1280 x 720 with the default sky and effects on.
 #
 # Usage: bench/window/side_by_side.sh [our cubelune [base cubelune]]
 #   PAIRS=7 (at least seven for the published numbers), MEASURES="startup menu play"
@@ -91,7 +93,7 @@ case $kind in
     fi
     ;;
   menu) window_rates 5 10; echo ;;
-  play | play800)
+  play | play800 | playfx)
     if [ "$prog" = peer ]; then
       # Its main menu: "Demo" is the seventh entry.
       sleep 2
@@ -115,11 +117,14 @@ for prog in "${programs[@]}"; do
       for _ in $(seq 1 100); do xdotool search --pid $pid > /dev/null 2>&1 && break; sleep 0.1; done
       sleep 1; kill -TERM $pid; wait $pid || true'
     cp cubelune.dat base.dat
-    for kind in startup menu play play800; do cp base.dat "cubelune.dat.$kind"; done
+    for kind in startup menu play play800 playfx; do cp base.dat "cubelune.dat.$kind"; done
     python3 "$here/set_options.py" cubelune.dat.startup hogCpu=1 windowWidth=1280 windowHeight=720
     python3 "$here/set_options.py" cubelune.dat.menu hogCpu=0 windowWidth=1280 windowHeight=720
-    python3 "$here/set_options.py" cubelune.dat.play tri hogCpu=1 windowWidth=1280 windowHeight=720
-    python3 "$here/set_options.py" cubelune.dat.play800 tri hogCpu=1 windowWidth=800 windowHeight=600
+    python3 "$here/set_options.py" cubelune.dat.play tri hogCpu=1 windowWidth=1280 windowHeight=720 showSky=0 \
+      specialEffects=0
+    python3 "$here/set_options.py" cubelune.dat.play800 tri hogCpu=1 windowWidth=800 windowHeight=600 showSky=0 \
+      specialEffects=0
+    python3 "$here/set_options.py" cubelune.dat.playfx tri hogCpu=1 windowWidth=1280 windowHeight=720
   )
 done
 
@@ -147,6 +152,7 @@ for pair in $(seq 1 "$PAIRS"); do
     for prog in "${order[@]}"; do
       run_one "$prog" "$measure"
       if [ "$measure" = play ] && [ "$prog" != peer ]; then run_one "$prog" play800; fi
+      if [ "$measure" = play ] && [ "$prog" = ours ]; then run_one "$prog" playfx; fi
     done
   done
 done
@@ -175,6 +181,8 @@ rows = [
     ("CPU per drawn frame in play at 800 x 600 (ms)", "play800", "cpu_per_frame", "play", "cpu_per_frame"),
     ("frames per second in play", "play", "fps", "play", "fps"),
     ("frames per second in play at 800 x 600", "play800", "fps", "play", "fps"),
+    ("frames per second in play, sky and effects on", "playfx", "fps", "play", "fps"),
+    ("CPU per drawn frame in play, sky and effects on (ms)", "playfx", "cpu_per_frame", "play", "cpu_per_frame"),
     ("resident memory after 30 s (MiB)", "play", "rss", "play", "rss"),
     ("memory the program controls (MiB)", "play", "controlled", "play", "controlled"),
     ("  of it anonymous (heaps, stacks)", "play", "anon", "play", "anon"),
