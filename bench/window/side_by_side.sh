@@ -96,10 +96,11 @@ case $kind in
   play | play800 | playfx)
     if [ "$prog" = peer ]; then
       # Its main menu: "Demo" is the seventh entry.
+      # Without a window manager the keyboard follows the pointer: keys go to the window under it.
       sleep 2
-      xdotool windowfocus --sync "$W" 2> /dev/null || true
-      for _ in 1 2 3 4 5 6; do xdotool key --window "$W" Down; sleep 0.2; done
-      xdotool key --window "$W" Return
+      xdotool mousemove 400 300 2> /dev/null || true
+      for _ in 1 2 3 4 5 6; do xdotool key Down 2> /dev/null || true; sleep 0.2; done
+      xdotool key Return 2> /dev/null || true
     fi
     rates=$(window_rates 8 20)
     echo "$rates $(python3 "$here/mem_by_mapping.py" $pid --line)"
@@ -136,7 +137,8 @@ run_one() {  # prog kind -> appends "prog kind name value" lines to results
     [ "$out" != fail ] && [ -n "$out" ] && break
   done
   echo "$1 $2: $out" >&2
-  for pair in $out; do echo "$1 $2 ${pair%%=*} ${pair#*=}"; done >> "$work/results"
+  # A run that failed three times counts as missing, not as a number.
+  for pair in $out; do [[ $pair == *=* ]] && echo "$1 $2 ${pair%%=*} ${pair#*=}"; done >> "$work/results"
 }
 
 # One unmeasured start of each program first, so that no program pays alone for cold file caches.
@@ -166,7 +168,11 @@ from collections import defaultdict
 values = defaultdict(list)
 for line in open(sys.argv[1]):
     prog, kind, name, value = line.split()
-    values[(prog, kind, name)].append(float(value))
+    try:
+        number = float(value)
+    except ValueError:
+        continue
+    values[(prog, kind, name)].append(number)
 med = {k: statistics.median(v) for k, v in values.items()}
 progs = [p for p in ("ours", "base", "peer") if any(k[0] == p for k in med)]
 
