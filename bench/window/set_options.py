@@ -23,6 +23,8 @@ FIELDS = {
     "pushDepth": (284, "<i"),
     "widthIndex": (6684, "<i"),
     "specialEffects": (7108, "<B"),
+    "showSky": (7126, "<B"),
+    "specialEffects": (7108, "<B"),
     "showSinglePlayerExtras": (7123, "<B"),
     "showSky": (7126, "<B"),
     "reflections": (7164, "<i"),

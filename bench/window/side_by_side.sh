@@ -12,7 +12,9 @@
 #   play     a busy game: ours, the computer playing the Tri-Stackrun demo behind the start menu, hog CPU on,
 #            1280 x 720 and 800 x 600 (play800); the peer, its "Demo" at its 800 x 600. From 10 s to 30 s: frames
 #            per second and CPU time per drawn frame; after 30 s the resident memory and the memory the program
-#            controls (resident less the file-backed GL libraries), see mem_by_mapping.py
+#            controls (resident less the file-backed GL libraries), see mem_by_mapping.py. Our builds play with the
+#            sky and the effects off, so that an older build without them draws the same scene; playfx is our Tri
+#            demo at 1280 x 720 with the default sky and effects on.
 #
 # Usage: bench/window/side_by_side.sh [our cubelune [base cubelune]]
 #   PAIRS=7 (at least seven for the published numbers), MEASURES="startup menu play"
@@ -91,13 +93,14 @@ case $kind in
     fi
     ;;
   menu) window_rates 5 10; echo ;;
-  play | play800)
+  play | play800 | playfx)
     if [ "$prog" = peer ]; then
       # Its main menu: "Demo" is the seventh entry.
+      # Without a window manager the keyboard follows the pointer: keys go to the window under it.
       sleep 2
-      xdotool windowfocus --sync "$W" 2> /dev/null || true
-      for _ in 1 2 3 4 5 6; do xdotool key --window "$W" Down; sleep 0.2; done
-      xdotool key --window "$W" Return
+      xdotool mousemove 400 300 2> /dev/null || true
+      for _ in 1 2 3 4 5 6; do xdotool key Down 2> /dev/null || true; sleep 0.2; done
+      xdotool key Return 2> /dev/null || true
     fi
     rates=$(window_rates 8 20)
     echo "$rates $(python3 "$here/mem_by_mapping.py" $pid --line)"
@@ -115,11 +118,14 @@ for prog in "${programs[@]}"; do
       for _ in $(seq 1 100); do xdotool search --pid $pid > /dev/null 2>&1 && break; sleep 0.1; done
       sleep 1; kill -TERM $pid; wait $pid || true'
     cp cubelune.dat base.dat
-    for kind in startup menu play play800; do cp base.dat "cubelune.dat.$kind"; done
+    for kind in startup menu play play800 playfx; do cp base.dat "cubelune.dat.$kind"; done
     python3 "$here/set_options.py" cubelune.dat.startup hogCpu=1 windowWidth=1280 windowHeight=720
     python3 "$here/set_options.py" cubelune.dat.menu hogCpu=0 windowWidth=1280 windowHeight=720
-    python3 "$here/set_options.py" cubelune.dat.play tri hogCpu=1 windowWidth=1280 windowHeight=720
-    python3 "$here/set_options.py" cubelune.dat.play800 tri hogCpu=1 windowWidth=800 windowHeight=600
+    python3 "$here/set_options.py" cubelune.dat.play tri hogCpu=1 windowWidth=1280 windowHeight=720 showSky=0 \
+      specialEffects=0
+    python3 "$here/set_options.py" cubelune.dat.play800 tri hogCpu=1 windowWidth=800 windowHeight=600 showSky=0 \
+      specialEffects=0
+    python3 "$here/set_options.py" cubelune.dat.playfx tri hogCpu=1 windowWidth=1280 windowHeight=720
   )
 done
 
@@ -131,7 +137,8 @@ run_one() {  # prog kind -> appends "prog kind name value" lines to results
     [ "$out" != fail ] && [ -n "$out" ] && break
   done
   echo "$1 $2: $out" >&2
-  for pair in $out; do echo "$1 $2 ${pair%%=*} ${pair#*=}"; done >> "$work/results"
+  # A run that failed three times counts as missing, not as a number.
+  for pair in $out; do [[ $pair == *=* ]] && echo "$1 $2 ${pair%%=*} ${pair#*=}"; done >> "$work/results"
 }
 
 # One unmeasured start of each program first, so that no program pays alone for cold file caches.
@@ -147,6 +154,7 @@ for pair in $(seq 1 "$PAIRS"); do
     for prog in "${order[@]}"; do
       run_one "$prog" "$measure"
       if [ "$measure" = play ] && [ "$prog" != peer ]; then run_one "$prog" play800; fi
+      if [ "$measure" = play ] && [ "$prog" = ours ]; then run_one "$prog" playfx; fi
     done
   done
 done
@@ -160,7 +168,11 @@ from collections import defaultdict
 values = defaultdict(list)
 for line in open(sys.argv[1]):
     prog, kind, name, value = line.split()
-    values[(prog, kind, name)].append(float(value))
+    try:
+        number = float(value)
+    except ValueError:
+        continue
+    values[(prog, kind, name)].append(number)
 med = {k: statistics.median(v) for k, v in values.items()}
 progs = [p for p in ("ours", "base", "peer") if any(k[0] == p for k in med)]
 
@@ -175,6 +187,8 @@ rows = [
     ("CPU per drawn frame in play at 800 x 600 (ms)", "play800", "cpu_per_frame", "play", "cpu_per_frame"),
     ("frames per second in play", "play", "fps", "play", "fps"),
     ("frames per second in play at 800 x 600", "play800", "fps", "play", "fps"),
+    ("frames per second in play, sky and effects on", "playfx", "fps", "play", "fps"),
+    ("CPU per drawn frame in play, sky and effects on (ms)", "playfx", "cpu_per_frame", "play", "cpu_per_frame"),
     ("resident memory after 30 s (MiB)", "play", "rss", "play", "rss"),
     ("memory the program controls (MiB)", "play", "controlled", "play", "controlled"),
     ("  of it anonymous (heaps, stacks)", "play", "anon", "play", "anon"),

@@ -195,7 +195,9 @@ TEST_F(AudioFixture, DeferredLoadingKeepsTheLinesAndPlaysEarlyRequests) {
   while (audio->loadNext()) {
     ++steps;
     // The device, then effects 0, 1, ...: Drop3 (id 6) is loaded by the eighth step and not before.
-    if (steps == 7) EXPECT_TRUE(audio->playingSounds().empty());
+    if (steps == 7) {
+      EXPECT_TRUE(audio->playingSounds().empty());
+    }
     if (steps == 8) playedWhenLoaded = audio->playingSounds().size() == 1;
   }
   const std::string deferred = testing::internal::GetCapturedStdout() + "|" + testing::internal::GetCapturedStderr();
