@@ -280,6 +280,7 @@ struct BigFontMetrics : glFont {
   int line_height() const override { return 49; }
   int text_width(const std::string& t) const override { return 28 * static_cast<int>(t.size()); }
   int char_width(unsigned char) const override { return 28; }
+  void layout_text(float, float, const std::string&, std::vector<float>&) const override {}
 };
 
 TEST_F(ScreensFixture, EveryPageFitsTheDefaultWindow) {
