@@ -5,7 +5,7 @@
 
 #include "platform/save_file.h"
 #include "s/log.h"
-#include "score/online.h"
+#include "s/version.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +37,7 @@ std::string escapeValue(const std::string& s) {
 
 }  // namespace
 
-std::string programTitle() { return "Cubelune - 3D Stackrun v." + programVersionText(); }
+std::string programTitle() { return kProgramTitle; }
 
 std::optional<std::string> quoteExecArgument(const std::string& argument) {
   if (argument.empty() || !fitsInEntry(argument)) return std::nullopt;
