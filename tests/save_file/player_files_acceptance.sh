@@ -100,6 +100,14 @@ run_game() {
   for _ in $(seq 1 1800); do
     has "$dir/out.txt" "loading bigfont" && break
     kill -0 "$pid" 2> /dev/null || break
+    # Options that could not be loaded mean a first start: its presets window is answered with "OK".
+    local first
+    first=$(xdotool search --name '^first startup:$' 2> /dev/null | head -1)
+    if [ -n "$first" ]; then
+      sleep 1
+      xdotool mousemove --window "$first" 80 189 click 1
+      sleep 1
+    fi
     sleep 0.1
   done
   sleep 1
@@ -257,7 +265,12 @@ if [ "$(id -u)" -eq 0 ]; then
   seed_options "$D/cubelune.dat"
   chmod 644 "$D/cubelune.dat"
   cp "$D/cubelune.dat" "$WORK/readonly.orig"
+  # A read-only folder is taken for an installed game, whose options live under the home folder; with no home
+  # folder they have nowhere else to go, so the save must fail here.
+  player=("${AS_PLAYER[@]}")
+  AS_PLAYER=(setpriv --reuid=$NOBODY --regid=$NOBODY --clear-groups env -u HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME)
   run_game "$D"
+  AS_PLAYER=("${player[@]}")
   check "a failed save gives a non-zero exit status (exit $RC)" [ "$RC" -ne 0 ]
   check "the old file is kept byte for byte" cmp -s "$WORK/readonly.orig" "$D/cubelune.dat"
   check "the message says why and that the old file was kept" \
