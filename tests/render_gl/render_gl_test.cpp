@@ -74,6 +74,8 @@ void project(float x, float y, float z, int& wx, int& wy) {
 class Offscreen : public testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // No display needed: the offscreen driver gives a GL context through EGL (an explicit choice is kept).
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
