@@ -132,8 +132,12 @@ done
 grep -qx "Tester" out1.txt || fail "the game did not end"
 sleep 1
 import -window "$W" "$OUT/game_over.png"
-# The name input holds "Tester": replace it.
-xdotool key --delay 100 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace Z e d
+# The name input holds "Tester": replace it. More BackSpaces than letters: on a slow run the first may come before
+# the input has the keyboard, and on an empty input they do nothing.
+xdotool key --delay 150 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace \
+  BackSpace BackSpace BackSpace
+sleep 0.5
+xdotool key --delay 150 Z e d
 sleep 1
 import -window "$W" "$OUT/named.png"
 xdotool key Return
