@@ -15,18 +15,9 @@ set -uo pipefail
 GAME=$1
 OUT=$2
 SIM=$3
-for tool in xvfb-run xdotool import tesseract; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
-CONVERT=convert-im6.q16
-command -v "$CONVERT" > /dev/null || CONVERT=convert
-
-rm -rf "$OUT"
-mkdir -p "$OUT/game"
-cp "$GAME" "$OUT/game/cubelune"
+source "$(dirname "$0")/e2e_common.sh"
+e2e_require xvfb-run xdotool import tesseract
+e2e_game_folder "$GAME" "$OUT"
 "$SIM" --save-options "$OUT/game/cubelune.dat" > /dev/null || { echo "FAIL: could not seed the options file"; exit 1; }
 export ALSOFT_DRIVERS=null
 # The launcher entry the game refreshes at start goes into the run folder, not the home of whoever runs tests.

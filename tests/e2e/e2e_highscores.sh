@@ -14,18 +14,9 @@ GAME=$1
 SIM=$2
 SERVER=$3
 OUT=$4
-for tool in xvfb-run xdotool import tesseract python3; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
-CONVERT=convert-im6.q16
-command -v "$CONVERT" > /dev/null || CONVERT=convert
-
-rm -rf "$OUT"
-mkdir -p "$OUT/game"
-cp "$GAME" "$OUT/game/cubelune"
+source "$(dirname "$0")/e2e_common.sh"
+e2e_require xvfb-run xdotool import tesseract python3
+e2e_game_folder "$GAME" "$OUT"
 export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0  # the GL driver's own allocations are not ours to judge
 export no_proxy='*' NO_PROXY='*'

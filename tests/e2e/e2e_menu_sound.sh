@@ -12,18 +12,9 @@ set -uo pipefail
 GAME=$1
 SIM=$2
 OUT=$3
-for tool in xvfb-run xdotool import sox; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
-CONVERT=convert-im6.q16
-command -v "$CONVERT" > /dev/null || CONVERT=convert
-
-rm -rf "$OUT"
-mkdir -p "$OUT/game"
-cp "$GAME" "$OUT/game/cubelune"
+source "$(dirname "$0")/e2e_common.sh"
+e2e_require xvfb-run xdotool import sox
+e2e_game_folder "$GAME" "$OUT"
 "$SIM" --save-options "$OUT/game/cubelune.dat" > /dev/null 2>&1 || { echo "FAIL: could not seed the options"; exit 1; }
 cat > "$OUT/alsoft.conf" <<CONF
 [general]
