@@ -19,17 +19,20 @@ src/tile      yes  s fx stored tile
 src/rules     yes  s fx stored tile rules
 src/input     yes  s fx stored tile rules input
 src/settings  yes  s stored settings
-src/score     yes  s fx stored tile rules score
-src/platform  no   s stored os platform
+src/score     yes  s fx stored tile rules input score
+src/desktop   yes  s os stored settings score desktop
+src/platform  no   s stored settings platform
 src/render    no   s fx stored tile rules res platform render
 src/audio     no   s fx stored res platform audio
-src/record    no   s stored platform record
-src/menu      no   s fx stored tile rules input settings score res platform render menu
-src/app       no   s os fx stored res tile rules input settings score platform render audio record menu app
+src/record    no   s record
+src/menu      no   s fx stored tile rules score res platform render menu
+src/app       no   s os fx stored res tile rules input settings score desktop platform render audio record menu app
 tools/sim     yes  s os fx stored tile rules input settings
 tools/pack    yes  s res
 tools/gen     yes  s
 tools/builtin_font yes s
+tools/marching_cubes yes s
+tools/render_fixture no s fx stored tile rules res platform render
 '
 platform_half_extra='platform render menu audio record'
 platform_headers='^(SDL|GL/|AL/|FL/|curl/|vorbis/)'

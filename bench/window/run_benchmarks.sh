@@ -6,7 +6,9 @@
 #   memory   resident memory (VmRSS) after 30 s of the demo
 #   cpu      CPU use of the whole process (render threads included) at the start menu with "hog CPU" off
 # Every measurement runs RUNS times (default 3) and the medians are printed at the end.
-# Usage: bench/window/run_benchmarks.sh [path to cubelune] ; RUNS=5 for more runs.
+# Usage: bench/window/run_benchmarks.sh [path to cubelune] ; RUNS=5 for more runs; KINDS="fps" for some of them.
+# FPS_OPTIONS="showSky=0 specialEffects=0" sets further options for the fps runs (the defaults have the sky, the
+# effects and the billboards on; reflections=1 adds the blob, motionBlur=1 the trail).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 GAME=$(realpath "${1:-$here/../../build/cubelune}")
@@ -14,6 +16,7 @@ RUNS=${RUNS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$GAME" "$work/cubelune"
+cp "$(dirname "$GAME")/tools/sim/cubelune-sim" "$work/cubelune-sim"
 export ALSOFT_DRIVERS=null
 
 median() { sort -n | awk '{a[NR]=$1} END {if (NR == 0) print "n/a"; else if (NR % 2) print a[(NR+1)/2]; else print (a[NR/2]+a[NR/2+1])/2}'; }
@@ -23,12 +26,11 @@ set -euo pipefail
 work=$1; kind=$2; here=$3
 cd "$work"
 rm -f cubelune.dat
-# A fresh options file with the settings of this benchmark.
-./cubelune > /dev/null 2>&1 & pid=$!
-for _ in $(seq 1 100); do xdotool search --pid $pid > /dev/null 2>&1 && break; sleep 0.1; done
-sleep 1; kill -TERM $pid; wait $pid || true
+# A fresh options file (the defaults, written by the simulator: no first-start dialog) with this benchmark's settings.
+./cubelune-sim --save-options cubelune.dat > /dev/null
 case $kind in
-  fps|memory) python3 "$here/set_options.py" cubelune.dat tri hogCpu=1 windowWidth=1280 windowHeight=720 ;;
+  fps)        python3 "$here/set_options.py" cubelune.dat tri hogCpu=1 windowWidth=1280 windowHeight=720 $FPS_OPTIONS ;;
+  memory)     python3 "$here/set_options.py" cubelune.dat tri hogCpu=1 windowWidth=1280 windowHeight=720 ;;
   startup)    python3 "$here/set_options.py" cubelune.dat hogCpu=1 windowWidth=1280 windowHeight=720 ;;
   cpu)        python3 "$here/set_options.py" cubelune.dat hogCpu=0 windowWidth=1280 windowHeight=720 ;;
 esac
@@ -65,7 +67,8 @@ kill -TERM $pid; wait $pid || true
 INNER
 
 declare -A results
-for kind in startup fps memory cpu; do
+export FPS_OPTIONS=${FPS_OPTIONS:-}
+for kind in ${KINDS:-startup fps memory cpu}; do
   vals=()
   for run in $(seq 1 "$RUNS"); do
     v=$(xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' bash "$work/inner.sh" "$work" "$kind" "$here" | tail -1)
@@ -75,7 +78,7 @@ for kind in startup fps memory cpu; do
   results[$kind]=$(printf '%s\n' "${vals[@]}" | median)
 done
 echo
-echo "median startup to first arena frame: ${results[startup]} ms (goal <= 150)"
-echo "median frames per second (Tri demo, 1280x720, hog CPU): ${results[fps]} (goal >= 60)"
-echo "median resident memory after 30 s: ${results[memory]} MiB (goal <= 110)"
-echo "median CPU at the start menu, hog CPU off: ${results[cpu]} % of one core (goal <= 15)"
+echo "median startup to first arena frame: ${results[startup]:-n/a} ms (goal <= 150)"
+echo "median frames per second (Tri demo, 1280x720, hog CPU): ${results[fps]:-n/a} (goal >= 60)"
+echo "median resident memory after 30 s: ${results[memory]:-n/a} MiB (goal <= 110)"
+echo "median CPU at the start menu, hog CPU off: ${results[cpu]:-n/a} % of one core (goal <= 15)"

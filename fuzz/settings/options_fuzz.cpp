@@ -1,10 +1,12 @@
 // Feeds arbitrary 7284-byte options files through the start-up load, then starts and steps a game with the
 // result, sends every binding through the input routing as if it had been pressed and released, and names every
-// binding. Shorter inputs are padded with zeros and longer ones cut, so every run loads a file of the right size.
+// binding, and checks the window size the loaded record would open. Shorter inputs are padded with zeros and longer
+// ones cut, so every run loads a file of the right size.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -18,6 +20,7 @@
 #include "rules/session.h"
 #include "s/random.h"
 #include "settings/options_file.h"
+#include "settings/window_geometry.h"
 #include "tile/shapes.h"
 
 namespace {
@@ -34,6 +37,23 @@ std::filesystem::path filePath() {
       std::filesystem::temp_directory_path() /
       ("cubelune_options_fuzz_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".dat");
   return p;
+}
+
+// The window the loaded size opens, on a few desktops (0 x 0: one that reports nothing): a size outside the desktop
+// or under the floor would stall the game or hide its menu, and is a finding. So is a size that the first frame
+// would store but that the next start would repair or change.
+void checkWindowSize(const Options& options) {
+  static constexpr WindowSize kDesktops[] = {{640, 480}, {1280, 720}, {1920, 1080}, {3840, 2160}, {0, 0}};
+  for (const WindowSize& desktop : kDesktops) {
+    const WindowSizeDecision d =
+        windowSizeAtCreation(options.windowWidth, options.windowHeight, desktop.width, desktop.height);
+    const int w = desktop.width > 0 ? desktop.width : 1024, h = desktop.height > 0 ? desktop.height : 768;
+    if (d.size.width < 200 || d.size.height < 200 || d.size.width > w || d.size.height > h) std::abort();
+    if (storableWindowSize(d.size.width, d.size.height, w, h)) {
+      const WindowSizeDecision next = windowSizeAtCreation(d.size.width, d.size.height, w, h);
+      if (next.repaired || next.size.width != d.size.width || next.size.height != d.size.height) std::abort();
+    }
+  }
 }
 
 }  // namespace
@@ -59,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Options options = defaultOptions();
   loadOptions(options, filePath());
+  checkWindowSize(options);
 
   std::size_t names = 0;
   for (const PlayerSettings& p : options.playerSettings)

@@ -1,5 +1,6 @@
 #include "app/frame_timing.h"
 
+#include <algorithm>
 #include <sstream>
 
 float chooseStepLength(float dt, bool fixedTimeStep) {
@@ -29,7 +30,21 @@ bool FrameTiming::takeStep(float stepLength) {
 
 std::string captionText(const std::string& siteLabel, int frames, int steps, int billboards) {
   std::ostringstream s;
-  s << siteLabel << " fps:" << frames << " physics loops per frame: "
-    << (frames > 0 ? static_cast<float>(steps) / static_cast<float>(frames) : 0.0f) << " nr billboards:" << billboards;
+  s << siteLabel << " fps:" << frames
+    << " physics loops per frame: " << (frames > 0 ? static_cast<float>(steps) / static_cast<float>(frames) : 0.0f)
+    << " nr billboards:" << billboards;
   return s.str();
+}
+
+std::uint32_t FramePacing::periodMs(int refreshHz, bool startMenu) {
+  const int hz = refreshHz > 0 ? refreshHz : kDefaultRefreshHz;
+  const int fps = startMenu ? std::min(hz, kStartMenuFps) : hz;
+  return static_cast<std::uint32_t>((1000 + fps - 1) / fps);
+}
+
+std::uint32_t FramePacing::sleepMs(std::uint32_t frameStartMs, std::uint32_t nowMs, int refreshHz, bool startMenu) {
+  const std::uint32_t period = periodMs(refreshHz, startMenu);
+  const std::uint32_t spent = nowMs - frameStartMs;  // unsigned: the tick counter may wrap
+  const std::uint32_t rest = spent < period ? period - spent : 0;
+  return std::max(kMinSleepMs, rest);
 }

@@ -32,6 +32,19 @@ struct FrameTiming {
 // 0.02 with the fixed step; otherwise the frame time clamped to 0.004 .. 0.02.
 float chooseStepLength(float dt, bool fixedTimeStep);
 
+// Pacing without "hog CPU": after the 10 ms sleep a frame also waits until its share of the display's refresh is
+// over (60 Hz when the display reports none); the start menu draws at 30 frames per second at most.
+struct FramePacing {
+  static constexpr std::uint32_t kMinSleepMs = 10;
+  static constexpr int kDefaultRefreshHz = 60;
+  static constexpr int kStartMenuFps = 30;
+  static constexpr std::uint32_t kHiddenSleepMs = 50;  // a minimised or hidden window's loop
+  // Milliseconds one frame lasts at `refreshHz` (<= 0: unknown), or at the start menu's rate.
+  static std::uint32_t periodMs(int refreshHz, bool startMenu);
+  // How long to sleep after a frame that began at `frameStartMs` when it is now `nowMs`.
+  static std::uint32_t sleepMs(std::uint32_t frameStartMs, std::uint32_t nowMs, int refreshHz, bool startMenu);
+};
+
 // The caption is refreshed only when more than 1000 ms have passed (unsigned, so the tick counter may wrap).
 inline bool captionDue(std::uint32_t nowMs, std::uint32_t stampMs) { return nowMs - stampMs > 1000u; }
 

@@ -3,16 +3,31 @@
 #include <string>
 
 #include "app/world.h"
+#include "desktop/launcher_entry.h"
+#include "desktop/storage_paths.h"
+#include "os/save_file.h"
+#include "platform/display_check.h"
 #include "platform/own_file.h"
 #include "res/integrity.h"
 #include "res/resource_pack.h"
 #include "s/log.h"
+#include "score/online_curl.h"
+#include "settings/options_dialog_fltk.h"
 #include "settings/options_file.h"
 #include "stored/options.h"
 
 namespace {
 // The options record lives for the whole process and is filled with its defaults before main runs.
 Options gOptions = defaultOptions();
+// Without a valid options file the player first picks the presets, before any game window opens. Its "OK" asks
+// for a restart, which here only ends the dialog: the first WORLD is built with the chosen presets either way.
+void runFirstStart(OptionsDialog& dialog) {
+  if (!gOptions.usingDefaults) return;
+  OptionsDialogServices services;
+  services.requestRestart = [] { restart_requested = true; };
+  dialog.setServices(std::move(services));
+  dialog.showFirstStartDialog();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -21,14 +36,34 @@ int main(int argc, char** argv) {
   logInfo("\ncrc-checking integrity of ", name);
   checkIntegrity(name);
   gameResourcePack().openPack(name);
-  loadOptions(gOptions, optionsPathFor(name));
-  bool videoOk = true;
+  gameResourcePack().reportIfUnusable();
+  // Nothing may try to open a window (the first-start dialog included) where none can be shown.
+  if (!checkDisplay()) {
+    logFlush();
+    return 1;
+  }
+  const StorageFolders storage = chooseStorageFolders(storageEnvironmentFor(name));
+  if (!storage.logLine.empty()) logInfo(storage.logLine);
+  prepareStorageFolders(storage);
+  const OptionsLoadResult optionsFile = loadOptions(gOptions, storage.optionsFile, moveFileAside);
+  // The options are read first, so the player's stored choice decides whether the launcher entry is refreshed.
+  if (gOptions.createShortcut) createDesktopShortcut(programTitle(), name);
+  std::string startNotice = defaultsNotice(optionsFile);
+  OptionsDialog dialog(gOptions);
+  runFirstStart(dialog);
+  // Once per process: uploads and version checks fail (and say so) when this did not work.
+  initNetwork();
+  WorldOutcome outcome;
   do {
     restart_requested = false;
-    videoOk = run_world(gOptions, gameResourcePack(), name);
-  } while (restart_requested && videoOk);
+    outcome = run_world(gOptions, gameResourcePack(), name, storage, optionsFile, startNotice, &dialog);
+    startNotice.clear();
+  } while (restart_requested && outcome.video);
   SDL_Quit();
+  shutdownNetwork();
   logFlush();
-  // A normal shutdown is a success; a game that could not open its video is not.
-  return videoOk ? 0 : 1;
+  // A normal shutdown is a success; a game that could not open its video is not, nor one that lost the player's
+  // settings (scripts and launchers see it).
+  if (!outcome.video) return 1;
+  return outcome.optionsSaved ? 0 : 2;
 }

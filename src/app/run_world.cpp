@@ -4,20 +4,27 @@
 #include <chrono>
 #include <memory>
 
+#include "app/options_dialog_link.h"
 #include "app/world.h"
 #include "fx/physics_dt.h"
 #include "os/save_file.h"
 #include "platform/clock.h"
 #include "s/log.h"
+#include "settings/options_dialog_fltk.h"
 #include "settings/options_file.h"
 #include "stored/options.h"
 #include "tile/shapes.h"
 
-bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath) {
+WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& executablePath,
+                       const StorageFolders& storage, const OptionsLoadResult& optionsFile,
+                       const std::string& startNotice, OptionsDialog* dialog) {
   // Every WORLD deals from freshly built shape tables, whose colours are the first random draws of its games.
   buildShapeTables();
   logInfo("\ntrying to initialize SDL and opengl..");
-  auto world = std::make_unique<WORLD>(options, pack, executablePath);
+  auto world = std::make_unique<WORLD>(options, pack, executablePath, storage);
+  world->start_notice = startNotice;
+  world->optionsDialog = dialog;
+  if (dialog) connectOptionsDialog(*dialog, *world);
   // Without video there is no GL context: the WORLD runs no frames.
   if (!world->quit_requested) {
     world->draw_frame();
@@ -36,6 +43,9 @@ bool run_world(Options& options, ResourcePack& pack, const std::string& executab
   bool firstArenaFrameLogged = false;
   if (!world->quit_requested) {
     while (!restart_requested) {
+      // The options dialog's turn comes first in a pass: its callbacks change options (or ask for a restart)
+      // between frames, before this pass's steps read them.
+      toolkitTurn();
       const FrameTiming::Frame f = timing.begin(static_cast<float>(timer.readMs() * 0.001), options.fixedTimeStep != 0);
       if (f.clamped) logError("\nwarning: framerate below 5 fps!");
       physics_dt = f.stepLength;
@@ -45,9 +55,16 @@ bool run_world(Options& options, ResourcePack& pack, const std::string& executab
         world->physics_step();
         ++steps;
       }
-      world->draw_frame();
-      world->swap_buffers();
-      if (world->arenaDrawn && !firstArenaFrameLogged) {
+      const std::uint32_t frameStartMs = monotonicMs();
+      // A minimised or hidden window draws nothing (no one would see it) and sleeps; the game and the music go on.
+      const bool drawn = !world->out_of_sight();
+      if (drawn) {
+        world->draw_frame();
+        world->swap_buffers();
+      }
+      // What the first frame did not need loads after it, a step a frame: the audio device, each effect, the music.
+      world->audio.loadNext();
+      if (drawn && world->arenaDrawn && !firstArenaFrameLogged) {
         // For the start-up benchmark: when the first frame with the arena was on screen (wall clock, and since the
         // process started).
         firstArenaFrameLogged = true;
@@ -56,8 +73,14 @@ bool run_world(Options& options, ResourcePack& pack, const std::string& executab
                 .count();
         logInfo("\nfirst frame with the arena at ", wall, " (", monotonicMs(), " ms after start)");
       }
-      if (!options.hogCpu) SDL_Delay(10);
-      ++frames;
+      if (!drawn) {
+        SDL_Delay(FramePacing::kHiddenSleepMs);
+      } else if (!options.hogCpu) {
+        // Paced to the display (the start menu to 30 frames per second), never less than the 10 ms sleep.
+        const bool startMenu = world->start_menu_mode && world->menus.screens_active();
+        SDL_Delay(FramePacing::sleepMs(frameStartMs, monotonicMs(), world->refresh_rate(), startMenu));
+      }
+      if (drawn) ++frames;
       const std::uint32_t nowMs = monotonicMs();
       if (captionDue(nowMs, captionStamp)) {
         captionStamp = nowMs;
@@ -67,6 +90,9 @@ bool run_world(Options& options, ResourcePack& pack, const std::string& executab
       if (world->quit_requested) break;
     }
   }
-  saveOptions(options, optionsPathFor(executablePath), saveFileSafely);
-  return world->window != nullptr;
+  WorldOutcome outcome;
+  outcome.optionsSaved = saveOptions(options, storage.optionsFile, saveFileSafely, optionsFile);
+  outcome.video = world->window != nullptr;
+  if (dialog) disconnectOptionsDialog(*dialog);
+  return outcome;
 }

@@ -2,7 +2,6 @@
 
 #include "audio/audio_system.h"
 #include "fx/billboards.h"
-#include "menu/screens.h"
 #include "render/camera.h"
 #include "render/log_console.h"
 #include "render/title_overlay.h"
@@ -32,17 +31,6 @@ void AudioSlot::step(float) {
 }
 
 void BillboardsSlot::step(float dt) { billboards_tick(_billboards, dt); }
-
-bool ScreensSlot::take_event(const MediaEvent& upwards) {
-  if (_screens.visible) _screens.record(upwards);
-  return false;
-}
-
-void ScreensSlot::step(float dt) { _screens.step(dt); }
-
-void ScreensSlot::draw(const FrameView& view) {
-  if (_screens.active()) _screens.draw(view.width, view.height);
-}
 
 bool CameraKeysSlot::take_event(const MediaEvent& e) {
   if (e.type != media_event::KeyDown) return false;

@@ -7,7 +7,6 @@
 class AudioSystem;
 class Camera_base;
 class LogConsole;
-class Screens;
 struct Arena;
 struct BillboardList;
 struct Options;
@@ -58,19 +57,6 @@ class BillboardsSlot : public Subsystem {
 
  private:
   BillboardList& _billboards;
-};
-
-// The start screens: they keep every event while they show (without taking it: the camera keys still work), fade
-// in their step and draw over the scene.
-class ScreensSlot : public Subsystem {
- public:
-  explicit ScreensSlot(Screens& screens) : _screens(screens) {}
-  bool take_event(const MediaEvent& upwards) override;
-  void step(float dt) override;
-  void draw(const FrameView& view) override;
-
- private:
-  Screens& _screens;
 };
 
 // The camera keys: F1 a first-person camera, F2 one that the pointer pushes at the border, F3 the plain camera,

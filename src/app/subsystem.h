@@ -51,7 +51,6 @@ enum class DrawStage {
   Overlay2D,    // camera overlay, title, log console
   Hud,          // head-up texts, pause text, pop-ups, logo
   Panels,       // the highscore view, under the start screens
-  Screens,      // the start screens
   Menus,        // the window's menus over the screens (the statistics panel comes last)
   Capture,      // reads the finished frame back (recording)
   Count

@@ -1,10 +1,10 @@
 #include "app/world.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "audio/pack_resources.h"
 #include "platform/clock.h"
+#include "render/blocks.h"
 #include "render/gl.h"
 #include "render/scene.h"
 #include "render/texture.h"
@@ -23,44 +23,59 @@ namespace {
 const char* const kBigFont = "data/font/verdana_50pt_bold_32bit.tga";
 }
 
-WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe)
+WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe, const StorageFolders& folders)
     : Sdl_Glm(0, 0, opts.windowWidth, opts.windowHeight, "", opts.fullscreen != 0),
       options(opts),
       pack(p),
       executablePath(exe),
-      audio(opts, packAudioResources(p, [this] { show_console_now(); })) {
+      storage(folders),
+      audio(opts, packAudioResources(p, [this] { show_console_now(); })),
+      sky(opts),
+      trail(opts),
+      blob(opts, sky.sky),
+      recording(opts, *this, folders.recordingFolder) {
   session.options = &options;
   session.events = this;
   session.billboards = &billboards;
-  stages.add(EventStage::Screens, screensSlot);
+  session.trail = &trail.entries;
+  // The camera keys before the recorder's F12, as the camera keys never stop a key.
   stages.add(EventStage::HotKeys, cameraKeysSlot);
+  stages.add(EventStage::HotKeys, recording);
   stages.add(EventStage::Camera, cameraSlot);
   stages.add(StepStage::Title, titleSlot);
   stages.add(StepStage::Audio, audioSlot);
   stages.add(StepStage::Billboards, billboardsSlot);
   stages.add(StepStage::Console, consoleSlot);
-  stages.add(StepStage::Screens, screensSlot);
   stages.add(StepStage::Camera, cameraSlot);
+  stages.add(StepStage::Trail, trail);
+  stages.add(StepStage::Sky, sky);
+  stages.add(DrawStage::Sky, sky);
+  stages.add(DrawStage::BeforeArena, trail);
+  stages.add(DrawStage::AfterArena, trail);
+  stages.add(DrawStage::Blob, blob);
   stages.add(DrawStage::Overlay2D, cameraSlot);
   stages.add(DrawStage::Overlay2D, titleSlot);
   stages.add(DrawStage::Overlay2D, consoleSlot);
-  stages.add(DrawStage::Screens, screensSlot);
+  stages.add(DrawStage::Capture, recording);
   if (quit_requested) return;
   grab_input(options.grabInput != 0);
   scanJoysticks(joysticks, false);
   edge.useJoysticks(&joysticks);
-  screens.visible = true;
 }
 
 WORLD::~WORLD() {
   logInfo("\nworld free'd");
   camera.reset();
   free_textures();
+  release_block_geometry();
 }
 
 std::int64_t WORLD::clockMs() const { return static_cast<std::int64_t>(monotonicMs()); }
 
 void WORLD::show_console_now() {
+  const std::uint32_t now = monotonicMs();
+  if (consoleShownMs != 0 && now - consoleShownMs < 50) return;
+  consoleShownMs = now;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   begin_2d();
   console.draw(width, height);
@@ -73,6 +88,7 @@ void WORLD::load_resources() {
   build_builtin(consoleFont);
   console.setup(0.3f * static_cast<float>(width), 0.3f * static_cast<float>(height), &consoleFont);
   console.startCapture();
+  if (!start_notice.empty()) logError("\n", start_notice);
   logInfo("\nloading fonts:");
   show_console_now();
   build_builtin(builtinFont);
@@ -88,6 +104,7 @@ void WORLD::load_resources() {
   }
   show_console_now();
   if (options.textureBlocks && !gameTextures().loaded) load_textures(pack, options);
+  sky.load(pack, [this] { show_console_now(); });
   logInfo("\nloading bigfont..");
   show_console_now();
   {
@@ -102,60 +119,43 @@ void WORLD::load_resources() {
     // Without the picture the big font draws with the built-in lists.
     build_builtin(bigFont);
   }
-  ScreenActions actions;
-  actions.startGame = [this](int style, int level, bool demo) { start_game(style, level, demo); };
-  actions.resumeGame = [this]() {
-    resumeGame(session, clockMs());
-    if (options.grabInput) grab_input(true);
+  menus.setup(*this, options, &bigFont, width, height);
+  menus.system.clipboard = &clipboard;
+  // The highscores in the player's data folder (beside the program when run from the build folder), so they are
+  // found again whatever folder the game was started from.
+  highscores = std::make_unique<HighscoreView>(options, storage.dataFolder, menus.system, [this] {
+    menus.show_start_menu();
+    title.restart();
+  });
+  highscores->setFont(&builtinFont);
+  // The menu entry "highscores" hid its menu for the screen: it comes back when the screen closes.
+  highscores->onClosed = [this] {
+    if (menus.root && menus.root->active && menus.screens.visible) menus.root->active->show(true);
   };
-  actions.quit = [this]() { quit_requested = true; };
-  actions.playSound = [this](SoundEffect effect) { playSound(effect, 1.0f); };
-  actions.optionsText = [this]() { return options_text(); };
-  actions.controlsText = [this]() { return controls_text(); };
-  screens.setup(&options, &bigFont, width, height, std::move(actions));
+  highscores->screen.nameInput.clipboard = &clipboard;
+  session.results = &highscores->table;
+  stages.add(EventStage::HighscoreView, *highscores);
+  stages.add(StepStage::HighscoreView, *highscores);
+  // Over the start screens and the menu tree, which it takes the input from while it shows; under the dialogs.
+  stages.add(DrawStage::Menus, *highscores);
   // The device name field may lack its terminator in a damaged options file.
   const char* device = options.audioDevice;
-  audio.initAudio(std::string(device, std::find(device, device + sizeof(options.audioDevice), '\0')));
+  // The sounds and the music load while the first frames show (run_world asks for a step after each frame).
+  audio.initAudioDeferred(std::string(device, std::find(device, device + sizeof(options.audioDevice), '\0')));
   resources_loaded = true;
-}
-
-std::string WORLD::options_text() const {
-  std::ostringstream s;
-  s << "The options dialog is not part of\nthis version. Current settings:\n"
-    << "window: " << width << " x " << height << (options.fullscreen ? " fullscreen" : "") << "\n"
-    << "hog CPU (max fps): " << (options.hogCpu ? "on" : "off") << "\n"
-    << "fixed time step: " << (options.fixedTimeStep ? "on" : "off") << "\n"
-    << "texture: " << (options.textureBlocks ? "on" : "off") << "\n"
-    << "visual fx: " << (options.specialEffects ? "on" : "off") << "\n"
-    << "They are kept in\n"
-    << optionsPathFor(executablePath).filename().string();
-  return s.str();
-}
-
-std::string WORLD::controls_text() const {
-  std::ostringstream s;
-  s << "Player 1 keys:\n";
-  const PlayerSettings& p = options.playerSettings[0];
-  for (int a = 0; a < kGameActionCount; ++a) {
-    const std::string name = gameActionName(a);
-    if (name.empty()) continue;
-    s << name << ": " << describeInput(p.bindings[a]) << "\n";
-  }
-  s << "pause: " << describeInput(options.pauseKey);
-  return s.str();
 }
 
 void WORLD::start_game(int style, int level, bool startMenuMode) {
   start_menu_mode = startMenuMode;
-  startGame(session, style, level, startMenuMode, clockMs(), clockMs());
+  ::startGame(session, style, level, startMenuMode, clockMs(), clockMs());
   if (camera) {
     const float scale = arenaScale(session.arena.rows, session.arena.columns);
     camera->place(0, 0, 35 * scale, 8, 12, 3);
   }
   if (!startMenuMode) {
     title.fadeOut = true;
-    screens.hide();
-    screens.resumeFlag = false;
+    menus.hide();
+    menus.screens.resumeFlag = false;
     if (options.grabInput) grab_input(true);
   }
 }

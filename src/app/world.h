@@ -6,14 +6,19 @@
 #include <vector>
 
 #include "app/frame_timing.h"
+#include "app/highscore_view.h"
+#include "app/recording.h"
+#include "app/scene_extras.h"
 #include "app/slots.h"
 #include "app/subsystem.h"
 #include "audio/audio_system.h"
+#include "desktop/storage_paths.h"
 #include "fx/billboards.h"
 #include "fx/game_events.h"
 #include "fx/popups.h"
 #include "input/game_input.h"
-#include "menu/screens.h"
+#include "menu/game_menus.h"
+#include "platform/clipboard.h"
 #include "platform/joystick.h"
 #include "platform/sdl_gl_window.h"
 #include "render/camera.h"
@@ -22,8 +27,10 @@
 #include "render/picking.h"
 #include "render/title_overlay.h"
 #include "rules/session.h"
+#include "settings/options_file.h"
 
 struct Options;
+class OptionsDialog;
 class ResourcePack;
 
 // Process-wide: set by settings paths to end the current WORLD and build a new one.
@@ -37,9 +44,9 @@ extern const char* const kSiteLabel;
 //   handle_event  app/world_events.cpp   one named function per event stage
 //   physics_step  app/world_step.cpp     one per step stage
 //   draw_frame    app/world_frame.cpp    one per draw stage
-class WORLD : public Sdl_Glm, public GameEvents {
+class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
  public:
-  WORLD(Options& options, ResourcePack& pack, const std::string& executablePath);
+  WORLD(Options& options, ResourcePack& pack, const std::string& executablePath, const StorageFolders& storage);
   ~WORLD() override;
 
   void on_draw() override { draw_frame(); }
@@ -58,13 +65,28 @@ class WORLD : public Sdl_Glm, public GameEvents {
   void announce(const std::string& text, Vec3f arenaPoint, float speed, float time) override;
   void pointerText(const std::string& text, int x, int yFromTop) override;
 
+  // MenuHost (app/world_menus.cpp): what the menus ask of the game. The extras that other parts of the program
+  // provide are one function each.
+  void startGame(int style, int level, bool demo) override { start_game(style, level, demo); }
+  void resumeGame() override;
+  void quit() override { quit_requested = true; }
+  void playMenuSound(SoundEffect effect) override { playSound(effect, 1.0f); }
+  void openOptionsDialog() override;
+  bool openHighscores() override;
+  bool highscoresShown() const override;
+  void checkForUpdates() override;
+  void visitHomepage() override;
+  std::string refreshDevices() override;
+
   std::int64_t clockMs() const;
 
   Options& options;
   ResourcePack& pack;
   std::string executablePath;
+  StorageFolders storage;  // where the options, highscores and recordings go
   bool resources_loaded = false;
   bool start_menu_mode = true;
+  std::string start_notice;  // said in the log console as soon as it shows (why the game runs on defaults)
 
   glFont_Angelscript bigFont;
   glFont_Nehe_Builtin builtinFont;
@@ -74,17 +96,26 @@ class WORLD : public Sdl_Glm, public GameEvents {
   GameSession session;
   BillboardList billboards;
   std::shared_ptr<Camera_base> camera;
-  Screens screens;
+  GameMenus menus;  // the menu tree, its dialogs and the screens
+  // The highscore table, its screen and the online services; made while the resources load (after the menus, whose
+  // dialogs it uses, and gone before them).
+  std::unique_ptr<HighscoreView> highscores;
+  SdlClipboard clipboard;
+  unsigned joystickChanges = 0;  // the joystick list's hot-plug count that the menus last heard of
   TitleOverlay title;
   JoystickList joysticks;
-  AudioSystem audio;  // sound effects and music; initAudio while the resources load
+  AudioSystem audio;  // sound effects and music; loaded a step a frame once the first frames show
+  SkySubsystem sky;
+  TrailSubsystem trail;
+  BlobSubsystem blob;
+  OptionsDialog* optionsDialog = nullptr;  // the process's options dialog, opened by "OPTIONS"; may be null
+  Recording recording;                     // F12: the window into outputN.avi
 
   // The parts above in their stage slots (added to `stages` by the constructor).
   TitleSlot titleSlot{title, options};
   ConsoleSlot consoleSlot{console, options};
   AudioSlot audioSlot{audio};
   BillboardsSlot billboardsSlot{billboards};
-  ScreensSlot screensSlot{screens};
   CameraKeysSlot cameraKeysSlot{camera, session.arena};
   CameraSlot cameraSlot{camera, width, height};
 
@@ -138,14 +169,24 @@ class WORLD : public Sdl_Glm, public GameEvents {
   void frame_capture(const FrameView& view);
 
   void load_resources();
+  // Draws the loading console at once, at most every 50 ms (a swap costs more than most loading steps).
   void show_console_now();
+  std::uint32_t consoleShownMs = 0;
   void apply_input_reply(GameInputReply reply);
   void queue_mouse_event(const MediaEvent& event);
   MousePointer pointer_at(int x, int yFromTop) const;
-  std::string options_text() const;
-  std::string controls_text() const;
 };
 
-// One WORLD lifetime (app/run_world.cpp): build, loop, save the options, tear down. False when the video subsystem
-// could not be started (no window, no frames).
-bool run_world(Options& options, ResourcePack& pack, const std::string& executablePath);
+// How one WORLD lifetime ended.
+struct WorldOutcome {
+  bool video = true;         // false: the video subsystem could not be started (no window, no frames)
+  bool optionsSaved = true;  // false: the options could not be saved at its end (the message said why)
+};
+
+// One WORLD lifetime (app/run_world.cpp): build, loop, save the options (to `storage.optionsFile`), tear down.
+// `optionsFile` is what start-up found at the options file (a file that was not loaded is not saved over);
+// `startNotice`, when given, goes into the log console as soon as it shows. `dialog`, when given, gets one toolkit
+// turn per frame and reaches this WORLD while it runs.
+WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& executablePath,
+                       const StorageFolders& storage, const OptionsLoadResult& optionsFile,
+                       const std::string& startNotice = {}, OptionsDialog* dialog = nullptr);

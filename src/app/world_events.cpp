@@ -26,13 +26,23 @@ bool WORLD::event_window(MediaEvent& upwards) {
 }
 
 // The window's menus see every event before anything in the scene does.
-bool WORLD::event_menu_system(const MediaEvent& upwards) { return stages.offer(EventStage::MenuSystem, upwards); }
+// An open dialog takes every event; the menu tree takes the pointer (and while the screens are hidden, keys too).
+bool WORLD::event_menu_system(const MediaEvent& upwards) {
+  // Only an open dialog comes before the highscore view; while the view shows, the menu tree waits.
+  const bool viewFirst = highscores && highscores->shown() && !menus.system.has_dialog();
+  if (resources_loaded && !viewFirst && menus.take_menu_event(upwards)) return true;
+  return stages.offer(EventStage::MenuSystem, upwards);
+}
 
 // An open highscore view takes every event alone.
 bool WORLD::event_highscore_view(const MediaEvent& upwards) { return stages.offer(EventStage::HighscoreView, upwards); }
 
-// The start screens keep the event for their next draw; they do not stop it here, so camera keys still work.
-bool WORLD::event_screens(const MediaEvent& upwards) { return stages.offer(EventStage::Screens, upwards); }
+// The screens handle the event while they show (the keys are theirs); they do not stop it here, so camera keys
+// still work.
+bool WORLD::event_screens(const MediaEvent& upwards) {
+  if (resources_loaded) menus.take_screen_event(upwards);
+  return stages.offer(EventStage::Screens, upwards);
+}
 
 // Keys outside the bindings (camera choice), before the camera itself sees them.
 bool WORLD::event_hot_keys(const MediaEvent& e) { return stages.offer(EventStage::HotKeys, e); }
@@ -42,7 +52,7 @@ bool WORLD::event_camera(const MediaEvent& e) { return stages.offer(EventStage::
 
 // Last: the game's input path, unless the screens own the input or the start menu shows its demo.
 bool WORLD::event_game(const MediaEvent& e) {
-  const bool gameOwnsInput = !screens.visible;
+  const bool gameOwnsInput = !menus.screens.visible;
   if (gameOwnsInput) {
     if (e.type == media_event::Quit) quit_requested = true;
     if (!start_menu_mode) {
@@ -69,13 +79,13 @@ void WORLD::apply_input_reply(GameInputReply reply) {
       break;
     case GameInputReply::PausedToMenu:
       grab_input(false);
-      screens.showForResume();
+      menus.show_for_resume();
       break;
     case GameInputReply::Resumed:
       if (options.grabInput) grab_input(true);
       break;
     case GameInputReply::ToStartMenu:
-      screens.showStartMenu();
+      menus.show_start_menu();
       break;
   }
 }

@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "app/world.h"
+#include "fx/physics_dt.h"
 #include "platform/clock.h"
 #include "render/blocks.h"
 #include "render/gl.h"
 #include "render/hud.h"
 #include "render/scene.h"
 #include "render/texture.h"
+#include "settings/window_geometry.h"
 #include "stored/options.h"
 
 void WORLD::draw_frame() {
@@ -38,12 +40,17 @@ void WORLD::draw_frame() {
 void WORLD::frame_context() {
   if (gl_ready) return;
   apply_scene_defaults(options, width, height);
-  options.windowWidth = width;
-  options.windowHeight = height;
+  // Only a size the next start can open with is remembered (a window stretched past the desktop is not).
+  if (storableWindowSize(width, height, desktopWidth, desktopHeight)) {
+    options.windowWidth = width;
+    options.windowHeight = height;
+  }
   if (!resources_loaded) {
     load_resources();
     apply_scene_defaults(options, width, height);
   }
+  trail.new_context(width, height);
+  menus.resize(width, height);
   gl_ready = true;
 }
 
@@ -109,6 +116,8 @@ void WORLD::frame_arena(const FrameView& view) {
   arenaView.players = options.players;
   arenaView.gameStyle = options.gameStyle;
   arenaView.paused = session.paused;
+  arenaView.skyDrawn = sky.shown();
+  arenaView.billboards = &billboards;
   draw_arena(session.arena, arenaView);
   arenaDrawn = arenaDrawn || (!session.paused && session.arena.rows > 0);
   stages.draw(DrawStage::Arena, view);
@@ -124,8 +133,10 @@ void WORLD::frame_overlay_2d(const FrameView& view) { stages.draw(DrawStage::Ove
 // The head-up texts over the scene, pop-ups over those.
 void WORLD::frame_hud(const FrameView& view) {
   const Arena& arena = session.arena;
-  draw_hud(bigFont, arena.stats, arena.level, session.paused, width, height);
-  draw_popups(bigFont, popups, view.frameDt);
+  // The pause text stays off the menus: it shows only while they are hidden.
+  draw_hud(bigFont, arena.stats, arena.level, session.paused && !menus.screens_active(), width, height);
+  // Pop-ups move once per drawn frame by the last physics step.
+  draw_popups(bigFont, popups, physics_dt);
   if (options.computerSpeed != 0) draw_logo(gameTextures().names[kTexLogo]);
   stages.draw(DrawStage::Hud, view);
 }
@@ -133,10 +144,15 @@ void WORLD::frame_hud(const FrameView& view) {
 // Panels that take input are drawn last, on top of everything.
 void WORLD::frame_panels(const FrameView& view) {
   stages.draw(DrawStage::Panels, view);
-  stages.draw(DrawStage::Screens, view);
+  if (resources_loaded) {
+    menus.draw_screens(width, height);
+    menus.draw_tree(builtinFont, width, height);
+  }
   stages.draw(DrawStage::Menus, view);
   if (options.computerSpeed != 0)
     draw_statistics_panel(bigFont, builtinFont, session.arena.stats, options, width, height);
+  // The dialogs over everything: they hold the input while open.
+  if (resources_loaded) menus.draw_dialogs(builtinFont);
 }
 
 // The finished frame, read back by whoever records it.

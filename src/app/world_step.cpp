@@ -23,16 +23,26 @@ void WORLD::step_title() { stages.step(StepStage::Title, physics_dt); }
 void WORLD::step_highscore_view() { stages.step(StepStage::HighscoreView, physics_dt); }
 
 // Before the game, so that a menu choice made this step is in force for the game's step.
-void WORLD::step_menu_system() { stages.step(StepStage::MenuSystem, physics_dt); }
+void WORLD::step_menu_system() {
+  if (resources_loaded) menus.tick_menu_system();
+  // A pad came or went: the key configuration's device text follows.
+  if (joysticks.changes() != joystickChanges) {
+    joystickChanges = joysticks.changes();
+    menus.devices_changed(currentDeviceSummary(joysticks));
+  }
+  stages.step(StepStage::MenuSystem, physics_dt);
+}
 
-// The game itself; a finished game hands the screen back to the start menu.
+// The game itself; a finished game hands the screen back to the start menu, a finished demo starts the next.
 void WORLD::step_game() {
   const std::int64_t now = clockMs();
   stepGame(session, now, now);
-  if (!start_menu_mode && !screens.visible && gameFinished(session)) {
-    screens.showStartMenu();
+  if (!start_menu_mode && !menus.screens.visible && gameFinished(session)) {
+    menus.show_start_menu();
     title.restart();
   }
+  // The demo behind the start menu plays on: its game over is followed by a new demo game.
+  if (start_menu_mode) keepDemoRunning(session, clockMs(), clockMs());
   stages.step(StepStage::Game, physics_dt);
 }
 
@@ -46,7 +56,10 @@ void WORLD::step_billboards() { stages.step(StepStage::Billboards, physics_dt); 
 void WORLD::step_console() { stages.step(StepStage::Console, physics_dt); }
 
 // The screens fade after the game, which may just have brought them back.
-void WORLD::step_screens() { stages.step(StepStage::Screens, physics_dt); }
+void WORLD::step_screens() {
+  menus.step_screens(physics_dt);
+  stages.step(StepStage::Screens, physics_dt);
+}
 
 // The camera follows last, so it moves towards where everything now is.
 void WORLD::step_camera() { stages.step(StepStage::Camera, physics_dt); }

@@ -97,7 +97,55 @@ AudioSystem::~AudioSystem() {
 
 void AudioSystem::initAudio(const std::string& deviceName) {
   shutdownAudio();
+  _loadStep = LoadStep::Done;
+  if (!openDevice(deviceName)) return;
+  loadEffects();
+  startTracks();
+}
 
+void AudioSystem::initAudioDeferred(const std::string& deviceName) {
+  shutdownAudio();
+  _deferredDevice = deviceName;
+  _loadStep = LoadStep::Device;
+  _nextEffect = 0;
+  _effectBuffers.assign(kSoundEffectCount, 0);
+}
+
+bool AudioSystem::loadNext() {
+  switch (_loadStep) {
+    case LoadStep::Device:
+      _loadStep = openDevice(_deferredDevice) ? LoadStep::Effects : LoadStep::Done;
+      _effectBuffers.assign(kSoundEffectCount, 0);
+      break;
+    case LoadStep::Effects:
+      loadEffect(_nextEffect++);
+      if (_nextEffect >= kSoundEffectCount) _loadStep = LoadStep::Music;
+      break;
+    case LoadStep::Music:
+      startTracks();
+      _loadStep = LoadStep::Done;
+      break;
+    case LoadStep::Done:
+      return false;
+  }
+  // Requests that came before their sound was ready are queued now that it is (or dropped when it never will be).
+  std::vector<WaitingSound> waiting;
+  waiting.swap(_waiting);
+  for (const WaitingSound& w : waiting) {
+    if (_loadStep != LoadStep::Done && !effectReady(w.id))
+      _waiting.push_back(w);
+    else
+      playSound(w.id, w.gain, w.delay, w.repeats);
+  }
+  return _loadStep != LoadStep::Done;
+}
+
+bool AudioSystem::effectReady(SoundEffect id) const {
+  if (_loadStep == LoadStep::Done || _loadStep == LoadStep::Music) return true;
+  return _loadStep == LoadStep::Effects && static_cast<int>(id) < _nextEffect;
+}
+
+bool AudioSystem::openDevice(const std::string& deviceName) {
   // A device name the system does not know (the first-start default "Generic Software" is one on OpenAL Soft)
   // falls back to the system default, so that a new user hears the game.
   const bool wantsDefault = deviceName.empty() || deviceName == "default";
@@ -105,11 +153,16 @@ void AudioSystem::initAudio(const std::string& deviceName) {
   const bool fellBack = !wantsDefault && device == nullptr;
   if (device == nullptr) device = alcOpenDevice(nullptr);
   if (device == nullptr) {
-    // OpenAL Soft's own text for this can be as odd as "Out of Memory", so say what it means for the player.
-    logError("\nopenAl error:", alcErrorText(nullptr),
-             " (no audio device could be opened; the game runs without sound)");
+    // OpenAL Soft's own error text for this is "Out of Memory", which misleads: say what failed, by name.
+    alcGetError(nullptr);
+    const ALCchar* systemDefault = alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
+    const std::string defaultName =
+        systemDefault != nullptr && *systemDefault != '\0' ? "\"" + std::string(systemDefault) + "\"" : "none found";
+    logError("\nopenAl error: no audio device could be opened (",
+             wantsDefault ? "" : "the chosen device \"" + deviceName + "\", then ", "the system default: ", defaultName,
+             "); the game runs without sound");
     _ok = false;
-    return;
+    return false;
   }
   if (fellBack) logError("\naudio device \"", deviceName, "\" not found, using the default device");
   _device = device;
@@ -121,7 +174,7 @@ void AudioSystem::initAudio(const std::string& deviceName) {
     alcCloseDevice(device);
     _device = nullptr;
     _ok = false;
-    return;
+    return false;
   }
   _context = context;
   alDistanceModel(AL_NONE);
@@ -136,8 +189,10 @@ void AudioSystem::initAudio(const std::string& deviceName) {
   reportAlError("\nopenal error:");
 
   _ok = true;
-  loadEffects();
+  return true;
+}
 
+void AudioSystem::startTracks() {
   _tracks.clear();
   _currentTrack = 0;
   _musicWaiting = false;
@@ -157,30 +212,36 @@ void AudioSystem::initAudio(const std::string& deviceName) {
 void AudioSystem::loadEffects() {
   _effectBuffers.assign(kSoundEffectCount, 0);
   for (int id = 0; id < kSoundEffectCount; ++id) {
-    const std::string name = std::string("data/") + effectFileName(id);
-    logInfo("\nloading  ", name);
+    loadEffect(id);
     if (_resources.showProgress) _resources.showProgress();
-    std::vector<std::uint8_t> image;
-    // A missing effect leaves its slot empty, so every other id keeps its own sound.
-    if (!_resources.readEntry || !_resources.readEntry(name, image)) continue;
-    PcmSound pcm;
-    std::string error;
-    if (!decodeWav(image, pcm, error)) {
-      logError("\nwav error:", error);
-      continue;
-    }
-    clearAlError();
-    ALuint buffer = 0;
-    alGenBuffers(1, &buffer);
-    if (reportAlError("\nopenal error:")) continue;
-    alBufferData(buffer, alFormatOf(pcm), pcm.samples.data(), static_cast<ALsizei>(pcm.samples.size()), pcm.frequency);
-    if (reportAlError("\nopenal error:")) {
-      alDeleteBuffers(1, &buffer);
-      clearAlError();
-      continue;
-    }
-    _effectBuffers[static_cast<std::size_t>(id)] = buffer;
   }
+}
+
+void AudioSystem::loadEffect(int id) {
+  const std::string name = std::string("data/") + effectFileName(id);
+  logInfo("\nloading  ", name);
+  std::vector<std::uint8_t> image;
+  // A missing effect leaves its slot empty, so every other id keeps its own sound.
+  if (!_resources.readEntry || !_resources.readEntry(name, image)) return;
+  PcmSound pcm;
+  std::string error;
+  if (!decodeWav(image, pcm, error)) {
+    logError("\nwav error:", error);
+    return;
+  }
+  // The file's bytes are not needed once decoded, nor the samples once OpenAL has its copy.
+  std::vector<std::uint8_t>().swap(image);
+  clearAlError();
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);
+  if (reportAlError("\nopenal error:")) return;
+  alBufferData(buffer, alFormatOf(pcm), pcm.samples.data(), static_cast<ALsizei>(pcm.samples.size()), pcm.frequency);
+  if (reportAlError("\nopenal error:")) {
+    alDeleteBuffers(1, &buffer);
+    clearAlError();
+    return;
+  }
+  _effectBuffers[static_cast<std::size_t>(id)] = buffer;
 }
 
 void AudioSystem::playSound(SoundEffect id, float gain, float delay, int repeats) {
@@ -190,7 +251,13 @@ void AudioSystem::playSound(SoundEffect id, float gain, float delay, int repeats
     return;
   }
   // With effects off nothing is queued, so nothing piles up to burst out when they come back on.
-  if (!_ok || _options.playSoundEffects == 0) return;
+  if (_options.playSoundEffects == 0) return;
+  // Still loading after the first frames: the request waits for its sound.
+  if (!effectReady(id)) {
+    if (_waiting.size() < kMaxWaiting) _waiting.push_back(WaitingSound{id, gain, delay, repeats});
+    return;
+  }
+  if (!_ok) return;
   const ALuint buffer = _effectBuffers[static_cast<std::size_t>(index)];
   if (buffer == 0) return;
   if (!(gain >= 0.0f)) gain = 0.0f;
@@ -339,6 +406,8 @@ void AudioSystem::shutdownAudio() {
     _music.release();
   }
   _playing.clear();
+  _waiting.clear();
+  _loadStep = LoadStep::Done;
   _effectBuffers.clear();
   _deviceNames.clear();
   _defaultDevice = 0;

@@ -42,6 +42,13 @@ class AudioSystem {
   // Opens the device ("" or "default": the system default; a named device that cannot be opened falls back to the
   // default with one log line), loads the 24 effects and starts the music. Safe to call again to switch devices.
   void initAudio(const std::string& deviceName);
+  // The same spread over loadNext calls, so that the window can show its first frames meanwhile: opening the
+  // device, then one effect a call, then the music, with the same log lines in the same order. A sound asked for
+  // before its effect is loaded waits and plays once it is.
+  void initAudioDeferred(const std::string& deviceName);
+  // One step of deferred loading; false when nothing is left to load.
+  bool loadNext();
+  bool loading() const { return _loadStep != LoadStep::Done; }
   // Queues effect `id` at `gain`, to start after `delay` physics seconds and play 1 + `repeats` times. Dropped at
   // once while sound effects are off, without a device, or for an effect whose file was missing.
   void playSound(SoundEffect id, float gain, float delay = 0.0f, int repeats = 0);
@@ -66,12 +73,29 @@ class AudioSystem {
   // The buffer of each effect id, 0 for an effect whose file was missing or unreadable.
   const std::vector<unsigned>& effectBuffers() const { return _effectBuffers; }
   const MusicStream& music() const { return _music; }
+  std::size_t waitingSounds() const { return _waiting.size(); }
   const std::vector<std::string>& tracks() const { return _tracks; }
   std::int32_t currentTrack() const { return _currentTrack; }
 
  private:
+  bool openDevice(const std::string& deviceName);
   void loadEffects();
+  void loadEffect(int id);
+  void startTracks();
+  bool effectReady(SoundEffect id) const;
   void dropQueuedSounds();
+
+  enum class LoadStep { Device, Effects, Music, Done };
+  struct WaitingSound {
+    SoundEffect id;
+    float gain, delay;
+    int repeats;
+  };
+  static constexpr std::size_t kMaxWaiting = 64;
+  LoadStep _loadStep = LoadStep::Done;
+  std::string _deferredDevice;
+  int _nextEffect = 0;
+  std::vector<WaitingSound> _waiting;
 
   const Options& _options;
   AudioResources _resources;

@@ -27,7 +27,7 @@ struct EffectParticle {
 // the renderer draws them, which it tells by kind()). Held by shared pointers in the arena's effect list.
 class SPECIAL_EFFECT_BASE {
  public:
-  explicit SPECIAL_EFFECT_BASE(float delay_) : delay(delay_) {}
+  explicit SPECIAL_EFFECT_BASE(float initialDelay) : delay(initialDelay) {}
   virtual ~SPECIAL_EFFECT_BASE() = default;
 
   // Advance every particle by dt; drop the ones that have faded out. `gravity` is the gravity option.

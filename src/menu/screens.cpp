@@ -6,6 +6,8 @@
 
 #include "render/font.h"
 #include "rules/game_styles.h"
+#include "stored/control_profile.h"
+#include "stored/game_action.h"
 #include "stored/game_style.h"
 #include "stored/options.h"
 
@@ -53,13 +55,20 @@ const StyleEntry kGameEntries[] = {
     {"TRI-STACKRUN", enum_game_style::Tri, "Description:\nThree player cooperative stackrun."},
 };
 constexpr int kGameEntryCount = static_cast<int>(sizeof kGameEntries / sizeof kGameEntries[0]);
+constexpr int kPlayerCount = 4;
+constexpr int kLevelCount = 21;
 
-// The start menu's entries, in their order on the page.
-enum class StartEntry : int { RepeatOrResume, StartNewGame, Options, Controls, Quit };
-constexpr int entryIndex(StartEntry e) { return static_cast<int>(e); }
+// The key configuration's entries: the device list, the profile, one per action, back.
+constexpr int kRefreshEntry = 0;
+constexpr int kProfileEntry = 1;
+constexpr int kFirstActionEntry = 2;
+constexpr int kKeyBackEntry = kFirstActionEntry + kGameActionCount;
+// "advanced:" stands above this action.
+constexpr int kFirstAdvancedAction = actionIndex(GameAction::RotateYCw);
+constexpr const char* kActionIndent = "  ";
 
-// Styles that start at once at level 0: their speed does not depend on the level.
-bool startsWithoutLevel(enum_game_style s) { return s == enum_game_style::Puzzle || s == enum_game_style::Grow; }
+// Smallest line height a long list shrinks to before it scrolls.
+constexpr float kMinLineHeight = 16;
 
 bool isKey(const MediaEvent* e, std::uint8_t type, std::uint32_t sym) {
   return e != nullptr && e->type == type && e->key.keysym.sym == sym;
@@ -67,15 +76,18 @@ bool isKey(const MediaEvent* e, std::uint8_t type, std::uint32_t sym) {
 bool isReturn(const MediaEvent* e, std::uint8_t type) {
   return isKey(e, type, keys::Return) || isKey(e, type, keys::KpEnter);
 }
+bool isGameStyle(int style, enum_game_style s) { return style == static_cast<int>(s); }
 
 }  // namespace
 
-float Screens::lineHeight() const { return static_cast<float>(_font->line_height()) * _scale; }
-float Screens::textWidth(const std::string& text) const { return static_cast<float>(_font->text_width(text)) * _scale; }
-void Screens::text(float x, float y, const std::string& t) const {
+float Screens::textWidth(const std::string& text, float scale) const {
+  return static_cast<float>(_font->text_width(text)) * scale;
+}
+
+void Screens::text(float x, float y, const std::string& t, float scale) const {
   glPushMatrix();
-  glTranslatef(x, y, 0);
-  glScalef(_scale, _scale, 1);
+  glTranslatef(std::round(x), std::round(y), 0);
+  glScalef(scale, scale, 1);
   _font->draw_text(0, 0, t);
   glPopMatrix();
 }
@@ -84,14 +96,21 @@ void Screens::setup(Options* options, glFont* font, int w, int h, ScreenActions 
   _options = options;
   _font = font;
   _act = std::move(actions);
-  _width = w;
-  _height = h;
+  resize(w, h);
   // The panel stays where the player put it, but always inside the window.
   if (_options->menuX == 0) _options->menuX = w / 15;
   if (_options->menuY == 0) _options->menuY = h * 2 / 3;
   if (_options->menuX < 0 || _options->menuX >= w) _options->menuX = w / 2;
   if (_options->menuY < 0 || _options->menuY >= h) _options->menuY = h / 2;
   style = _options->gameStyle;
+  _states.assign(entries().size(), EntryState{});
+}
+
+void Screens::resize(int w, int h) {
+  _width = w;
+  _height = h;
+  // The big font is sized for a full-size window; smaller windows get smaller menu letters so the lists fit.
+  _scale = std::clamp(static_cast<float>(h) / 884.0f, 0.5f, 1.0f);
 }
 
 void Screens::step(float dt) {
@@ -117,20 +136,57 @@ void Screens::showStartMenu() {
   open(Page::StartMenu);
 }
 
+void Screens::openKeyConfig(int player) {
+  visible = true;
+  keyPlayer = std::clamp(player, 0, kPlayerCount - 1);
+  open(Page::KeyConfig);
+}
+
 void Screens::open(Page p) {
   page = p;
   selected = 0;
   _states.assign(entries().size(), EntryState{});
   _hint = Hint{};
-  if (page == Page::GameSelect) {
-    for (int i = 0; i < kGameEntryCount; ++i)
-      if (static_cast<int>(kGameEntries[i].style) == _options->gameStyle) selected = i;
-    setHint(kGameEntries[selected].description);
-  } else if (page == Page::LevelSelect) {
-    selected = std::clamp(_options->startLevel, 0, 20);
-  } else if (page == Page::Info) {
-    setHint(infoText);
+  switch (page) {
+    case Page::GameSelect:
+      for (int i = 0; i < kGameEntryCount; ++i)
+        if (isGameStyle(_options->gameStyle, kGameEntries[i].style)) selected = i;
+      break;
+    case Page::LevelSelect:
+      selected = std::clamp(_options->startLevel, 0, kLevelCount - 1);
+      break;
+    case Page::KeyConfig:
+      // The device list is rebuilt whenever the screen opens.
+      deviceText = _act.refreshDevices ? _act.refreshDevices() : std::string();
+      break;
+    default:
+      break;
   }
+  setHint(hintOfSelected());
+}
+
+void Screens::devicesChanged(const std::string& text) {
+  deviceText = text;
+  if (page == Page::KeyConfig) setHint(hintOfSelected());
+}
+
+std::string Screens::title() const {
+  switch (page) {
+    case Page::StartMenu:
+      return "Start-Menu:";
+    case Page::GameSelect:
+      return "please select a Game:";
+    case Page::LevelSelect:
+      return "Select Start-Level:";
+    case Page::PlayerSelect:
+      return "Select Player to configure:";
+    case Page::KeyConfig: {
+      const char* name = _options->playerSettings[keyPlayer].playerName;
+      const std::string player(name, std::find(name, name + sizeof(_options->playerSettings[0].playerName), '\0'));
+      return "configure Keys for Player " + std::to_string(keyPlayer) + " (" + player + ")";
+    }
+  }
+  return {};
 }
 
 std::vector<std::string> Screens::entries() const {
@@ -152,13 +208,29 @@ std::vector<std::string> Screens::entries() const {
       e.push_back("Back");
       break;
     case Page::LevelSelect:
-      for (int i = 0; i <= 20; ++i) e.push_back("Level " + std::to_string(i));
+      for (int i = 0; i < kLevelCount; ++i) e.push_back("Level " + std::to_string(i));
       break;
-    case Page::Info:
+    case Page::PlayerSelect:
+      for (int i = 0; i < kPlayerCount; ++i) e.push_back("Player " + std::to_string(i));
+      e.push_back("Back");
+      break;
+    case Page::KeyConfig:
+      e.push_back("refresh Device List");
+      e.push_back("profile:");
+      for (int a = 0; a < kGameActionCount; ++a) e.push_back(kActionIndent + std::string(gameActionName(a)));
       e.push_back("Back");
       break;
   }
   return e;
+}
+
+std::string Screens::hintOfSelected() const {
+  if (page == Page::GameSelect) return selected < kGameEntryCount ? kGameEntries[selected].description : "";
+  if (page != Page::KeyConfig) return {};
+  if (selected == kRefreshEntry) return deviceText;
+  if (selected == kProfileEntry) return controlProfileHelp(_options->playerSettings[keyPlayer].profile);
+  if (selected == kKeyBackEntry) return "go back to Player-Selection menu.";
+  return gameActionHelp(selected - kFirstActionEntry);
 }
 
 void Screens::setHint(const std::string& hint) {
@@ -168,42 +240,100 @@ void Screens::setHint(const std::string& hint) {
   _hint.progress = 0;
 }
 
+int Screens::rowsBefore(int index) const {
+  // "advanced:" takes a row of its own in the key configuration.
+  if (page == Page::KeyConfig && index >= kFirstActionEntry + kFirstAdvancedAction) return index + 1;
+  return index;
+}
+
+float Screens::pageLineHeight() const { return layout().L; }
+
+Screens::Layout Screens::layout() const {
+  Layout l{};
+  const float a = alpha;
+  const float H = static_cast<float>(_height);
+  const float X = static_cast<float>(_options->menuX), Y = static_cast<float>(_options->menuY);
+  const float fontL = static_cast<float>(_font->line_height());
+  const std::vector<std::string> list = entries();
+  const int n = static_cast<int>(list.size());
+  const int rows = rowsBefore(n - 1) + 1;
+  l.L = fontL * _scale;
+  const float smallest = std::min(kMinLineHeight, l.L);
+  // The title and the entries end within the panel (500 pixels wide) and before the right limit.
+  float widest = static_cast<float>(_font->text_width(title()));
+  for (const std::string& t : list) widest = std::max(widest, static_cast<float>(_font->text_width(t)));
+  const float limit = rightLimit > 0 ? std::min(X + 500, rightLimit) : X + 500;
+  l.L = std::max(smallest, std::min(l.L, (limit - X) / (widest + 2.5f * fontL) * fontL));
+  // Title, 1.5 lines to the first entry, 1.25 per further entry, a quarter line below the last. A list that does
+  // not fit below the panel's anchor starts near the window's top, in smaller letters if need be (decided for the
+  // panel at rest, so that it does not change while the panel slides in).
+  const float linesHigh = 2.75f + 1.25f * static_cast<float>(rows - 1);
+  float restTop = Y - 2 * l.L;
+  if (l.L * linesHigh > restTop) {
+    l.L = std::clamp((H - 0.5f * l.L) / linesHigh, smallest, l.L);
+    restTop = H - 0.5f * l.L;
+  }
+  l.titleTop = a * restTop;
+  l.scale = l.L / fontL;
+  l.x = a * X + 2 * l.L;
+  l.firstY = l.titleTop - 2.5f * l.L;
+  // What still does not fit scrolls so that the selected entry stays on screen.
+  const int room = std::max(3, static_cast<int>((restTop - 2.75f * l.L) / (1.25f * l.L)) + 1);
+  l.visibleCount = std::min(n, room);
+  l.first = rows <= room ? 0 : std::clamp(selected - room / 2, 0, std::max(0, n - room));
+  return l;
+}
+
+float Screens::rowY(const Layout& l, int index) const {
+  return l.firstY - 1.25f * l.L * static_cast<float>(rowsBefore(index) - rowsBefore(l.first));
+}
+
+Screens::Box Screens::entryBox(int index) const {
+  const Layout l = layout();
+  const std::vector<std::string> list = entries();
+  return Box{l.x, rowY(l, index), textWidth(list[static_cast<std::size_t>(index)], l.scale), l.L};
+}
+
 void Screens::select(int index, bool withSound) {
   const int n = static_cast<int>(entries().size());
   if (n == 0) return;
   selected = (index % n + n) % n;
-  if (withSound && _act.playSound) _act.playSound(SoundEffect::MenuMouseover);
+  // One marker: the keyboard's entry; an entry the pointer left behind loses its own.
+  if (_states.size() == static_cast<std::size_t>(n))
+    for (int i = 0; i < n; ++i) _states[static_cast<std::size_t>(i)].hovered = i == selected;
+  if (withSound) sound(SoundEffect::MenuMouseover);
+  setHint(hintOfSelected());
   if (page == Page::GameSelect && selected < kGameEntryCount) {
-    setHint(kGameEntries[selected].description);
     // A demo of the highlighted style plays behind the menu.
-    if (static_cast<int>(kGameEntries[selected].style) != _options->gameStyle && _act.startGame)
-      _act.startGame(static_cast<int>(kGameEntries[selected].style), 0, true);
-  } else if (page == Page::GameSelect) {
-    setHint("");
+    const int s = static_cast<int>(kGameEntries[selected].style);
+    if (s != _options->gameStyle && _act.startGame) _act.startGame(s, 0, true);
   } else if (page == Page::LevelSelect) {
     _options->startLevel = selected;
     if (_act.startGame) _act.startGame(_options->gameStyle, selected, true);
   }
 }
 
-bool Screens::entry(float x, float y, const std::string& text, int index, const MediaEvent* e, bool draw) {
-  const float L = lineHeight();
-  const float tw = textWidth(text);
+bool Screens::entry(const Layout& l, int index, const MediaEvent* e, bool draw) {
+  const std::vector<std::string> list = entries();
+  const std::string& label = list[static_cast<std::size_t>(index)];
+  const float x = l.x, y = rowY(l, index), L = l.L;
+  const float tw = textWidth(label, l.scale);
   EntryState& st = _states[static_cast<std::size_t>(index)];
   bool fires = false;
   if (e != nullptr) {
     const bool inside = _pointerX >= x && _pointerX <= x + tw && _pointerY >= y && _pointerY <= y + L;
-    if (!inside) {
-      if (index == selected) {
-        st.hovered = true;
-        if (isReturn(e, media_event::KeyDown)) st.activated = true;
-      } else {
-        st.hovered = st.activated = false;
-      }
-    } else {
-      if (e->type == media_event::MouseMotion || e->type == media_event::MouseButtonDown) st.hovered = true;
+    const bool pointing = e->type == media_event::MouseMotion || e->type == media_event::MouseButtonDown;
+    if (inside && pointing) {
+      st.hovered = true;
       if (e->type == media_event::MouseButtonDown && e->button.button == media_event::ButtonLeft) st.activated = true;
-      if (index == selected && isReturn(e, media_event::KeyDown)) st.activated = true;
+    } else if (index == selected) {
+      // The keyboard's entry. A pointer resting over another entry does not keep that one marked: it counts only
+      // while it moves or presses.
+      st.hovered = true;
+      if (isReturn(e, media_event::KeyDown)) st.activated = true;
+    } else {
+      st.hovered = false;
+      if (!inside) st.activated = false;
     }
     const bool release = (e->type == media_event::MouseButtonUp && e->button.button == media_event::ButtonLeft) ||
                          isReturn(e, media_event::KeyUp);
@@ -215,13 +345,13 @@ bool Screens::entry(float x, float y, const std::string& text, int index, const 
   if (draw) {
     const float a = alpha;
     glColor4f(0, 0, 0, 0.8f * a);
-    this->text(x + 1, y - 1, text);
+    text(x + 1, y - 1, label, l.scale);
     if (st.activated) {
       glColor4f(1, 0, 0, a);
-      this->text(x + 1, y - 1, text);
+      text(x + 1, y - 1, label, l.scale);
     } else {
       glColor4f(1, 1, 1, a);
-      this->text(x, y, text);
+      text(x, y, label, l.scale);
     }
     if (st.hovered || index == selected) {
       glDisable(GL_TEXTURE_2D);
@@ -237,8 +367,8 @@ bool Screens::entry(float x, float y, const std::string& text, int index, const 
   return fires;
 }
 
-void Screens::drawHint(float x, float y) {
-  const float L = lineHeight();
+void Screens::drawHint(float x, float y, float scale) {
+  const float L = static_cast<float>(_font->line_height()) * scale;
   glDisable(GL_TEXTURE_2D);
   glColor4f(1, 1, 1, alpha);
   glBegin(GL_LINES);
@@ -246,42 +376,39 @@ void Screens::drawHint(float x, float y) {
   glVertex2f(x + 150, y);
   glEnd();
   glEnable(GL_TEXTURE_2D);
-  auto lines = [&](const std::string& text, float px, float py, float a) {
-    std::istringstream in(text);
+  auto lines = [&](const std::string& hint, float px, float py, float a) {
+    std::istringstream in(hint);
     std::string line;
     glColor4f(1, 1, 1, a);
-    glPushMatrix();
-    glTranslatef(px, py, 0);
-    glScalef(0.5f * _scale, 0.5f * _scale, 1);  // descriptions in half-size letters keep the panel compact
-    float ly = 0;
-    const float step = static_cast<float>(_font->line_height());
+    float ly = py;
     while (std::getline(in, line)) {
-      _font->draw_text(0, ly, line);
-      ly -= step;
+      text(px, ly, line, scale);
+      ly -= L;
     }
-    glPopMatrix();
   };
   const float p = _hint.progress;
-  const float top = y - 1.25f * L * 0.5f - L * 0.5f;
+  const float top = y - 1.25f * L;
   if (p < 1 && !_hint.previous.empty()) lines(_hint.previous, x + alpha * p * 150, top, 1 - alpha * p);
   lines(_hint.current, x, top - (1 - p) * 150, alpha * p);
 }
 
-void Screens::drawPanel(int width, int height) {
+void Screens::drawPanel(int width, int height, float textTop) {
   const float a = alpha;
   const float X = static_cast<float>(_options->menuX), Y = static_cast<float>(_options->menuY);
   const float H = static_cast<float>(height);
   const float D = H - a * (H - Y);
   const float left = a * X;
+  // A page that starts above the anchor gets its panel up to its title.
+  const float top = std::max(D, textTop);
   glDisable(GL_TEXTURE_2D);
   glBegin(GL_QUADS);
   glColor4f(0, 0, 0.4f, 0.8f * a);
   glVertex2f(left, 0);
   glColor4f(0, 0, 0.4f, 0);
   glVertex2f(left + 500, 0);
-  glVertex2f(left + 500, D);
+  glVertex2f(left + 500, top);
   glColor4f(0, 0, 0.4f, 0.8f * a);
-  glVertex2f(left, D);
+  glVertex2f(left, top);
   glEnd();
   const bool near =
       std::abs(static_cast<float>(_pointerX) - left) <= 10 && std::abs(static_cast<float>(_pointerY) - D) <= 10;
@@ -305,97 +432,48 @@ void Screens::drawPanel(int width, int height) {
   glEnable(GL_TEXTURE_2D);
 }
 
-void Screens::runPage(const MediaEvent* e, bool draw) {
-  const float L = lineHeight();
-  const float x = alpha * static_cast<float>(_options->menuX) + 2 * L;
-  const float titleTop = alpha * static_cast<float>(_options->menuY) - 2 * L;
-  const std::vector<std::string> list = entries();
-  if (_states.size() != list.size()) _states.assign(list.size(), EntryState{});
-  const char* title = page == Page::StartMenu     ? "Start-Menu:"
-                      : page == Page::GameSelect  ? "please select a Game:"
-                      : page == Page::LevelSelect ? "Select Start-Level:"
-                                                  : infoTitle.c_str();
-  if (draw) {
-    begin_text(*_font);
-    glColor4f(1, 1, 1, alpha);
-    text(x, titleTop - L, title);
-  }
-  // Lists longer than the room below the title scroll so that the selected entry stays on screen.
-  float y = titleTop - L - 1.5f * L;
-  const float rowStep = 1.25f * L;
-  const int room = std::max(3, static_cast<int>(y / rowStep) + 1);
-  const int first = std::clamp(selected - room / 2, 0, std::max(0, static_cast<int>(list.size()) - room));
-  int fired = -1;
-  float lastY = y;
-  for (int i = first; i < static_cast<int>(list.size()); ++i) {
-    if (y < 0) break;
-    if (entry(x, y, list[static_cast<std::size_t>(i)], i, e, draw) && fired < 0) fired = i;
-    lastY = y;
-    y -= rowStep;
-  }
-  if (draw && page == Page::Info) drawHint(x, lastY - 0.25f * L);
-  if (draw && page == Page::GameSelect) {
-    // Beside the list: below it there is no room for the descriptions.
-    int widest = 0;
-    for (const std::string& t : list) widest = std::max(widest, static_cast<int>(textWidth(t)));
-    drawHint(x + static_cast<float>(widest) + L, titleTop - L * 0.5f);
-  }
-  if (draw) end_text(*_font);
-  if (e == nullptr) return;
-
-  for (int i = 0; i < static_cast<int>(_states.size()); ++i)
-    if (_states[static_cast<std::size_t>(i)].hovered && i != selected) {
-      select(i, true);
-      break;
-    }
-  if (e->type == media_event::KeyUp && e->key.keysym.sym == keys::Up) {
-    if (_act.playSound) _act.playSound(SoundEffect::MenuKeypress);
-    select(selected - 1, false);
-  } else if (e->type == media_event::KeyUp && e->key.keysym.sym == keys::Down) {
-    if (_act.playSound) _act.playSound(SoundEffect::MenuKeypress);
-    select(selected + 1, false);
-  }
-  const bool escape = isKey(e, media_event::KeyDown, keys::Escape);
-
+void Screens::fired(int index, bool escape) {
   switch (page) {
     case Page::StartMenu:
-      if (fired >= 0 && _act.playSound) _act.playSound(SoundEffect::MenuEnter);
-      if (fired == entryIndex(StartEntry::RepeatOrResume)) {
-        if (resumeFlag) {
+      if (index >= 0) sound(SoundEffect::MenuEnter);
+      switch (index) {
+        case kRepeatOrResume:
           visible = false;
-          resumeFlag = false;
-          if (_act.resumeGame) _act.resumeGame();
-        } else {
-          visible = false;
-          if (_act.startGame) _act.startGame(_options->gameStyle, _options->startLevel, false);
-        }
-      } else if (fired == entryIndex(StartEntry::StartNewGame)) {
-        open(Page::GameSelect);
-      } else if (fired == entryIndex(StartEntry::Options)) {
-        infoTitle = "Options:";
-        infoText = _act.optionsText ? _act.optionsText() : "";
-        open(Page::Info);
-      } else if (fired == entryIndex(StartEntry::Controls)) {
-        infoTitle = "Controls:";
-        infoText = _act.controlsText ? _act.controlsText() : "";
-        open(Page::Info);
-      } else if (fired == entryIndex(StartEntry::Quit)) {
-        if (_act.quit) _act.quit();
-      } else if (escape) {
-        if (_act.playSound) _act.playSound(SoundEffect::CantMove);
-        if (selected == entryIndex(StartEntry::Quit)) {
+          if (resumeFlag) {
+            resumeFlag = false;
+            if (_act.resumeGame) _act.resumeGame();
+          } else if (_act.startGame) {
+            _act.startGame(_options->gameStyle, _options->startLevel, false);
+          }
+          break;
+        case kStartNewGame:
+          open(Page::GameSelect);
+          break;
+        case kOptions:
+          if (_act.openOptions) _act.openOptions();
+          break;
+        case kControls:
+          open(Page::PlayerSelect);
+          break;
+        case kQuit:
           if (_act.quit) _act.quit();
-        } else {
-          selected = entryIndex(StartEntry::Quit);
-        }
+          break;
+        default:
+          if (!escape) break;
+          sound(SoundEffect::CantMove);
+          if (selected == kQuit) {
+            if (_act.quit) _act.quit();
+          } else {
+            select(kQuit, false);
+          }
       }
       break;
     case Page::GameSelect:
-      if (fired >= 0 && fired < kGameEntryCount) {
-        const enum_game_style s = kGameEntries[fired].style;
+      if (index >= 0 && index < kGameEntryCount) {
+        const enum_game_style s = kGameEntries[index].style;
         _options->gameStyle = static_cast<int>(s);
-        if (_act.playSound) _act.playSound(SoundEffect::MenuEnter);
-        if (startsWithoutLevel(s)) {
+        sound(SoundEffect::MenuEnter);
+        if (s == enum_game_style::Puzzle || s == enum_game_style::Grow) {
           visible = false;
           open(Page::StartMenu);
           if (_act.startGame) _act.startGame(static_cast<int>(s), 0, false);
@@ -403,70 +481,150 @@ void Screens::runPage(const MediaEvent* e, bool draw) {
           style = static_cast<int>(s);
           open(Page::LevelSelect);
         }
-      } else if (fired == kGameEntryCount || escape) {
-        if (_act.playSound) _act.playSound(fired >= 0 ? SoundEffect::MenuEnter : SoundEffect::CantMove);
+      } else if (index == kGameEntryCount || escape) {
+        sound(index >= 0 ? SoundEffect::MenuEnter : SoundEffect::CantMove);
         open(Page::StartMenu);
       }
       break;
     case Page::LevelSelect:
-      if (fired >= 0) {
-        if (_act.playSound) _act.playSound(SoundEffect::MenuEnter);
+      if (index >= 0) {
+        sound(SoundEffect::MenuEnter);
         visible = false;
         open(Page::StartMenu);
-        if (_act.startGame) _act.startGame(_options->gameStyle, fired, false);
+        if (_act.startGame) _act.startGame(_options->gameStyle, index, false);
       } else if (escape) {
-        if (_act.playSound) _act.playSound(SoundEffect::CantMove);
+        sound(SoundEffect::CantMove);
         open(Page::GameSelect);
       }
       break;
-    case Page::Info:
-      if (fired == 0 || escape) {
-        if (_act.playSound) _act.playSound(fired == 0 ? SoundEffect::MenuEnter : SoundEffect::CantMove);
+    case Page::PlayerSelect:
+      if (index >= 0 && index < kPlayerCount) {
+        sound(SoundEffect::MenuEnter);
+        openKeyConfig(index);
+      } else if (index == kPlayerCount || escape) {
+        sound(index >= 0 ? SoundEffect::MenuEnter : SoundEffect::CantMove);
         open(Page::StartMenu);
       }
       break;
+    case Page::KeyConfig: {
+      PlayerSettings& player = _options->playerSettings[keyPlayer];
+      if (index == kRefreshEntry) {
+        sound(SoundEffect::MenuEnter);
+        deviceText = _act.refreshDevices ? _act.refreshDevices() : std::string();
+        setHint(hintOfSelected());
+      } else if (index == kProfileEntry) {
+        sound(SoundEffect::MenuEnter);
+        applyControlProfile(*_options, player, nextControlProfile(player.profile));
+        setHint(hintOfSelected());
+      } else if (index >= kFirstActionEntry && index < kKeyBackEntry) {
+        sound(SoundEffect::MenuEnter);
+        const int action = index - kFirstActionEntry;
+        const std::string prompt = std::string("press key/joy/mouse for \"") + gameActionName(action) + "\" :";
+        if (_act.learn)
+          _act.learn(prompt, [this, p = keyPlayer, action](const InputEvent& binding) {
+            _options->playerSettings[p].bindings[action] = binding;
+          });
+      } else if (index == kKeyBackEntry || escape) {
+        sound(index >= 0 ? SoundEffect::MenuEnter : SoundEffect::CantMove);
+        open(Page::PlayerSelect);
+      }
+      break;
+    }
   }
+}
+
+void Screens::record(const MediaEvent& e) { handle(e); }
+
+void Screens::handlePending(int width, int height) {
+  if (width != _width || height != _height) resize(width, height);
+}
+
+void Screens::handle(const MediaEvent& e) {
+  if (e.type == media_event::MouseMotion) {
+    _pointerX = e.motion.x;
+    _pointerY = e.motion.y;
+  } else if (e.type == media_event::MouseButtonDown || e.type == media_event::MouseButtonUp) {
+    _pointerX = e.button.x;
+    _pointerY = e.button.y;
+  }
+  if (!visible) return;
+  // Dragging the panel by its handle.
+  const float left = alpha * static_cast<float>(_options->menuX);
+  const float D = static_cast<float>(_height) - alpha * static_cast<float>(_height - _options->menuY);
+  if (e.type == media_event::MouseButtonDown && e.button.button == media_event::ButtonLeft &&
+      std::abs(static_cast<float>(_pointerX) - left) <= 10 && std::abs(static_cast<float>(_pointerY) - D) <= 10) {
+    _dragging = true;
+    return;
+  }
+  if (e.type == media_event::MouseButtonUp) _dragging = false;
+  if (_dragging && e.type == media_event::MouseMotion) {
+    _options->menuX = std::clamp(_pointerX, 0, _width - 1);
+    _options->menuY = std::clamp(_pointerY, 0, _height - 1);
+    return;
+  }
+
+  if (_states.size() != entries().size()) _states.assign(entries().size(), EntryState{});
+  const Layout l = layout();
+  int firedIndex = -1;
+  for (int i = l.first; i < l.first + l.visibleCount; ++i)
+    if (entry(l, i, &e, false) && firedIndex < 0) firedIndex = i;
+  for (int i = 0; i < static_cast<int>(_states.size()); ++i)
+    if (_states[static_cast<std::size_t>(i)].hovered && i != selected) {
+      select(i, true);
+      break;
+    }
+  if (e.type == media_event::KeyUp && e.key.keysym.sym == keys::Up) {
+    sound(SoundEffect::MenuKeypress);
+    select(selected - 1, false);
+  } else if (e.type == media_event::KeyUp && e.key.keysym.sym == keys::Down) {
+    sound(SoundEffect::MenuKeypress);
+    select(selected + 1, false);
+  }
+  const bool escape = isKey(&e, media_event::KeyDown, keys::Escape);
+  if (firedIndex >= 0 || escape) fired(firedIndex, escape);
 }
 
 void Screens::draw(int width, int height) {
   handlePending(width, height);
   if (alpha <= 0) return;
-  drawPanel(width, height);
-  runPage(nullptr, true);
-}
-
-void Screens::handlePending(int width, int height) {
-  _width = width;
-  _height = height;
-  // The big font is sized for a full-size window; smaller windows get smaller menu letters so the lists fit.
-  _scale = std::clamp(static_cast<float>(height) / 884.0f, 0.5f, 1.0f);
   if (_states.size() != entries().size()) _states.assign(entries().size(), EntryState{});
-  // Events first, in the order they came; then one drawing pass.
-  std::vector<MediaEvent> events;
-  events.swap(_pending);
-  for (const MediaEvent& e : events) {
-    if (e.type == media_event::MouseMotion) {
-      _pointerX = e.motion.x;
-      _pointerY = e.motion.y;
-    } else if (e.type == media_event::MouseButtonDown || e.type == media_event::MouseButtonUp) {
-      _pointerX = e.button.x;
-      _pointerY = e.button.y;
-    }
-    if (!visible) continue;
-    // Dragging the panel by its handle.
-    const float left = alpha * static_cast<float>(_options->menuX);
-    const float D = static_cast<float>(height) - alpha * static_cast<float>(height - _options->menuY);
-    if (e.type == media_event::MouseButtonDown && e.button.button == media_event::ButtonLeft &&
-        std::abs(static_cast<float>(_pointerX) - left) <= 10 && std::abs(static_cast<float>(_pointerY) - D) <= 10) {
-      _dragging = true;
-      continue;
-    }
-    if (e.type == media_event::MouseButtonUp) _dragging = false;
-    if (_dragging && e.type == media_event::MouseMotion) {
-      _options->menuX = std::clamp(_pointerX, 0, width - 1);
-      _options->menuY = std::clamp(_pointerY, 0, height - 1);
-      continue;
-    }
-    runPage(&e, false);
+  const Layout l = layout();
+  drawPanel(width, height, l.titleTop + 0.5f * l.L);
+  begin_text(*_font);
+  glColor4f(1, 1, 1, alpha);
+  text(l.x, l.titleTop - l.L, title(), l.scale);
+  const std::vector<std::string> list = entries();
+  float right = 0;  // the right edge of the widest row, for a hint beside the list
+  for (int i = l.first; i < l.first + l.visibleCount; ++i) {
+    entry(l, i, nullptr, true);
+    right = std::max(right, textWidth(list[static_cast<std::size_t>(i)], l.scale));
   }
+  if (page == Page::KeyConfig) {
+    const PlayerSettings& player = _options->playerSettings[keyPlayer];
+    // The bindings line up to the right of the widest action name.
+    float names = 0;
+    for (int a = 0; a < kGameActionCount; ++a)
+      names = std::max(names, textWidth(list[static_cast<std::size_t>(kFirstActionEntry + a)], l.scale));
+    names += 0.25f * l.L;
+    glColor4f(1, 1, 1, alpha);
+    for (int i = l.first; i < l.first + l.visibleCount; ++i) {
+      const float y = rowY(l, i);
+      if (i == kProfileEntry) {
+        const std::string name = std::string(" ") + controlProfileName(player.profile);
+        text(l.x + textWidth("profile:", l.scale), y, name, l.scale);
+        right = std::max(right, textWidth("profile:" + name, l.scale));
+      } else if (i >= kFirstActionEntry && i < kKeyBackEntry) {
+        const std::string binding = ": " + describeInput(player.bindings[i - kFirstActionEntry]);
+        text(l.x + names, y, binding, l.scale);
+        right = std::max(right, names + textWidth(binding, l.scale));
+        if (i == kFirstActionEntry + kFirstAdvancedAction) text(l.x, y + 1.25f * l.L, "advanced:", l.scale);
+      }
+    }
+    // Beside the list, level with the first action: clear of the title overlay at the top of the window.
+    drawHint(l.x + right + 2 * l.L, rowY(l, kFirstActionEntry) + l.L, l.scale);
+  } else if (page == Page::GameSelect) {
+    // Beside the list, in half-size letters: below it there is no room for the descriptions.
+    drawHint(l.x + right + l.L, l.titleTop - l.L * 0.5f, 0.5f * l.scale);
+  }
+  end_text(*_font);
 }

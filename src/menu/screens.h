@@ -5,19 +5,23 @@
 #include <vector>
 
 #include "fx/sound_effect.h"
+#include "stored/input_event.h"
 #include "stored/media_event.h"
 
 class glFont;
 struct Options;
 
-// What the screens ask of the WORLD.
+// What the screens ask of the rest of the program (the menus object fills it in; tests fake it).
 struct ScreenActions {
+  // demo: a preview behind the menu; otherwise a game for the player (which may first ask about unbound players).
   std::function<void(int style, int level, bool demo)> startGame;
   std::function<void()> resumeGame;
   std::function<void()> quit;
-  std::function<void(SoundEffect effect)> playSound;  // the menu sounds (MenuMouseover, MenuEnter, ...)
-  std::function<std::string()> optionsText;           // what "OPTIONS" shows until the options dialog exists
-  std::function<std::string()> controlsText;          // what "CONTROLS" shows until the key configuration exists
+  std::function<void(SoundEffect effect)> playSound;
+  std::function<void()> openOptions;            // "OPTIONS"
+  std::function<std::string()> refreshDevices;  // rescans the joysticks, returns the device text
+  // Opens the learn widget with `prompt`; the callback gets the captured binding.
+  std::function<void(const std::string& prompt, std::function<void(const InputEvent&)> done)> learn;
 };
 
 // One entry's state: activated (pressed, drawn red) and hovered (pointed at, with a triangle).
@@ -26,64 +30,103 @@ struct EntryState {
   bool hovered = false;
 };
 
-// The start screens: start menu, game selection, level selection, on a translucent panel the player can drag.
-// Drawn every frame with the big font; events are queued and run through the entries in order before drawing, so
-// a press and release that arrive within one frame both count.
+// The screens: start menu, game selection, level selection, player selection and key configuration, text lists on
+// a translucent panel the player can drag. Events are handled as they come (record); drawing only draws.
 class Screens {
  public:
-  enum class Page { StartMenu, GameSelect, LevelSelect, Info };
+  enum class Page { StartMenu, GameSelect, LevelSelect, PlayerSelect, KeyConfig };
+  // The start menu's entries, in order.
+  enum StartEntry { kRepeatOrResume = 0, kStartNewGame, kOptions, kControls, kQuit };
 
   void setup(Options* options, glFont* font, int windowWidth, int windowHeight, ScreenActions actions);
-  // Keeps a copy of the event (y counted upwards, as drawn).
-  void record(const MediaEvent& event) { _pending.push_back(event); }
-  // Alpha follows visibility: up by 3 per second, down by 5 per second.
+  // Handles one event (y counted upwards, as drawn).
+  void record(const MediaEvent& event);
+  // Alpha follows visibility: up by 3 per second, down by 5 per second; the hints cross-fade.
   void step(float dt);
-  // Runs the pending events through the active page, then draws it.
   void draw(int windowWidth, int windowHeight);
-  // The first half of draw: the pending events, in order (needs no GL).
+  // Kept for callers that queue: handles nothing (events are handled as they come).
   void handlePending(int windowWidth, int windowHeight);
+  // The window changed size.
+  void resize(int windowWidth, int windowHeight);
 
   bool active() const { return visible || alpha > 0; }
   // Escape in a running game: pause is the caller's; the start menu comes back with "RESUME ACTIVE GAME".
   void showForResume();
   // After a game has ended: the start menu with the repeat entry.
   void showStartMenu();
+  // The key configuration of `player`, with the device text rebuilt (from a two-button question, or the tree).
+  void openKeyConfig(int player);
   void hide() { visible = false; }
+  // New device text (a pad came or went); the hint follows while "refresh Device List" is selected.
+  void devicesChanged(const std::string& text);
 
   bool visible = true;
   float alpha = 0;
   bool resumeFlag = false;
   Page page = Page::StartMenu;
   int selected = 0;
-  int style = 1;  // the style whose levels are offered
-  std::string infoTitle, infoText;
+  int style = 1;      // the style whose levels are offered
+  int keyPlayer = 0;  // whose keys the key configuration shows
+  std::string deviceText;
+  // Where the text must end (window pixels; 0: no limit but the panel's own width), so that it keeps clear of what
+  // stands to the right of the panel (the menu tree).
+  float rightLimit = 0;
 
-  // Entry layout for tests: the entry texts of the current page.
+  // The entry texts of the current page.
   std::vector<std::string> entries() const;
+  // The title of the current page.
+  std::string title() const;
+  // The hint of the selected entry (key configuration and game selection; empty elsewhere).
+  std::string hintOfSelected() const;
+  // Where entry `index` is drawn (lower left corner, window pixels) and its size: for tests and the pointer.
+  struct Box {
+    float x, y, w, h;
+  };
+  Box entryBox(int index) const;
+  // The hint cross-fade: the hint fading in, the one fading out, and the progress 0..1 (2 per second).
+  const std::string& hintCurrent() const { return _hint.current; }
+  const std::string& hintPrevious() const { return _hint.previous; }
+  float hintProgress() const { return _hint.progress; }
+  // Line height of the current page (smaller for long lists so they fit the window).
+  float pageLineHeight() const;
 
  private:
   struct Hint {
     std::string current, previous;
     float progress = 1;
   };
-  // One pass over the page: with `event` the entries react, with `draw` they are drawn.
-  void runPage(const MediaEvent* event, bool draw);
-  bool entry(float x, float y, const std::string& text, int index, const MediaEvent* event, bool draw);
+  struct Layout {
+    float L;         // line height
+    float scale;     // font scale
+    float x;         // text column
+    float titleTop;  // top of the title line
+    float firstY;    // lower edge of the first visible entry
+    int first;       // first visible entry (long lists scroll)
+    int visibleCount;
+  };
+  Layout layout() const;
+  // The y of entry `index` in the layout (headings take a row).
+  float rowY(const Layout& l, int index) const;
+  int rowsBefore(int index) const;  // entry index -> row number (with headings)
+  bool entry(const Layout& l, int index, const MediaEvent* event, bool draw);
+  void fired(int index, bool escape);
   void setHint(const std::string& hint);
-  void drawHint(float x, float y);
-  void drawPanel(int width, int height);
+  void drawHint(float x, float y, float scale);
+  void drawPanel(int width, int height, float top);
   void select(int index, bool withSound);
   void open(Page p);
+  void sound(SoundEffect e) const {
+    if (_act.playSound) _act.playSound(e);
+  }
+  void handle(const MediaEvent& e);
 
-  float lineHeight() const;
-  float textWidth(const std::string& text) const;
-  void text(float x, float y, const std::string& t) const;
+  float textWidth(const std::string& text, float scale) const;
+  void text(float x, float y, const std::string& t, float scale) const;
 
   float _scale = 1.0f;
   Options* _options = nullptr;
   glFont* _font = nullptr;
   ScreenActions _act;
-  std::vector<MediaEvent> _pending;
   std::vector<EntryState> _states;
   int _pointerX = -1, _pointerY = -1;
   bool _dragging = false;

@@ -5,7 +5,14 @@
 #include <string>
 #include <vector>
 
-// The opened joysticks of a WORLD, in SDL device index order. Closes them when destroyed or rescanned.
+struct JoystickInfo;
+
+// The opened joysticks of a WORLD. A joystick's place in the list is the joystick number that its events carry and
+// that bindings store. A scan fills the list in SDL device order. Pads plugged in or out while the game runs (SDL's
+// device events, handled by the event edge) keep the numbers stable: a pad that goes leaves its place empty, and a
+// pad that comes takes the empty place last held by a pad of the same kind (GUID), else the first empty place, else
+// a new one at the end. So a replugged pad gets its old number back, and the bindings of a pad that is gone stay
+// stored and simply match nothing until a pad takes that place again.
 class JoystickList {
  public:
   JoystickList() = default;
@@ -13,21 +20,40 @@ class JoystickList {
   JoystickList(const JoystickList&) = delete;
   JoystickList& operator=(const JoystickList&) = delete;
 
-  int count() const { return static_cast<int>(_handles.size()); }
-  // Position of the joystick with SDL2 instance id `id`, or -1.
+  // Pads open now.
+  int count() const;
+  // Place of the open joystick with SDL2 instance id `id`, or -1.
   int indexOf(SDL_JoystickID id) const;
+  // Closes every pad and forgets the places (a scan starts over).
   void close();
+  // Appends an opened pad (the scan; tests may pass a null handle).
   void add(SDL_Joystick* handle, SDL_JoystickID id);
 
+  // A pad was plugged in (SDL device index): opens it unless it is open already. Its place, or -1.
+  int deviceAdded(int deviceIndex);
+  // A pad was pulled out: closes it and leaves its place empty. Its former place, or -1 for a pad not in the list.
+  int deviceRemoved(SDL_JoystickID id);
+  // How many hot-plug changes the list has seen (the key configuration rebuilds its device text when it moves).
+  unsigned changes() const { return _changes; }
+  // The open pads, each with its place.
+  std::vector<JoystickInfo> infos() const;
+
  private:
-  std::vector<SDL_Joystick*> _handles;
-  std::vector<SDL_JoystickID> _ids;
+  struct Place {
+    SDL_Joystick* handle = nullptr;
+    SDL_JoystickID id = -1;
+    SDL_JoystickGUID guid{};
+    bool open = false;
+  };
+  std::vector<Place> _places;
+  unsigned _changes = 0;
 };
 
 // What the scan reports of one joystick.
 struct JoystickInfo {
   std::string name;
   int axes = 0, buttons = 0, hats = 0, balls = 0;
+  int number = -1;  // its place in the list; -1: its position in the scan
 };
 
 // The text of a scan: per joystick "\nJoystick no. " i and its name, axes, buttons, hats and balls; in HTML form
@@ -46,3 +72,5 @@ std::string deviceSummary(JoystickList& list);
 std::string deviceSummaryBeforeRefresh(const JoystickList& list);
 // The summary for a given count and plain scan text (what deviceSummary composes).
 std::string deviceSummaryText(int joystickCount, const std::string& plainScan);
+// The summary of the list as it is now, without a rescan (after a pad came or went).
+std::string currentDeviceSummary(const JoystickList& list);

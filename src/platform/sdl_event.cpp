@@ -381,6 +381,12 @@ void SdlEventEdge::translate(const SDL_Event& ev, std::vector<MediaEvent>& out) 
       out.push_back(e);
       return;
     }
+    case SDL_JOYDEVICEADDED:
+      if (_joysticks) _joysticks->deviceAdded(ev.jdevice.which);
+      return;
+    case SDL_JOYDEVICEREMOVED:
+      if (_joysticks) _joysticks->deviceRemoved(ev.jdevice.which);
+      return;
     case SDL_QUIT:
       e.type = media_event::Quit;
       out.push_back(e);

@@ -20,8 +20,9 @@ class JoystickList;
 class SdlEventEdge {
  public:
   // Joystick events name their device by SDL2 instance id; with a list the edge turns that into the device's
-  // index in the list (the 1.2 joystick number). Without one, or for an unknown id, the id itself is used.
-  void useJoysticks(const JoystickList* list) { _joysticks = list; }
+  // place in the list (the 1.2 joystick number). Without one, or for an unknown id, the id itself is used. With a
+  // list, pads plugged in or out open or close in it (they produce no program event; see JoystickList::changes).
+  void useJoysticks(JoystickList* list) { _joysticks = list; }
 
   // Appends the program events for one SDL2 event (none, one, or a press and release per wheel step).
   void translate(const SDL_Event& event, std::vector<MediaEvent>& out);
@@ -36,7 +37,7 @@ class SdlEventEdge {
   void text(const char* utf8, std::vector<MediaEvent>& out);
   std::uint8_t joystickIndex(SDL_JoystickID id) const;
 
-  const JoystickList* _joysticks = nullptr;
+  JoystickList* _joysticks = nullptr;
   bool _hasPending = false;
   MediaEvent _pending{};
   bool _dropNextText = false;  // the text of a key repeat we dropped

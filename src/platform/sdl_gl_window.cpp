@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/window_geometry.h"
 #include "s/log.h"
+#include "settings/window_geometry.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -165,4 +165,27 @@ void Sdl_Glm::handle_event(MediaEvent& e) {
   const int old = flip_y(e);
   Sdl_Gl_Window::handle_event(e);
   restore_y(e, old);
+}
+
+std::vector<WindowSize> fullscreenModes() {
+  std::vector<WindowSize> modes;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return modes;
+  const int n = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < n; ++i) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+    modes.push_back(WindowSize{m.w, m.h});
+  }
+  return modes;
+}
+
+bool Sdl_Gl_Window::out_of_sight() const {
+  if (window == nullptr) return false;
+  return (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
+int Sdl_Gl_Window::refresh_rate() const {
+  SDL_DisplayMode mode{};
+  if (window == nullptr || SDL_GetWindowDisplayMode(window, &mode) != 0) return 0;
+  return mode.refresh_rate;
 }

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/sdl_event.h"
+#include "settings/window_geometry.h"
 #include "stored/media_event.h"
 
 // The game window with its OpenGL context (SDL2). It keeps the window's geometry, turns the few window-level
@@ -31,6 +33,10 @@ class Sdl_Gl_Window {
   // Carries out a resize to (w, h), raised to at least 200 x 200.
   void resize(int w, int h);
   bool input_grabbed() const;
+  // Minimised or hidden (unmapped): nothing drawn would be seen.
+  bool out_of_sight() const;
+  // The refresh rate of the window's display in Hz; 0 when the display reports none.
+  int refresh_rate() const;
   void grab_input(bool on);
 
   int x = 0, y = 0;
@@ -58,3 +64,7 @@ class Sdl_Glm : public Sdl_Gl_Window {
   int flip_y(MediaEvent& event) const;
   static void restore_y(MediaEvent& event, int originalY);
 };
+
+// The full-screen modes of the first display as SDL lists them (a size once per refresh rate and pixel format);
+// empty when video is not running.
+std::vector<WindowSize> fullscreenModes();

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "render/bevel.h"
+#include "render/effects_draw.h"
 #include "render/gl.h"
 #include "render/texture.h"
 #include "s/ary2d.h"
@@ -31,6 +36,73 @@ class GlSink : public BevelSink {
     glVertex3f(p.x, p.y, p.z);
   }
 };
+
+// Compiled display lists of opaque bevelled geometry (pieces, walls), each kept while its inputs stay the same: a
+// piece's blocks, colours and joins change only when it turns, lands or loses blocks, and replaying a list spares the
+// immediate-mode calls (four per vertex, thousands of vertices a frame). The key holds every input of the geometry.
+class GeometryCache {
+ public:
+  template <class Emit>
+  void draw(const std::string& key, Emit&& emit) {
+    auto it = _entries.find(key);
+    if (it == _entries.end()) {
+      if (_entries.size() >= kMaxEntries) evict(0);
+      const GLuint list = glGenLists(1);
+      if (list == 0) {  // out of list names: draw directly
+        emit();
+        return;
+      }
+      glNewList(list, GL_COMPILE);
+      emit();
+      glEndList();
+      it = _entries.emplace(key, Entry{list, _frame}).first;
+    }
+    it->second.lastUsed = _frame;
+    glCallList(it->second.list);
+  }
+  // Once per arena drawn: lists unused for a while (pieces that turned, landed or left) are deleted.
+  void nextFrame() {
+    if (++_frame % kIdleFrames == 0) evict(_frame - kIdleFrames);
+  }
+  void clear() {
+    for (auto& [key, entry] : _entries) glDeleteLists(entry.list, 1);
+    _entries.clear();
+  }
+
+ private:
+  static constexpr std::size_t kMaxEntries = 4096;
+  static constexpr std::uint64_t kIdleFrames = 120;
+  struct Entry {
+    GLuint list;
+    std::uint64_t lastUsed;
+  };
+  // Deletes the lists last used before frame `before` (all of them when nothing is older than the current frame).
+  void evict(std::uint64_t before) {
+    for (auto it = _entries.begin(); it != _entries.end();) {
+      if (it->second.lastUsed < before || before == 0) {
+        glDeleteLists(it->second.list, 1);
+        it = _entries.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  std::unordered_map<std::string, Entry> _entries;
+  std::uint64_t _frame = 1;
+};
+
+GeometryCache& geometryCache() {
+  static GeometryCache cache;
+  return cache;
+}
+
+template <class T>
+void appendKey(std::string& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+void appendColorKey(std::string& key, const float* color) {
+  key.append(reinterpret_cast<const char*>(color), 4 * sizeof(float));
+}
 
 // Scratch grid for the neighbour lookup, big enough for the largest piece (64 blocks in any direction), centred.
 constexpr int kScratch = 2 * 64 + 3;
@@ -80,11 +152,23 @@ void cube(float x, float y, float z, float sx, float sy, float sz) {
 
 // A bevelled bar of `count` merged unit blocks, stretched to sx x sy (walls): stretching a chain of blocks keeps
 // the bevels narrow, where stretching one cube would stretch its bevels with it.
+void emitBar(const Options& o, int count, bool vertical, const float* color);
+
 void bevelledBar(const Options& o, float x, float y, float sx, float sy, int count, bool vertical, const float* color) {
   if (count <= 0) return;
   glPushMatrix();
   glTranslatef(x, y, 0);
   glScalef(vertical ? sx : sx / static_cast<float>(count), vertical ? sy / static_cast<float>(count) : sy, 1);
+  std::string key = "bar";
+  appendKey(key, count);
+  appendKey(key, vertical);
+  appendKey(key, o.blockBevel);
+  appendColorKey(key, color);
+  geometryCache().draw(key, [&] { emitBar(o, count, vertical, color); });
+  glPopMatrix();
+}
+
+void emitBar(const Options& o, int count, bool vertical, const float* color) {
   GlSink sink;
   glBegin(GL_TRIANGLES);
   for (int i = 0; i < count; ++i) {
@@ -103,7 +187,6 @@ void bevelledBar(const Options& o, float x, float y, float sx, float sy, int cou
     emitBevelledBlock(sink, blk);
   }
   glEnd();
-  glPopMatrix();
 }
 
 void drawWalls(const Options& o, int W, int H) {
@@ -305,19 +388,59 @@ void draw_tile(const Options& o, const Piece& piece, int mode, int gameStyle) {
         grid(b.offset.y + half, b.offset.x + half) = static_cast<int>(i) + 1;
     }
     auto at = [&](int x, int y) { return inside(x, y) ? grid(y + half, x + half) : 0; };
-    glBegin(GL_TRIANGLES);
-    for (std::uint32_t i = 0; i < piece.blocks.size(); ++i) {
+    struct Joined {
+      bool left, right, top, bottom;
+      int rightColor, topColor;
+      float alpha;
+    };
+    Joined joined[kMaxBlocksPerPiece];
+    const std::uint32_t count = std::min<std::uint32_t>(piece.blocks.size(), kMaxBlocksPerPiece);
+    for (std::uint32_t i = 0; i < count; ++i) {
       const Block& b = piece.blocks[i];
-      if (!b.alive) continue;
       const int x = b.offset.x, y = b.offset.y;
       const int r = at(x + 1, y), t = at(x, y + 1);
-      draw_bevelled_block(o, b.color, static_cast<float>(x), static_cast<float>(y), static_cast<float>(b.offset.z),
-                          at(x - 1, y) != 0, r != 0, t != 0, at(x, y - 1) != 0,
-                          r != 0 ? piece.blocks[static_cast<std::uint32_t>(r - 1)].color : b.color,
-                          t != 0 ? piece.blocks[static_cast<std::uint32_t>(t - 1)].color : b.color,
-                          blockAlpha(b.dying != 0, b.alpha, b.clearTimer), gameStyle);
+      joined[i] = {at(x - 1, y) != 0,
+                   r != 0,
+                   t != 0,
+                   at(x, y - 1) != 0,
+                   r != 0 ? piece.blocks[static_cast<std::uint32_t>(r - 1)].color : b.color,
+                   t != 0 ? piece.blocks[static_cast<std::uint32_t>(t - 1)].color : b.color,
+                   blockAlpha(b.dying != 0, b.alpha, b.clearTimer)};
     }
-    glEnd();
+    auto emit = [&] {
+      glBegin(GL_TRIANGLES);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const Block& b = piece.blocks[i];
+        if (!b.alive) continue;
+        const Joined& j = joined[i];
+        draw_bevelled_block(o, b.color, static_cast<float>(b.offset.x), static_cast<float>(b.offset.y),
+                            static_cast<float>(b.offset.z), j.left, j.right, j.top, j.bottom, j.rightColor, j.topColor,
+                            j.alpha, gameStyle);
+      }
+      glEnd();
+    };
+    if (opaque) {
+      // Everything the triangles depend on, so that a list is reused only for the very same geometry.
+      std::string key = "piece";
+      appendKey(key, gameStyle != 0);
+      appendKey(key, o.blockBevel);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const Block& b = piece.blocks[i];
+        if (!b.alive) continue;
+        const Joined& j = joined[i];
+        appendKey(key, b.offset.x);
+        appendKey(key, b.offset.y);
+        appendKey(key, b.offset.z);
+        appendKey(key, static_cast<std::uint8_t>(j.left | j.right << 1 | j.top << 2 | j.bottom << 3));
+        appendKey(key, j.alpha);
+        appendColorKey(key, colorOf(o, b.color));
+        if (j.right) appendColorKey(key, colorOf(o, j.rightColor));
+        if (j.top) appendColorKey(key, colorOf(o, j.topColor));
+      }
+      geometryCache().draw(key, emit);
+    } else {
+      emit();
+    }
     for (std::uint32_t i = 0; i < piece.blocks.size(); ++i) {
       const Block& b = piece.blocks[i];
       if (inside(b.offset.x, b.offset.y)) grid(b.offset.y + half, b.offset.x + half) = 0;
@@ -339,8 +462,11 @@ void draw_tile(const Options& o, const Piece& piece, int mode, int gameStyle) {
   if (opaque && blending) glEnable(GL_BLEND);
 }
 
+void release_block_geometry() { geometryCache().clear(); }
+
 void draw_arena(const Arena& arena, const ArenaView& view) {
   if (view.paused || view.options == nullptr) return;
+  geometryCache().nextFrame();
   const Options& o = *view.options;
   const int W = arena.columns, H = arena.rows;
   const float w = static_cast<float>(W), h = static_cast<float>(H);
@@ -417,6 +543,10 @@ void draw_arena(const Arena& arena, const ArenaView& view) {
     }
   }
 
+  glDisable(GL_DEPTH_TEST);
+  draw_effects(o, arena.effects);
+  glEnable(GL_DEPTH_TEST);
+
   if (o.guideLines == 1 || o.guideLines == 2) {
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
     glDisable(GL_TEXTURE_2D);
@@ -459,5 +589,6 @@ void draw_arena(const Arena& arena, const ArenaView& view) {
   }
 
   drawWalls(o, W, H);
+  if (o.specialEffects && view.billboards) billboards_draw(*view.billboards, tex.names[kTexStar]);
   glPopMatrix();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 struct Arena;
+struct BillboardList;
 struct Block;
 struct Piece;
 struct Options;
@@ -12,6 +13,7 @@ struct ArenaView {
   int gameStyle = 0;
   bool paused = false;
   bool skyDrawn = false;  // the background shades a sky behind it; without one it shows its own picture
+  const BillboardList* billboards = nullptr;  // drawn last, with `specialEffects` on
 };
 
 // One block in `mode` (0 outline, 1 front square, 2 plain cube, 3 bevelled alone, 4/5 sphere, 7 point) at (x, y, z).
@@ -21,5 +23,8 @@ void draw_bevelled_block(const Options& options, int color, float x, float y, fl
                          bool bottom, int rightColor, int topColor, float alpha, int gameStyle);
 // One piece at its display position and rotation.
 void draw_tile(const Options& options, const Piece& piece, int mode, int gameStyle);
-// The arena with background, pieces, coming pieces, the turning preview, guide lines, markers and walls.
+// The arena with background, pieces, coming pieces, the turning preview, block effects, guide lines, markers, walls
+// and billboards.
 void draw_arena(const Arena& arena, const ArenaView& view);
+// Deletes the kept geometry of pieces and walls; before the GL context goes (the lists belong to it).
+void release_block_geometry();

@@ -56,22 +56,37 @@ void glFont_Nehe_Builtin::build(bool fixed, const unsigned char* pixels, int wid
   _built = true;
 }
 
-void glFont_Nehe_Builtin::draw_text(float x, float y, const std::string& text) {
+void glFont_Nehe_Builtin::layout_text(float x, float y, const std::string& text, std::vector<float>& quads) const {
   if (!_built) return;
   const float ch = static_cast<float>(metrics.cellHeight);
   float pen = x;
-  glBegin(GL_QUADS);
   for (unsigned char c : text) {
     const GlyphQuad& q = _quads[c];
     if (q.width > 0) {
-      glTexCoord2f(q.u0, q.v0); glVertex2f(pen, y);
-      glTexCoord2f(q.u1, q.v0); glVertex2f(pen + q.width, y);
-      glTexCoord2f(q.u1, q.v1); glVertex2f(pen + q.width, y + ch);
-      glTexCoord2f(q.u0, q.v1); glVertex2f(pen, y + ch);
+      quads.insert(quads.end(), {pen, y, q.u0, q.v0, pen + q.width, y, q.u1, q.v0, pen + q.width, y + ch, q.u1, q.v1,
+                                 pen, y + ch, q.u0, q.v1});
     }
     pen += q.advance;
   }
-  glEnd();
+}
+
+void glFont_Nehe_Builtin::draw_text(float x, float y, const std::string& text) {
+  if (!_built) return;
+  static std::vector<float> quads;
+  quads.clear();
+  layout_text(x, y, text, quads);
+  draw_quads(quads, 0, quads.size() / 16);
+}
+
+void glFont::draw_quads(const std::vector<float>& quads, std::size_t firstQuad, std::size_t quadCount) const {
+  if (quadCount == 0) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), quads.data());
+  glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), quads.data() + 2);
+  glDrawArrays(GL_QUADS, static_cast<GLint>(firstQuad * 4), static_cast<GLsizei>(quadCount * 4));
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 std::string expandBuiltinSheet() {
@@ -97,6 +112,22 @@ bool glFont_Angelscript::load(const std::string& descriptor, const unsigned char
   return true;
 }
 
+void glFont_Angelscript::layout_text(float x, float y, const std::string& text, std::vector<float>& quads) const {
+  if (!_bmLoaded) {
+    glFont_Nehe_Builtin::layout_text(x, y, text, quads);
+    return;
+  }
+  const std::vector<float> pen = bm.pen_positions(text);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const BmGlyph& g = bm.glyphs[static_cast<unsigned char>(text[i])];
+    const float px = x + pen[i];
+    quads.insert(quads.end(), {px + g.quadLeft, y + g.quadBottom, g.texLeft, g.texUpper,    //
+                               px + g.quadRight, y + g.quadBottom, g.texRight, g.texUpper,  //
+                               px + g.quadRight, y + g.quadTop, g.texRight, g.texLower,     //
+                               px + g.quadLeft, y + g.quadTop, g.texLeft, g.texLower});
+  }
+}
+
 void glFont_Angelscript::draw_text(float x, float y, const std::string& text) {
   if (!_bmLoaded) {
     glFont_Nehe_Builtin::draw_text(x, y, text);
@@ -104,17 +135,10 @@ void glFont_Angelscript::draw_text(float x, float y, const std::string& text) {
   }
   glBindTexture(GL_TEXTURE_2D, _bmTexture);
   glNormal3f(0, 0, 1);
-  const std::vector<float> pen = bm.pen_positions(text);
-  glBegin(GL_QUADS);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const BmGlyph& g = bm.glyphs[static_cast<unsigned char>(text[i])];
-    const float px = x + pen[i];
-    glTexCoord2f(g.texLeft, g.texUpper); glVertex2f(px + g.quadLeft, y + g.quadBottom);
-    glTexCoord2f(g.texRight, g.texUpper); glVertex2f(px + g.quadRight, y + g.quadBottom);
-    glTexCoord2f(g.texRight, g.texLower); glVertex2f(px + g.quadRight, y + g.quadTop);
-    glTexCoord2f(g.texLeft, g.texLower); glVertex2f(px + g.quadLeft, y + g.quadTop);
-  }
-  glEnd();
+  static std::vector<float> quads;
+  quads.clear();
+  layout_text(x, y, text, quads);
+  draw_quads(quads, 0, quads.size() / 16);
 }
 
 void begin_2d() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "render/font_metrics.h"
 #include "render/gl.h"
@@ -13,6 +15,12 @@ class glFont {
   virtual int line_height() const = 0;
   virtual int text_width(const std::string& text) const = 0;
   virtual int char_width(unsigned char code) const = 0;
+  // Appends the quads draw_text would draw at (x, y): four corners a glyph, x, y, u, v each.
+  virtual void layout_text(float x, float y, const std::string& text, std::vector<float>& quads) const = 0;
+  // The sheet layout_text's coordinates refer to.
+  virtual GLuint sheet() const { return _texture; }
+  // Draws laid-out quads with the sheet bound, as one batch from a vertex array.
+  void draw_quads(const std::vector<float>& quads, std::size_t firstQuad, std::size_t quadCount) const;
 
   bool built() const { return _built; }
   GLuint texture() const { return _texture; }
@@ -44,6 +52,7 @@ class glFont_Nehe_Builtin : public glFont {
   // One batch of quads per text, not a display list per character: Mesa allocated for every list call, and the log
   // console alone held tens of megabytes and much of a frame's CPU time.
   void draw_text(float x, float y, const std::string& text) override;
+  void layout_text(float x, float y, const std::string& text, std::vector<float>& quads) const override;
 
   BuiltinFontMetrics metrics;
 
@@ -63,6 +72,8 @@ void build_builtin(glFont_Nehe_Builtin& font);
 class glFont_Angelscript : public glFont_Nehe_Builtin {
  public:
   void draw_text(float x, float y, const std::string& text) override;
+  void layout_text(float x, float y, const std::string& text, std::vector<float>& quads) const override;
+  GLuint sheet() const override { return _bmLoaded ? _bmTexture : _texture; }
   int line_height() const override { return loaded() ? bm.line_height() : glFont_Nehe_Builtin::line_height(); }
   int text_width(const std::string& text) const override {
     return loaded() ? bm.text_width(text) : glFont_Nehe_Builtin::text_width(text);

@@ -155,23 +155,15 @@ void draw_logo(unsigned int texture) {
 }
 
 void draw_popups(glFont& big, PopupState& popups, float dt) {
+  if (!big.built()) return;
   begin_text(big);
   for (const PopupText& p : popups.timed) {
-    glColor4f(1, 1, 0.6f, popupAlpha(p));
-    glPushMatrix();
-    glTranslatef(p.x, p.y, 0);
-    glScalef(0.6f, 0.6f, 1);
-    big.draw_text(-static_cast<float>(big.text_width(p.text)) / 2, 0, p.text);
-    glPopMatrix();
+    if (p.remaining < 0.0f) continue;  // leaves in this frame's motion, unseen
+    glColor4f(1, 1, 1, popupAlpha(p));
+    big.draw_text(std::trunc(p.x), std::trunc(p.y), p.text);
   }
-  for (const OneFrameText& t : popups.oneFrame) {
-    glColor4f(1, 1, 1, 1);
-    glPushMatrix();
-    glTranslatef(t.x, t.y, 0);
-    glScalef(0.5f, 0.5f, 1);
-    big.draw_text(0, 0, t.text);
-    glPopMatrix();
-  }
+  glColor4f(1, 1, 1, 1);
+  for (const OneFrameText& t : popups.oneFrame) big.draw_text(std::trunc(t.x), std::trunc(t.y), t.text);
   end_text(big);
   advancePopups(popups, dt);
 }

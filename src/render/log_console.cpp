@@ -50,6 +50,7 @@ void LogConsole::stopCapture() {
 void LogConsole::append(const std::string& text, bool error) {
   if (text.empty()) return;
   alpha = 1.0f;
+  ++_version;
   for (char c : text) {
     if (c == '\n') {
       _lines.push_back({std::string(), error});
@@ -65,43 +66,63 @@ void LogConsole::append(const std::string& text, bool error) {
     while (_lines.size() > kMaxLines) _lines.pop_front();
   }
 }
+void LogConsole::layOut(float room, float lineHeight) {
+  Layout& l = _layout;
+  if (l.version == _version && l.room == room && l.x == x && l.y == y && l.lineHeight == lineHeight) return;
+  l.version = _version;
+  l.room = room;
+  l.x = x;
+  l.y = y;
+  l.lineHeight = lineHeight;
+  l.count = 0;
+  l.widest = 0;
+  l.quads.clear();
+  l.firstQuad.assign(1, 0);
+  // As many of the newest lines as fit between the console's lower edge and the window top.
+  float ly = y;
+  for (auto it = _lines.rbegin(); it != _lines.rend(); ++it) {
+    if (static_cast<float>(l.count + 1) * lineHeight > room) break;
+    l.widest = std::max(l.widest, _font->text_width(it->text));
+    _font->layout_text(x, ly, it->text, l.quads);
+    l.firstQuad.push_back(l.quads.size() / 16);
+    ly += lineHeight;
+    ++l.count;
+  }
+}
 
 void LogConsole::draw(int /*windowWidth*/, int /*windowHeight*/) {
   forward();
   if (!visible() || _font == nullptr || !_font->built()) return;
   const float lh = static_cast<float>(_font->line_height()) + lineSpacing * 0.2f;
-  // As many of the newest lines as fit between the console's lower edge and the window top.
-  float top = y;
-  std::size_t count = 0;
-  int widest = 0;
   GLint vp[4];
   glGetIntegerv(GL_VIEWPORT, vp);
-  const float room = static_cast<float>(vp[3]) - y - margin;
-  for (auto it = _lines.rbegin(); it != _lines.rend(); ++it) {
-    if (static_cast<float>(count + 1) * lh > room) break;
-    widest = std::max(widest, _font->text_width(it->text));
-    ++count;
-  }
-  if (count == 0) return;
-  top = y + static_cast<float>(count) * lh;
+  layOut(static_cast<float>(vp[3]) - y - margin, lh);
+  const Layout& l = _layout;
+  if (l.count == 0) return;
+  const float top = y + static_cast<float>(l.count) * lh;
   glDisable(GL_TEXTURE_2D);
   glColor4f(0, 0, 0, alpha * 0.35f);
   glBegin(GL_QUADS);
   glVertex2f(x - margin * 0.5f, y - margin * 0.5f);
-  glVertex2f(x + static_cast<float>(widest) + 20, y - margin * 0.5f);
-  glVertex2f(x + static_cast<float>(widest) + 20, top + margin * 0.5f);
+  glVertex2f(x + static_cast<float>(l.widest) + 20, y - margin * 0.5f);
+  glVertex2f(x + static_cast<float>(l.widest) + 20, top + margin * 0.5f);
   glVertex2f(x - margin * 0.5f, top + margin * 0.5f);
   glEnd();
   begin_text(*_font);
-  float ly = y;
+  glBindTexture(GL_TEXTURE_2D, _font->sheet());
+  // Runs of lines of one colour go as one batch.
   std::size_t shown = 0;
-  for (auto it = _lines.rbegin(); it != _lines.rend() && shown < count; ++it, ++shown) {
-    if (it->error)
+  for (auto it = _lines.rbegin(); shown < l.count;) {
+    const bool error = it->error;
+    std::size_t end = shown;
+    for (; end < l.count && it->error == error; ++end, ++it) {
+    }
+    if (error)
       glColor4f(1, 0.2f, 0.2f, alpha);
     else
       glColor4f(1, 1, 1, alpha);
-    _font->draw_text(x, ly, it->text);
-    ly += lh;
+    _font->draw_quads(l.quads, l.firstQuad[shown], l.firstQuad[end] - l.firstQuad[shown]);
+    shown = end;
   }
   end_text(*_font);
 }

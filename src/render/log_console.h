@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <iosfwd>
 #include <sstream>
 #include <string>
+#include <vector>
 
 class glFont;
 
@@ -50,7 +52,20 @@ class LogConsole {
   float margin = 20, lineSpacing = 10;
 
  private:
+  // What the last draw laid out, kept until a line or the room changes: the text is not laid out every frame.
+  struct Layout {
+    std::uint64_t version = ~std::uint64_t{0};
+    float room = -1, x = 0, y = 0, lineHeight = 0;
+    std::size_t count = 0;  // lines shown, newest first
+    int widest = 0;
+    std::vector<float> quads;
+    std::vector<std::size_t> firstQuad;  // per shown line, and one past the last
+  };
+  void layOut(float room, float lineHeight);
+
   std::deque<Line> _lines;
+  std::uint64_t _version = 0;  // counts changes to the lines
+  Layout _layout;
   bool _lineOpen = false;  // the last line may still be continued
   glFont* _font = nullptr;
   std::stringbuf _out, _err;

@@ -19,25 +19,20 @@ bool uploadTexture(ResourcePack& pack, const std::string& name, GLenum target, b
     logError("\n could not find texture in archive.");
     return false;
   }
+  uploadImage(image, target, mipmaps);
+  return true;
+}
+
+void uploadImage(const ImageData& image, GLenum target, bool mipmaps) {
   GLint internalFormat = 0;
   GLenum format = 0;
   switch (image.bytesPerPixel) {
-    case 1:
-      internalFormat = GL_ALPHA;
-      format = GL_ALPHA;
-      break;
-    case 3:
-      internalFormat = GL_RGB8;
-      format = GL_RGB;
-      break;
-    case 4:
-      internalFormat = GL_RGBA8;
-      format = GL_RGBA;
-      break;
-    default:
-      return true;  // 16-bit pictures are not uploaded
+    case 1: internalFormat = GL_ALPHA; format = GL_ALPHA; break;
+    case 3: internalFormat = GL_RGB8; format = GL_RGB; break;
+    case 4: internalFormat = GL_RGBA8; format = GL_RGBA; break;
+    default: return;  // 16-bit pictures are not uploaded
   }
-  if (image.width <= 0 || image.height <= 0) return true;
+  if (image.width <= 0 || image.height <= 0) return;
   // Rows are packed; only widths that are a multiple of four bytes fit GL's default alignment.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (mipmaps) {
@@ -47,7 +42,6 @@ bool uploadTexture(ResourcePack& pack, const std::string& name, GLenum target, b
                  image.pixels.data());
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  return true;
 }
 
 void load_textures(ResourcePack& pack, const Options& options) {

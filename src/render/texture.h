@@ -4,6 +4,7 @@
 
 #include "render/gl.h"
 
+struct ImageData;
 struct Options;
 class ResourcePack;
 
@@ -21,6 +22,8 @@ GameTextures& gameTextures();
 // Loads a pack image and uploads it into the texture bound to `target`; false (with " could not find texture in
 // archive.") when the image cannot be loaded. 8-bit images become alpha textures, 24-bit RGB, 32-bit RGBA.
 bool uploadTexture(ResourcePack& pack, const std::string& name, GLenum target, bool mipmaps);
+// Uploads a decoded picture into the texture bound to `target` (a 2D texture or one face of a cube map).
+void uploadImage(const ImageData& image, GLenum target, bool mipmaps);
 
 // Reads the texture list and uploads each listed picture (once per WORLD; later calls do nothing).
 void load_textures(ResourcePack& pack, const Options& options);

@@ -47,7 +47,8 @@ std::vector<std::uint8_t> buildPack(const std::vector<PackSource>& entries, std:
     bool compress = entry.storage == PackStorage::Bzip2;
     if (entry.storage == PackStorage::Smallest && !entry.data.empty()) {
       packed = bzip2Compress(entry.data);
-      compress = packed.size() * 10 <= entry.data.size() * 9;
+      // Unpacking costs start-up time every run: worth it only where it saves a quarter of the bytes.
+      compress = packed.size() * 4 <= entry.data.size() * 3;
     } else if (compress) {
       packed = bzip2Compress(entry.data);
     }

@@ -27,7 +27,8 @@ void appendU32(std::vector<std::uint8_t>& out, std::uint32_t value);
 
 // The pack bytes for entries in the given order, to be placed at absolute file offset `base`: entries, table of
 // contents, four bytes reserved for the integrity value, trailer. `Smallest` compresses an entry only when that
-// saves at least a tenth of it. `listing` (optional) receives what was written, entry by entry.
+// saves at least a quarter of it (what saves less is not worth unpacking at every start). `listing` (optional) receives
+// what was written, entry by entry.
 std::vector<std::uint8_t> buildPack(const std::vector<PackSource>& entries, std::uint64_t base,
                                     std::vector<PackListing>* listing = nullptr);
 

@@ -3,13 +3,14 @@
 namespace {
 
 constexpr std::string_view kEntries[] = {
-    // the texture list and the five pictures it names that exist
+    // the texture list and the six pictures it names
     "data/textures.xml",
     "data/textures/tile_texture.jpg",
     "data/textures/spheremap.jpg",
     "data/textures/billboard_star_bw.tga",
     "data/textures/opengl_small.tga",
     "data/textures/dragon_bg_10x20.tga",
+    "data/textures/bg_girl1.tga",
     // the sky box
     "data/sky_bluedream.xml",
     "data/sky/posx.jpg",

@@ -34,7 +34,8 @@ class ResourcePack {
   ResourcePack& operator=(const ResourcePack&) = delete;
 
   // Opens the file and reads its table of contents. False only when the file cannot be opened; a damaged table of
-  // contents is reported and leaves the index as it was.
+  // contents is reported and leaves the index as it was. Every failure, here and in the reads, is one log line
+  // naming the pack, the entry and what is wrong.
   bool openPack(const std::string& path);
   // The same over any seekable stream (tests and fuzzing read packs from memory); `path` names it in messages.
   bool openPackStream(std::unique_ptr<std::istream> stream, const std::string& path);
@@ -49,6 +50,11 @@ class ResourcePack {
   bool readEntryHeader(std::uint64_t offset, EntryHeader& header, const std::string& name);
 
   bool isOpen() const { return _stream != nullptr; }
+  // Whether the last open found an intact table of contents.
+  bool tableRead() const { return _tableRead; }
+  // At start-up: when the pack could not be opened or its table not read, says plainly that the game's data are
+  // missing or damaged and how to get them back. True when it said so.
+  bool reportIfUnusable() const;
   const std::string& path() const { return _path; }
   std::uint64_t fileSize() const { return _fileSize; }
   // Entry names in table-of-contents order (a repeated name appears each time) and the name -> offset index.
@@ -58,11 +64,15 @@ class ResourcePack {
  private:
   bool readTableOfContents();
   bool readAt(std::uint64_t offset, void* out, std::size_t size);
+  void packProblem(const std::string& what) const;
+  void entryProblem(const std::string& name, const std::string& what) const;
 
   std::uint32_t _maxUnpackedSize;
   std::string _path;
+  std::string _shownPath;  // the path as given, for messages (_path is lower-cased, as the stored path is)
   std::unique_ptr<std::istream> _stream;
   std::uint64_t _fileSize = 0;
+  bool _tableRead = false;
   std::map<std::string, std::uint32_t> _index;
   std::vector<std::string> _names;
 };
@@ -77,6 +87,12 @@ std::string fileExtension(const std::string& name);
 // ASCII lower case (A-Z only), as the pack's names are stored.
 std::string asciiLower(std::string text);
 
-// One bzip2 stream decompressed in a single call into exactly `out.size()` bytes. Succeeds when the stream ended or
-// the output filled up; fails on damaged data and on input that runs out before either happens.
-bool bzip2Decompress(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+// The most bytes a bzip2 stream of `packedSize` bytes can possibly unpack to.
+std::uint64_t bzip2MaxUnpacked(std::uint64_t packedSize);
+
+// Unpacks one bzip2 stream into `out`, which must come to exactly `expectedSize` bytes, and the stream must end
+// there with its own check passed (a damaged stream is not accepted just because the buffer filled up). A size
+// beyond bzip2MaxUnpacked is refused at once, and the buffer grows only with what the stream really gives. On
+// failure `problem` (when given) says what is wrong.
+bool bzip2Decompress(std::span<const std::uint8_t> in, std::size_t expectedSize, std::vector<std::uint8_t>& out,
+                     std::string* problem = nullptr);

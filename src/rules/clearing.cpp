@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fx/billboards.h"
+#include "rules/flashes.h"
 #include "rules/scoring.h"
 #include "s/log.h"
 #include "s/random.h"
@@ -59,6 +60,7 @@ int clearFullRows(Arena& arena) {
   }
   if (count > 0) {
     logInfo("\n lines deleted:", count);
+    flashRowsCleared(arena, count);
     if (count == 1) {
       playSound(arena, SoundEffect::Lines1, 1.0f);
     } else if (count == 2) {
@@ -79,6 +81,7 @@ int clearColorLines(Arena& arena) {
   auto effect = make_effect();
   bool found = false;
   int marked = 0;
+  int lineColor = 0;  // of the last line found: the pass's one flash takes it
   static const int kDirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
   // The colour of each cell's live block of a settled piece (-1: none), taken once for the pass. Marking a run is
   // the only change during the pass, and it is written here too.
@@ -121,6 +124,7 @@ int clearColorLines(Arena& arena) {
         }
         marked += inRun;
         found = true;
+        lineColor = C;
         qualified = true;
       }
       if (qualified || found) arena.lastClearPos = Vec3f{static_cast<float>(col), static_cast<float>(row), 0.0f};
@@ -129,6 +133,7 @@ int clearColorLines(Arena& arena) {
   if (!effect->particles.empty()) arena.effects.push_back(effect);
   if (!found) return 0;
   playSound(arena, SoundEffect::ColorDel, 1.0f, 0.5f);
+  flashColorLine(arena, lineColor);
   return marked / N;
 }
 

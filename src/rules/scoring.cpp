@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "rules/flashes.h"
 #include "s/random.h"
 #include "tile/game_context.h"
 #include "tile/mouse_play.h"
@@ -57,6 +58,7 @@ void scoreCombo(Arena& arena, int f) {
       break;
   }
   playSound(arena, SoundEffect::Points, 0.4f, 0.0f, f);
+  flashCombo(arena, f);
 }
 
 void comboCheck(Arena& arena) {

@@ -105,6 +105,7 @@ void wire(GameSession& s, std::int64_t clockMs, std::int64_t ticksMs) {
   s.arena.options = s.options;
   s.arena.events = s.events;
   s.arena.billboards = s.billboards;
+  s.arena.trail = s.trail;
   s.arena.dealLog = s.dealLog;
   s.arena.clockMs = clockMs;
   s.arena.ticksMs = ticksMs;
@@ -186,6 +187,12 @@ void togglePause(GameSession& s, std::int64_t clockMs) {
 }
 
 bool gameFinished(const GameSession& s) { return s.arena.gameOver && !s.running && !s.closing; }
+
+bool keepDemoRunning(GameSession& s, std::int64_t clockMs, std::int64_t ticksMs) {
+  if (!s.demo || !gameFinished(s)) return false;
+  newGame(s, clockMs, ticksMs);
+  return true;
+}
 
 void actionPress(GameSession& s, int player, GameAction action) {
   if (s.paused || s.arena.gameOver || !s.options) return;

@@ -18,6 +18,7 @@ class GameResultSink {
 // One game from start to end. The frontend (WORLD, the simulator, a test) owns it, points it at the options
 // record and its platform services, and steps it with its clocks:
 //   session.options = &options; session.events = &events; session.billboards = &billboards;
+//   session.trail = &trail;  (optional)
 //   newGame(session, clockMs, ticksMs);
 //   every physics step: stepGame(session, clockMs, ticksMs);
 // clockMs is the process clock (level, key repeat, computer player), ticksMs the tick counter (statistics); both
@@ -28,6 +29,7 @@ struct GameSession {
   Options* options = nullptr;
   GameEvents* events = nullptr;
   BillboardList* billboards = nullptr;
+  TrailEntries* trail = nullptr;
   GameResultSink* results = nullptr;
   std::vector<int>* dealLog = nullptr;  // optional record of every dealt piece
 
@@ -50,6 +52,9 @@ void resumeGame(GameSession& session, std::int64_t clockMs);
 void togglePause(GameSession& session, std::int64_t clockMs);
 // Over, and the closing animation has ended.
 bool gameFinished(const GameSession& session);
+// The demo behind the start menu plays on: once a demo game has finished, a new demo game starts with the current
+// parameters. True when it started one.
+bool keepDemoRunning(GameSession& session, std::int64_t clockMs, std::int64_t ticksMs);
 
 // The game actions of one player, as the input bindings deliver them. Ignored while paused or after game over.
 // The session's current clockMs (from the last step) arms the key repeat.

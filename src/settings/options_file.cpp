@@ -19,8 +19,8 @@ static_assert(std::numeric_limits<float>::is_iec559, "options file I/O assumes I
 
 namespace fs = std::filesystem;
 
-std::filesystem::path optionsPathFor(const std::filesystem::path& programFile) {
-  fs::path p = programFile;
+std::filesystem::path optionsPathFor(const std::filesystem::path& programFile, const std::filesystem::path& folder) {
+  fs::path p = folder.empty() ? programFile : folder / programFile.filename();
   p += ".dat";
   return p;
 }
@@ -115,20 +115,27 @@ OptionsLoadResult loadOptions(Options& options, const std::filesystem::path& pat
   return result;
 }
 
+std::string defaultsNotice(const OptionsLoadResult& loaded) {
+  if (loaded.whyDefaults.empty()) return {};
+  std::string notice = "the game runs on default options: " + loaded.whyDefaults;
+  if (!loaded.movedTo.empty()) notice += " (it was moved to " + loaded.movedTo.string() + ")";
+  return notice;
+}
+
 namespace {
 
 class Repairer {
  public:
-  Repairer(Options& o) : o_(o), d_(defaultOptions()) {}
+  Repairer(Options& o) : _o(o), _d(defaultOptions()) {}
 
   template <class T>
   void range(T Options::*field, const char* name, std::type_identity_t<T> lo, std::type_identity_t<T> hi) {
-    T& v = o_.*field;
-    if (v < lo || v > hi) fix(v, d_.*field, name);
+    T& v = _o.*field;
+    if (v < lo || v > hi) fix(v, _d.*field, name);
   }
   void flag(std::uint8_t Options::*field, const char* name) {
-    std::uint8_t& v = o_.*field;
-    if (v > 1) fix(v, d_.*field, name);
+    std::uint8_t& v = _o.*field;
+    if (v > 1) fix(v, _d.*field, name);
   }
   void finite(float& v, float def, const char* name) {
     if (!std::isfinite(v)) fix(v, def, name);
@@ -151,11 +158,11 @@ class Repairer {
     }
   }
 
-  const Options& defaults() const { return d_; }
-  int count() const { return count_; }
+  const Options& defaults() const { return _d; }
+  int count() const { return _count; }
   void report(const std::string& name) {
     logError("\noptions: ", name, " out of range, reset to its default");
-    ++count_;
+    ++_count;
   }
 
  private:
@@ -165,9 +172,9 @@ class Repairer {
     report(name);
   }
 
-  Options& o_;
-  Options d_;
-  int count_ = 0;
+  Options& _o;
+  Options _d;
+  int _count = 0;
 };
 
 }  // namespace
@@ -230,6 +237,7 @@ int repairOptions(Options& o) {
       {&Options::backfaceCulling, "backfaceCulling"},
       {&Options::motionBlur, "motionBlur"},
       {&Options::billboards, "billboards"},
+      {&Options::recordMotionJpeg, "recordMotionJpeg"},
   };
   for (const auto& f : kFlags) r.flag(f.field, f.name);
 

@@ -6,9 +6,12 @@
 #include "s/save_file.h"
 #include "stored/options.h"
 
-// The options file: a byte-for-byte image of the Options record, named after the program file with ".dat".
+// The options file: a byte-for-byte image of the Options record, named after the program file with ".dat". It lives
+// beside the program, or in `folder` when one is given (an installed game keeps it in the user's configuration
+// folder, see platform/storage_paths.h).
 
-std::filesystem::path optionsPathFor(const std::filesystem::path& programFile);
+std::filesystem::path optionsPathFor(const std::filesystem::path& programFile,
+                                     const std::filesystem::path& folder = {});
 
 // What loading found, which decides whether the file may later be saved over and what start-up tells the player.
 struct OptionsLoadResult {
@@ -27,6 +30,10 @@ struct OptionsLoadResult {
 // aside through `moveAside` (one log line saying where), or, when it cannot be moved or no `moveAside` is given,
 // the result forbids saving over it.
 OptionsLoadResult loadOptions(Options& options, const std::filesystem::path& path, const MoveAsideFn& moveAside = {});
+
+// What start-up tells the player when a file could not be loaded: "the game runs on default options: " and why
+// (and where the file went); empty when there is nothing to tell.
+std::string defaultsNotice(const OptionsLoadResult& loaded);
 
 // Brings fields of a loaded record into range: each out-of-range index or count, non-finite float, flag other
 // than 0/1 and text field without a terminating NUL gets its default, with one log line per field. Returns the

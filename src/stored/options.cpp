@@ -115,7 +115,7 @@ Options defaultOptions() {
   o.showBackground = 1;
   o.showSky = 1;
   o.blockRenderMode = 3;
-  o.reserved7132 = 1;
+  o.recordMotionJpeg = 1;
   o.reserved7136 = 2;
   o.textureBlocks = 1;
   o.blockBevel = 0.15f;

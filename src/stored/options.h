@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "stored/game_action.h"
 #include "stored/input_event.h"
@@ -126,8 +127,8 @@ struct Options {
   std::uint8_t showBackground;
   std::uint8_t showSky;
   std::uint8_t pad7127;
-  std::int32_t blockRenderMode;  // block drawing variant
-  std::uint8_t reserved7132;
+  std::int32_t blockRenderMode;   // block drawing variant
+  std::uint8_t recordMotionJpeg;  // F12 records Motion JPEG (1) or uncompressed frames (0)
   std::uint8_t pad7133[3];
   std::int32_t reserved7136;
   std::uint8_t textureBlocks;
@@ -220,7 +221,7 @@ static_assert(offsetof(Options, reserved7124) == 7124);
 static_assert(offsetof(Options, showBackground) == 7125);
 static_assert(offsetof(Options, showSky) == 7126);
 static_assert(offsetof(Options, blockRenderMode) == 7128);
-static_assert(offsetof(Options, reserved7132) == 7132);
+static_assert(offsetof(Options, recordMotionJpeg) == 7132);
 static_assert(offsetof(Options, reserved7136) == 7136);
 static_assert(offsetof(Options, textureBlocks) == 7140);
 static_assert(offsetof(Options, blockBevel) == 7144);
@@ -264,4 +265,12 @@ void copyTextField(char (&field)[N], const char* text) {
   std::size_t i = 0;
   for (; text && text[i] != '\0' && i + 1 < N; ++i) field[i] = text[i];
   for (; i < N; ++i) field[i] = '\0';
+}
+
+// The text of a fixed text field up to its NUL; a field without one (a damaged file) ends at its width.
+template <std::size_t N>
+std::string fieldText(const char (&field)[N]) {
+  std::size_t n = 0;
+  while (n < N && field[n] != '\0') ++n;
+  return std::string(field, n);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fx/effects.h"
+#include "fx/trail.h"
 #include "fx/vec3.h"
 #include "s/ary2d.h"
 #include "s/vector_stack_allocated.h"
@@ -116,10 +117,11 @@ struct Arena {
   GameStatistics stats;
 
   // Where the game reads its options and parameters and reaches the platform. Set by the session; tests set them
-  // directly. `events` and `billboards` may be null (nothing is played or shown).
+  // directly. `events`, `billboards` and `trail` may be null (nothing is played or shown).
   Options* options = nullptr;
   GameEvents* events = nullptr;
   BillboardList* billboards = nullptr;
+  TrailEntries* trail = nullptr;  // the motion-blur flashes
   // The session's clocks, in milliseconds: the process clock (level, key repeat) and the tick counter (statistics).
   std::int64_t clockMs = 0;
   std::int64_t ticksMs = 0;

@@ -5,7 +5,7 @@
 
 #include "app/frame_timing.h"
 #include "platform/own_file.h"
-#include "platform/window_geometry.h"
+#include "settings/window_geometry.h"
 
 namespace {
 
@@ -99,6 +99,26 @@ TEST(WindowGeometry, AStoredSizeThePlayerCannotRecoverFromIsRepairedAtCreation) 
   EXPECT_FALSE(storableWindowSize(3000, 1000, 1920, 1080));
   EXPECT_FALSE(storableWindowSize(1000, 1081, 1920, 1080));
   EXPECT_FALSE(storableWindowSize(199, 500, 1920, 1080));
+}
+
+TEST(FramePacing, SleepsTenMsAndTheRestOfTheRefreshPeriod) {
+  // (refresh Hz, start menu, ms the frame took, expected sleep)
+  const struct {
+    int hz;
+    bool menu;
+    std::uint32_t spent, sleep;
+  } cases[] = {
+      {60, false, 2, 15},  {60, false, 6, 11}, {60, false, 9, 10}, {60, false, 40, 10},  // 17 ms a frame
+      {0, false, 2, 15},   {-1, false, 2, 15},                                           // none reported: 60
+      {144, false, 1, 10}, {60, true, 3, 31},  {60, true, 30, 10}, {24, true, 2, 40},    // menu: 30 at most
+      {75, false, 4, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hz) + (c.menu ? " menu " : " game ") + std::to_string(c.spent));
+    EXPECT_EQ(FramePacing::sleepMs(1000, 1000 + c.spent, c.hz, c.menu), c.sleep);
+  }
+  // The tick counter wraps between the start of a frame and its end.
+  EXPECT_EQ(FramePacing::sleepMs(0xFFFFFFFEu, 2u, 60, false), 13u);
 }
 
 // Runs frames at the given times and returns the number of steps of each.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Plays the real game as a new user would (fresh folder, so no options file: the options of a first start) under
-# Xvfb, with OpenAL Soft's wave backend recording everything it plays, then measures the recording: the music from
+# Plays the real game as a new user would (fresh folder with the default options, seeded by the simulator so that
+# the first-start dialog does not stop it) under Xvfb, with OpenAL Soft's wave backend recording everything it
+# plays, then measures the recording: the music from
 # its start, and the sounds of a played game (menu, move, rotate, drop, lock, lines) by cross-correlation with
 # each effect's WAV. Run by hand: tests/audio/game_sound_check.sh BUILD_DIR [seconds of play] [seconds at the menu]
 # (behind the start menu the computer player plays, with its sounds). The recording and log are left in
@@ -14,10 +15,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cp "$build/cubelune" "$work/cubelune"
+"$build/tools/sim/cubelune-sim" --save-options "$work/cubelune.dat" > /dev/null
 printf '[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\nfrequency = 44100\n[wave]\nfile = %s\n' \
   "$work/game.wav" > "$work/alsoft.conf"
 
 cd "$work"
+# The launcher entry the game refreshes at start goes into the scratch folder, not the home of whoever runs tests.
+export XDG_DATA_HOME="$work/xdg-data"
 ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave SDL_AUDIODRIVER=dummy \
   xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' bash -c '
     ./cubelune > game.log 2>&1 &

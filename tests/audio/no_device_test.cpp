@@ -21,7 +21,12 @@ TEST(NoDevice, AudioReportsOnceAndEveryCallIsHarmless) {
   const std::string out = testing::internal::GetCapturedStdout();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(audio.ok());
-  EXPECT_EQ(err.rfind("\nopenAl error:", 0), 0u) << err;
+  EXPECT_EQ(err.rfind("\nopenAl error: no audio device could be opened (the chosen device \"Generic Software\", "
+                      "then the system default: ",
+                      0),
+            0u)
+      << err;
+  EXPECT_EQ(err.find("Out of Memory"), std::string::npos) << err;
   EXPECT_EQ(err.find('\n', 1), std::string::npos) << "one line only: " << err;
   EXPECT_EQ(out, "");
   EXPECT_TRUE(audio.playingSounds().empty());

@@ -175,3 +175,38 @@ TEST_F(AudioFixture, ShutdownReleasesEverythingAndInitCanRunAgain) {
   audio.reset();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nAudio cleaned.\nseffects free'd.");
 }
+
+// Loading spread over the first frames: the same lines in the same order as loading at once, one effect a step,
+// and a sound asked for before its effect is loaded plays once it is.
+TEST_F(AudioFixture, DeferredLoadingKeepsTheLinesAndPlaysEarlyRequests) {
+  files.mapAllEffects("burst.wav");
+  start();
+  const std::string atOnce = initOut + "|" + initErr;
+  audio = std::make_unique<AudioSystem>(options, files.resources());
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  audio->initAudioDeferred("default");
+  EXPECT_TRUE(audio->loading());
+  audio->playSound(SoundEffect::Drop3, 0.5f, 0.0f, 1);  // before the device is open
+  EXPECT_TRUE(audio->playingSounds().empty());
+  EXPECT_EQ(audio->waitingSounds(), 1u);
+  int steps = 0;
+  bool playedWhenLoaded = false;
+  while (audio->loadNext()) {
+    ++steps;
+    // The device, then effects 0, 1, ...: Drop3 (id 6) is loaded by the eighth step and not before.
+    if (steps == 7) {
+      EXPECT_TRUE(audio->playingSounds().empty());
+    }
+    if (steps == 8) playedWhenLoaded = audio->playingSounds().size() == 1;
+  }
+  const std::string deferred = testing::internal::GetCapturedStdout() + "|" + testing::internal::GetCapturedStderr();
+  EXPECT_EQ(steps + 1, 1 + kSoundEffectCount + 1);  // device, 24 effects, music; the last step returns false
+  EXPECT_TRUE(playedWhenLoaded);
+  EXPECT_EQ(audio->waitingSounds(), 0u);
+  ASSERT_EQ(audio->playingSounds().size(), 1u);
+  EXPECT_FLOAT_EQ(audio->playingSounds()[0].gain, 0.5f);
+  EXPECT_EQ(audio->playingSounds()[0].repeats, 1);
+  EXPECT_EQ(deferred, atOnce);
+  EXPECT_FALSE(audio->loadNext());
+}

@@ -3,28 +3,25 @@
 #   1. The computer player behind the start menu clears a row (" lines deleted:" in the log).
 #   2. Start a Classic game from the start menu, play it with the default keys until several pieces have locked;
 #      the score on screen (read back with OCR) has risen.
-#   3. Escape pauses (the pause text is on screen) and "QUIT" ends the process with exit code 0, leaving a
+#   3. The pause key "p" pauses (the pause text is on screen), "p" again resumes; Escape brings the start menu
+#      back (the pause text stays off the menus) and "QUIT" ends the process with exit code 0, leaving a
 #      7284-byte options file beside the executable.
 #   4. A second run reads that file ("options loaded from").
-# Usage: e2e_game.sh <path to cubelune> <output folder for logs and screenshots>
+# The game starts with an options file seeded by the simulator (the defaults), so no first-start dialog stops it.
+# Usage: e2e_game.sh <path to cubelune> <output folder for logs and screenshots> <path to cubelune-sim>
 # Exits 77 (skipped) only when the virtual display or the input tool is missing.
 set -uo pipefail
 
 GAME=$1
 OUT=$2
-for tool in xvfb-run xdotool import tesseract; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
-CONVERT=convert-im6.q16
-command -v "$CONVERT" > /dev/null || CONVERT=convert
-
-rm -rf "$OUT"
-mkdir -p "$OUT/game"
-cp "$GAME" "$OUT/game/cubelune"
+SIM=$3
+source "$(dirname "$0")/e2e_common.sh"
+e2e_require xvfb-run xdotool import tesseract
+e2e_game_folder "$GAME" "$OUT"
+"$SIM" --save-options "$OUT/game/cubelune.dat" > /dev/null || { echo "FAIL: could not seed the options file"; exit 1; }
 export ALSOFT_DRIVERS=null
+# The launcher entry the game refreshes at start goes into the run folder, not the home of whoever runs tests.
+export XDG_DATA_HOME="$OUT/xdg-data"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0  # the GL driver's own allocations are not ours to judge
 
 # The part that runs inside the virtual display.
@@ -91,8 +88,8 @@ echo "score after playing: '${after}'"
 [ -n "$after" ] || fail "no score readable on screen"
 [ "${after}" -gt "${before:-0}" ] || fail "the score did not rise (${before} -> ${after})"
 
-# 3. Escape pauses; the pause text shows; QUIT ends the game.
-xdotool key Escape
+# 3. "p" pauses; the pause text shows; QUIT ends the game.
+xdotool key p
 sleep 1
 import -window "$W" "$OUT/paused.png"
 # The pause text is centred: (height - 49) / 2 from the bottom with the 49-pixel big font. Only the white letters
@@ -103,6 +100,16 @@ top=$(( h - (h - 49) / 2 - 49 - 6 ))
 pausetext=$(tesseract "$OUT/paused_ocr.png" - --psm 7 2> /dev/null)
 echo "pause line: '$pausetext'"
 echo "$pausetext" | grep -Eq "again to|continue" || fail "no pause text on screen"
+xdotool key p             # resumes
+sleep 0.5
+xdotool key Escape        # pauses under the start menu
+sleep 1
+import -window "$W" "$OUT/paused_menu.png"
+"$CONVERT" "$OUT/paused_menu.png" -crop "2000x60+0+$top" +repage -colorspace gray -threshold 92% -negate \
+  "$OUT/paused_menu_ocr.png"
+menutext=$(tesseract "$OUT/paused_menu_ocr.png" - --psm 7 2> /dev/null)
+echo "pause line under the menu: '$menutext'"
+echo "$menutext" | grep -Eq "again to|continue" && fail "the pause text is drawn across the menu"
 xdotool key Escape        # selects QUIT
 sleep 0.5
 xdotool key Return        # fires it

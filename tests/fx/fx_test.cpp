@@ -4,6 +4,7 @@
 #include "fx/effects.h"
 #include "fx/popups.h"
 #include "fx/sound_effect.h"
+#include "fx/trail.h"
 #include "s/random.h"
 
 namespace {
@@ -81,6 +82,48 @@ TEST(Billboards, DelayedOnesWaitAndDeadOnesAreSwappedOut) {
   EXPECT_EQ(list.items[0].fadeRate, last.fadeRate) << "the last one moved into the dead one's slot";
   EXPECT_EQ(list.items[1].alpha, 1.0f) << "a delayed billboard does not fade";
   EXPECT_FLOAT_EQ(list.items[1].delay, 0.98f);
+}
+
+TEST(Trail, EntriesWaitFadeAndLeaveFromTheNewestEnd) {
+  TrailEntries t;
+  TrailEntry fading;  // until its alpha is gone: 1 / 0.8 s
+  fading.color[3] = 1.0f;
+  fading.fadeRate = 0.8f;
+  TrailEntry timed;  // 0.1 s after a 0.1 s delay
+  timed.delay = 0.1f;
+  timed.duration = 0.1f;
+  add_trail_entry(t, fading);
+  add_trail_entry(t, timed);
+  EXPECT_EQ(shownTrailEntry(t), nullptr) << "the newest has not started";
+  for (int i = 0; i < 5; ++i) trail_tick(t, 0.02f);
+  EXPECT_NEAR(t.items[1].color[3], 1.0f, 1e-6) << "no fading while delayed";
+  EXPECT_NEAR(t.items[0].color[3], 0.92f, 1e-5);
+  ASSERT_NE(shownTrailEntry(t), nullptr);
+  EXPECT_EQ(shownTrailEntry(t), &t.items[1]);
+  for (int i = 0; i < 6; ++i) trail_tick(t, 0.02f);  // the timed one's duration is gone after 5 steps
+  ASSERT_EQ(t.items.size(), 1u);
+  EXPECT_EQ(shownTrailEntry(t)->fadeRate, 0.8f) << "the older one shows again";
+  int steps = 0;
+  while (!t.items.empty() && steps < 1000) {
+    trail_tick(t, 0.02f);
+    ++steps;
+  }
+  EXPECT_NEAR(steps * 0.02f, 1.25f - 0.22f, 0.05f) << "gone once its alpha reached 0";
+}
+
+TEST(Trail, AFinishedEntryUnderALiveOneWaitsAndTheListIsBounded) {
+  TrailEntries t;
+  TrailEntry shortLived;
+  shortLived.duration = 0.02f;
+  TrailEntry endless;  // duration -1, no fade: never finishes by itself
+  add_trail_entry(t, shortLived);
+  add_trail_entry(t, endless);
+  for (int i = 0; i < 10; ++i) trail_tick(t, 0.02f);
+  EXPECT_EQ(t.items.size(), 2u) << "only the newest end is cleaned up";
+  EXPECT_TRUE(trailFinished(t.items[0]));
+  EXPECT_FALSE(trailFinished(t.items[1]));
+  for (int i = 0; i < 40; ++i) add_trail_entry(t, endless);
+  EXPECT_EQ(static_cast<int>(t.items.size()), kMaxTrailEntries);
 }
 
 TEST(Popups, EveryPopupIsLoggedAndFadesOut) {

@@ -290,7 +290,7 @@ TEST(GeneratedAssets, ListsNameTheShippedFiles) {
   ASSERT_EQ(textures, (std::vector<std::string>{"textures/tile_texture.jpg", "textures/spheremap.jpg",
                                                 "textures/billboard_star_bw.tga", "textures/opengl_small.tga",
                                                 "textures/dragon_bg_10x20.tga", "textures/bg_girl1.tga"}));
-  for (std::size_t i = 0; i < 5; ++i) {
+  for (std::size_t i = 0; i < textures.size(); ++i) {
     SCOPED_TRACE(textures[i]);
     const std::vector<std::uint8_t> bytes = readFile(kRoot / "data" / textures[i]);
     ImageData img;
@@ -298,7 +298,6 @@ TEST(GeneratedAssets, ListsNameTheShippedFiles) {
     EXPECT_EQ(img.width & (img.width - 1), 0) << "width not a power of two";
     EXPECT_EQ(img.height & (img.height - 1), 0) << "height not a power of two";
   }
-  EXPECT_FALSE(fs::exists(kRoot / "data" / textures[5])) << "the sixth texture is not shipped";
 
   const std::vector<std::string> tracks = listNames(kRoot / "music/music.xml", "files", "file", "fname");
   ASSERT_FALSE(tracks.empty());

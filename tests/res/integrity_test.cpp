@@ -54,6 +54,30 @@ TEST(Integrity, StampedFileVerifiesAndLogsSo) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// The file is read in chunks: a file of several chunks gets the plain CRC of all its covered bytes, and a change in
+// a later chunk is still found.
+TEST(Integrity, FileOfSeveralChunks) {
+  const std::size_t size = 700 * 1024 + 13;
+  auto bytes = someBytes(size, false);
+  for (std::size_t i = 0; i < size; i += 97) bytes[i] = std::uint8_t(i >> 9);
+  TempFile file("res_integrity_big", bytes);
+  ASSERT_TRUE(stampIntegrity(file.path.string()));
+  std::uint32_t table[256];
+  testing::internal::CaptureStdout();
+  crc32Table(table);
+  testing::internal::GetCapturedStdout();
+  const std::uint32_t expected = crc32(size - 8, bytes.data(), table);
+  std::ifstream in(file.path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(size - 8));
+  unsigned char v[4];
+  in.read(reinterpret_cast<char*>(v), 4);
+  EXPECT_EQ(std::uint32_t(v[0]) | std::uint32_t(v[1]) << 8 | std::uint32_t(v[2]) << 16 | std::uint32_t(v[3]) << 24,
+            expected);
+  EXPECT_TRUE(quietCheck(file.path));
+  file.flip(600 * 1024 + 5);
+  EXPECT_FALSE(quietCheck(file.path));
+}
+
 TEST(Integrity, WhichBytesTheValueCovers) {
   // (layout, byte to change, still verifies)
   const struct {

@@ -94,7 +94,7 @@ TEST(ResourcePack, MissingFileAndUnopenedPackReport) {
   EXPECT_FALSE(pack.readEntry("data/textures.xml", bytes));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "\n archive not opened"
-            "could not open archive file: /nonexistent/cubelune.exe"
+            "could not open archive file: /nonexistent/Cubelune.exe (No such file or directory)"
             "\n archive not opened");
 }
 
@@ -133,15 +133,18 @@ TEST(ResourcePack, StoredNamesWithCapitalsCanNeverBeFound) {
   EXPECT_FALSE(pack.readEntry("data/thumbs.db", bytes));
 }
 
-TEST(ResourcePack, TableThatDoesNotDecompressKeepsTheOldIndexAndOpensSilently) {
+TEST(ResourcePack, TableThatDoesNotDecompressKeepsTheOldIndexAndSaysWhy) {
   ResourcePack pack;
   ASSERT_TRUE(openBytes(pack, packOf(sampleEntries())));
   auto broken = packOf({{"data/other.txt", bytesOf("x"), PackStorage::Stored}});
   const std::uint32_t toc = u32At(broken, broken.size() - 4);
   broken[toc + 8 + 20] ^= 0xFF;  // inside the bzip2 stream
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(openBytes(pack, broken));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(openBytes(pack, broken, "game.pak"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\narchive game.pak: table of contents: its compressed data end before the bzip2 stream does (cut short or "
+            "damaged)");
+  EXPECT_FALSE(pack.tableRead());
   EXPECT_EQ(pack.names().size(), 4u);  // the index of the earlier pack, as it was
   std::vector<std::uint8_t> bytes;
   EXPECT_FALSE(pack.readEntry("data/other.txt", bytes));
@@ -157,7 +160,7 @@ TEST(ResourcePack, DamagedPacksAreReportedAndReadsFail) {
     const char* what;
     std::vector<std::uint8_t> bytes;
     const char* entry;    // entry to read, or nullptr when opening alone shows the damage
-    const char* message;  // nullptr: some message, its text depending on where the cut fell
+    std::string message;  // empty: some message, its text depending on where the cut fell
   };
   auto edit = [&](auto change) {
     auto b = good;
@@ -165,21 +168,25 @@ TEST(ResourcePack, DamagedPacksAreReportedAndReadsFail) {
     return b;
   };
   const Case cases[] = {
-      {"three bytes", {1, 2, 3}, nullptr, "\narchive too short for its trailer: mem"},
+      {"three bytes", {1, 2, 3}, nullptr, "\narchive mem: the file is too short (3 bytes) to end in a pack"},
       {"trailer past the end", edit([](auto& b) { putU32(b, b.size() - 4, 0xFFFFFFF0u); }), nullptr,
-       "\narchive table of contents lies outside the file: mem"},
+       ("\narchive mem: no pack at the end of the file: its last four bytes point to offset 4294967280, outside the " +
+        std::to_string(good.size()) + "-byte file")},
       {"table packed size past the end", edit([&](auto& b) { putU32(b, toc + 4, 0x7FFFFFFFu); }), nullptr,
-       "\narchive table of contents lies outside the file: mem"},
+       ("\narchive mem: table of contents at offset " + std::to_string(toc) +
+        ": its 2147483647 compressed bytes reach past the end of the file")},
       {"table unpacked size huge", edit([&](auto& b) { putU32(b, toc, 0xFFFFFFFFu); }), nullptr,
-       "\narchive table of contents too large: mem"},
+       "\narchive mem: table of contents too large: 4294967295 bytes, the limit is 268435456"},
       {"cut in half", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2), "data/stored.txt",
-       nullptr},
+       ""},
       {"stored size past the end", edit([&](auto& b) { putU32(b, storedAt + 1, 0x10000000u); }), "data/stored.txt",
-       "\narchive entry reaches past the end of the file: data/stored.txt"},
+       "\narchive mem, entry data/stored.txt: its 268435456 bytes at offset 10 reach past the end of the file"},
       {"packed size past the end", edit([&](auto& b) { putU32(b, xmlAt + 5, 0xFFFFFF00u); }), "data/textures.xml",
-       "\narchive entry reaches past the end of the file: data/textures.xml"},
+       "\narchive mem, entry data/textures.xml: its 4294967040 bytes at offset 30 reach past the end of the file"},
       {"unpacked size beyond the limit", edit([&](auto& b) { putU32(b, xmlAt + 1, 0xFFFFFFFFu); }), "data/textures.xml",
-       "\narchive entry too large: data/textures.xml"},
+       "\narchive mem, entry data/textures.xml: too large: 4294967295 bytes, the limit is 268435456"},
+      {"unpacked size beyond what its data can give", edit([&](auto& b) { putU32(b, xmlAt + 1, 0x0FFFFFFFu); }),
+       "data/textures.xml", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,7 +198,7 @@ TEST(ResourcePack, DamagedPacksAreReportedAndReadsFail) {
       EXPECT_FALSE(pack.readEntry(c.entry, bytes));
     }
     const std::string printed = testing::internal::GetCapturedStderr();
-    if (c.message) {
+    if (!c.message.empty()) {
       EXPECT_EQ(printed, c.message);
     } else {
       EXPECT_NE(printed, "");
@@ -207,7 +214,8 @@ TEST(ResourcePack, ASmallerLimitRefusesLargerEntries) {
   EXPECT_TRUE(pack.readEntry("data/small.bin", bytes));
   testing::internal::CaptureStderr();
   EXPECT_FALSE(pack.readEntry("data/large.bin", bytes));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\narchive entry too large: data/large.bin");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\narchive mem, entry data/large.bin: too large: 101 bytes, the limit is 100");
 }
 
 TEST(ResourcePack, OffsetsInTheTableOutsideTheFileFailTheirRead) {
@@ -218,7 +226,8 @@ TEST(ResourcePack, OffsetsInTheTableOutsideTheFileFailTheirRead) {
   std::vector<std::uint8_t> bytes;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(pack.readEntry("data/far.txt", bytes));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\narchive entry outside the file: data/far.txt");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\narchive mem, entry data/far.txt: its offset 4294967040 lies outside the file");
   EXPECT_TRUE(pack.readEntry("data/ok.txt", bytes));
 }
 
@@ -242,26 +251,126 @@ TEST(ResourcePack, DamagedTableBodyKeepsTheEntriesBeforeTheDamage) {
   ResourcePack pack;
   testing::internal::CaptureStderr();
   EXPECT_TRUE(openBytes(pack, damaged));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\narchive table of contents is damaged: mem");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\narchive mem: table of contents is damaged: it lists 3 entries but ends after 1");
   std::vector<std::uint8_t> bytes;
   EXPECT_TRUE(pack.readEntry("data/ok.txt", bytes));
 }
 
-TEST(ResourcePack, CorruptCompressedEntryFailsWithTheBufferSized) {
-  auto b = packOf({{"data/a.txt", bytesOf(std::string(5000, 'a') + "tail"), PackStorage::Bzip2}});
-  b[9 + 12] ^= 0x55;
-  ResourcePack pack;
-  ASSERT_TRUE(openBytes(pack, b));
-  std::vector<std::uint8_t> bytes;
-  EXPECT_FALSE(pack.readEntry("data/a.txt", bytes));
-  EXPECT_EQ(bytes.size(), 5004u);
+TEST(ResourcePack, ACompressedEntryMustEndWithItsOwnCheckPassed) {
+  const auto text = bytesOf(std::string(5000, 'a') + "tail");
+  const auto good = packOf({{"data/a.txt", text, PackStorage::Bzip2}});
+  const std::uint32_t packedSize = u32At(good, 5);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char* message;
+  };
+  auto edit = [&](auto change) {
+    auto b = good;
+    change(b);
+    return b;
+  };
+  const Case cases[] = {
+      // The block's CRC (stream bytes 10 to 13) is only checked after the last byte came out: a reader that stops
+      // when its buffer is full accepts this.
+      {"block check damaged", edit([](auto& b) { b[9 + 11] ^= 0x01; }),
+       "its compressed data are damaged (the bzip2 check failed)"},
+      {"data damaged", edit([](auto& b) { b[9 + 30] ^= 0x55; }), nullptr},
+      {"header one byte short", edit([](auto& b) { putU32(b, 1, 5003); }),
+       "unpacks to more than the 5003 bytes its header says"},
+      {"header one byte long", edit([](auto& b) { putU32(b, 1, 5005); }), "unpacks to 5004 bytes, its header says 5005"},
+      {"not bzip2", edit([](auto& b) { b[9] = 'X'; }), "it is not bzip2 data"},
+      {"header promises more than the data can give", edit([](auto& b) { putU32(b, 1, 200u << 20); }),
+       nullptr},  // (200 MiB from about 50 bytes)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResourcePack pack;
+    ASSERT_TRUE(openBytes(pack, c.bytes, "game.pak"));
+    std::vector<std::uint8_t> bytes;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(pack.readEntry("data/a.txt", bytes));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    const std::string opening = "\narchive game.pak, entry data/a.txt: ";
+    EXPECT_EQ(printed.substr(0, opening.size()), opening) << printed;
+    if (c.message) {
+      EXPECT_EQ(printed, opening + c.message);
+    }
+  }
+  EXPECT_LT(packedSize, 100u);
+
+  // Every single-bit flip in the first 200 bytes of a larger stream: a reader that stops once its buffer is full
+  // accepts about a fifth of these with wrong content. Here each is refused or gives back the right bytes.
+  const auto rows = sampleEntries()[2].data;
+  const auto packed = bzip2Compress(rows);
+  int refused = 0;
+  for (std::size_t at = 4; at < std::min<std::size_t>(packed.size(), 200); ++at) {
+    for (int bit = 0; bit < 8; ++bit) {
+      auto damaged = packed;
+      damaged[at] ^= std::uint8_t(1 << bit);
+      std::vector<std::uint8_t> out;
+      if (bzip2Decompress(damaged, rows.size(), out)) {
+        EXPECT_EQ(out, rows) << "byte " << at << " bit " << bit;
+      } else {
+        ++refused;
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
 
   // A stream cut short is damage too, not a complete entry.
-  auto cut = packOf({{"data/a.txt", bytesOf(std::string(5000, 'a') + "tail"), PackStorage::Bzip2}});
-  const std::uint32_t packedSize = u32At(cut, 5);
-  std::vector<std::uint8_t> shortStream(cut.begin() + 9, cut.begin() + 9 + packedSize / 2);
-  std::vector<std::uint8_t> out(5004);
-  EXPECT_FALSE(bzip2Decompress(shortStream, out));
+  std::vector<std::uint8_t> shortStream(good.begin() + 9, good.begin() + 9 + packedSize / 2);
+  std::vector<std::uint8_t> out;
+  std::string problem;
+  EXPECT_FALSE(bzip2Decompress(shortStream, 5004, out, &problem));
+  EXPECT_EQ(problem, "its compressed data end before the bzip2 stream does (cut short or damaged)");
+}
+
+TEST(ResourcePack, TheUnpackedSizeIsBoundedByWhatThePackedDataCanGive) {
+  // 21 bytes are the least a bzip2 block takes, 45,900,000 the most it gives.
+  EXPECT_EQ(bzip2MaxUnpacked(0), 45'900'000u);
+  EXPECT_EQ(bzip2MaxUnpacked(20), 45'900'000u);
+  EXPECT_EQ(bzip2MaxUnpacked(42), 3 * 45'900'000u);
+  // The real worst case stays within it: 45 MB of one byte value packs into well over 21 bytes per block.
+  const std::vector<std::uint8_t> zeros(45'000'000, 0);
+  const auto packed = bzip2Compress(zeros);
+  EXPECT_LE(zeros.size(), bzip2MaxUnpacked(packed.size()));
+  std::vector<std::uint8_t> out;
+  EXPECT_TRUE(bzip2Decompress(packed, zeros.size(), out));
+  EXPECT_EQ(out, zeros);
+
+  std::string problem;
+  EXPECT_FALSE(bzip2Decompress(packed, bzip2MaxUnpacked(packed.size()) + 1, out, &problem));
+  EXPECT_NE(problem.find("more than " + std::to_string(packed.size()) + " compressed bytes can give"),
+            std::string::npos)
+      << problem;
+}
+
+TEST(ResourcePack, AMissingOrDamagedPackIsExplainedPlainly) {
+  ResourcePack missing;
+  testing::internal::CaptureStderr();
+  missing.openPack("/nonexistent/cubelune");
+  EXPECT_TRUE(missing.reportIfUnusable());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("\nthe game's data (pictures, sounds, music) are missing or damaged: /nonexistent/cubelune"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("stripped"), std::string::npos);
+  EXPECT_NE(said.find("cmake --build"), std::string::npos);
+
+  // An executable without its pack (as after strip): the last bytes are no trailer.
+  ResourcePack stripped;
+  testing::internal::CaptureStderr();
+  openBytes(stripped, std::vector<std::uint8_t>(5000, 0x7F), "cubelune");
+  EXPECT_TRUE(stripped.reportIfUnusable());
+  testing::internal::GetCapturedStderr();
+
+  ResourcePack good;
+  ASSERT_TRUE(openBytes(good, packOf(sampleEntries())));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(good.reportIfUnusable());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(ResourcePack, FileExtension) {
@@ -282,13 +391,20 @@ TEST(PackWriter, SmallestStoresWhatDoesNotShrinkAndSortsCaseInsensitively) {
   std::vector<std::uint8_t> noise(4000);
   std::uint32_t s = 1;
   for (auto& b : noise) b = std::uint8_t((s = s * 1103515245u + 12345u) >> 24);
+  // Seven bits of noise a byte: bzip2 saves about a tenth, too little to be worth unpacking.
+  std::vector<std::uint8_t> sevenBits = noise;
+  for (auto& b : sevenBits) b &= 0x7Fu;
   std::vector<PackListing> listing;
-  buildPack(
-      {{"a.bin", noise, PackStorage::Smallest}, {"b.txt", bytesOf(std::string(4000, 'z')), PackStorage::Smallest}}, 0,
-      &listing);
-  ASSERT_EQ(listing.size(), 2u);
+  buildPack({{"a.bin", noise, PackStorage::Smallest},
+             {"b.txt", bytesOf(std::string(4000, 'z')), PackStorage::Smallest},
+             {"c.wav", sevenBits, PackStorage::Smallest}},
+            0, &listing);
+  ASSERT_EQ(listing.size(), 3u);
   EXPECT_FALSE(listing[0].compressed);
   EXPECT_TRUE(listing[1].compressed);
+  EXPECT_FALSE(listing[2].compressed);
+  EXPECT_GT(bzip2Compress(sevenBits).size(), 4000u * 3 / 4);
+  EXPECT_LT(bzip2Compress(sevenBits).size(), 4000u * 95 / 100);
   std::vector<std::string> names = {"data/b.xml", "Data/A.xml", "data/a.wav", "DATA/c"};
   std::sort(names.begin(), names.end(), packNameLess);
   EXPECT_EQ(names, (std::vector<std::string>{"data/a.wav", "Data/A.xml", "data/b.xml", "DATA/c"}));

@@ -168,6 +168,30 @@ TEST(Session, TheLevelRisesWithPlayingTimeButNotDuringPauses) {
   EXPECT_EQ(f.session.arena.level, 9) << "300 s of play without the pause";
 }
 
+TEST(Session, TheDemoStartsAnewAfterItsGameOverButAPlayersGameDoesNot) {
+  for (bool demo : {true, false}) {
+    SCOPED_TRACE(demo ? "demo" : "player's game");
+    SessionFixture f(static_cast<int>(enum_game_style::Classic));
+    f.session.demo = demo;
+    newGame(f.session, 0, 0);
+    stepGame(f.session, 20, 20);
+    EXPECT_FALSE(keepDemoRunning(f.session, 20, 20));  // still playing
+    f.session.arena.gameOver = true;
+    std::int64_t t = 40;
+    for (int i = 0; i < 5000 && !gameFinished(f.session); ++i, t += 20) stepGame(f.session, t, t);
+    ASSERT_TRUE(gameFinished(f.session));
+    EXPECT_EQ(keepDemoRunning(f.session, t, t), demo);
+    EXPECT_EQ(f.session.running, demo);
+    EXPECT_EQ(f.session.arena.gameOver, !demo);
+    if (demo) {
+      // The computer plays the new game: pieces come and lock.
+      for (int i = 0; i < 1000; ++i, t += 20) stepGame(f.session, t, t);
+      EXPECT_FALSE(gameFinished(f.session));
+      EXPECT_GT(f.session.arena.stats.pieces, 1);
+    }
+  }
+}
+
 TEST(Session, PresetsOfEveryStyle) {
   struct Case {
     int style;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "s/crc32.h"
 #include "s/random.h"
@@ -53,6 +54,27 @@ TEST(Crc32, CheckValueAndLog) {
   EXPECT_EQ(crc32(2, high, table), 0x3F456CADu);
   const char* fox = "The quick brown fox jumps over the lazy dog";
   EXPECT_EQ(crc32(std::strlen(fox), fox, table), 0x414FA339u);
+}
+
+// The eight-bytes-a-step stream must give the byte-wise value for every length and split, including pieces that
+// end inside an eight-byte step and inputs with every byte value.
+TEST(Crc32, StreamMatchesByteWiseOverAnySplit) {
+  std::uint32_t table[256];
+  crc32Table(table);
+  std::vector<unsigned char> data(1000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 131 + (i >> 3));
+  for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 1000u}) {
+    for (std::size_t split : {0u, 1u, 3u, 8u, 13u}) {
+      if (split > length) continue;
+      Crc32Stream stream(table);
+      stream.add(data.data(), split);
+      stream.add(data.data() + split, length - split);
+      EXPECT_EQ(stream.value(), crc32(length, data.data(), table)) << length << " split at " << split;
+    }
+  }
+  Crc32Stream check(table);
+  check.add("123456789", 9);
+  EXPECT_EQ(check.value(), 0xCBF43926u);
 }
 
 }  // namespace

@@ -21,22 +21,22 @@ namespace {
 class SaveFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
+    _dir = fs::temp_directory_path() /
            ("cubelune_save_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
             std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::permissions(dir_, fs::perms::all);  // the unprivileged cases below must be able to reach it
+    fs::remove_all(_dir);
+    fs::create_directories(_dir);
+    fs::permissions(_dir, fs::perms::all);  // the unprivileged cases below must be able to reach it
   }
   void TearDown() override {
     std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
+    fs::permissions(_dir, fs::perms::owner_all, ec);
+    fs::remove_all(_dir, ec);
   }
-  fs::path operator/(const char* name) const { return dir_ / name; }
-  std::size_t entries() const { return std::distance(fs::directory_iterator(dir_), {}); }
+  fs::path operator/(const char* name) const { return _dir / name; }
+  std::size_t entries() const { return std::distance(fs::directory_iterator(_dir), {}); }
 
-  fs::path dir_;
+  fs::path _dir;
 };
 
 std::string contentOf(const fs::path& p) {
@@ -150,10 +150,10 @@ TEST_F(SaveFile, AFolderThatTakesNoNewFileIsWrittenInPlace) {
   put(file, "old content, longer than the new");
   ::chown(file.c_str(), 65534, 65534);
   ::chmod(file.c_str(), 0640);
-  ::chmod(dir_.c_str(), 0555);
+  ::chmod(_dir.c_str(), 0555);
   EXPECT_EQ(inChild(true,
                     [&] {
-                      if (::access(dir_.c_str(), W_OK) == 0)
+                      if (::access(_dir.c_str(), W_OK) == 0)
                         return 3;  // the case needs a folder that refuses new files
                       const SaveOutcome out = saveFileSafely(file, "new content");
                       return out.ok && !out.atomic ? 0 : 1;

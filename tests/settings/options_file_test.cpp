@@ -99,6 +99,9 @@ TEST(LoadOptions, AFileThatWasNotLoadedIsMovedAsideNeverSavedOver) {
   EXPECT_FALSE(loaded.fileRead);
   EXPECT_EQ(loaded.whyDefaults, path.string() + " could not be loaded: its size is 7000 bytes, not 7284");
   EXPECT_EQ(loaded.movedTo, dir / "cubelune.dat.unreadable");
+  EXPECT_EQ(defaultsNotice(loaded), "the game runs on default options: " + path.string() +
+                                        " could not be loaded: its size is 7000 bytes, not 7284 (it was moved to " +
+                                        (dir / "cubelune.dat.unreadable").string() + ")");
   EXPECT_NE(
       err.find("\nmoved the options file that could not be loaded to " + (dir / "cubelune.dat.unreadable").string()),
       std::string::npos)
@@ -289,6 +292,8 @@ TEST(SaveOptions, AFailedSaveSaysWhyAndKeepsTheOldFile) {
 TEST(OptionsFile, PathIsProgramFilePlusDat) {
   EXPECT_EQ(optionsPathFor("/opt/game/cubelune").string(), "/opt/game/cubelune.dat");
   EXPECT_EQ(optionsPathFor("cubelune.exe").string(), "cubelune.exe.dat");
+  EXPECT_EQ(optionsPathFor("/usr/bin/cubelune", "/home/u/.config/cubelune").string(),
+            "/home/u/.config/cubelune/cubelune.dat");
 }
 
 }  // namespace

@@ -75,9 +75,55 @@ TEST(Simulator, InputLinesByNameOrIndexWithCommentsAndBadLinesSkipped) {
   EXPECT_EQ(inputs[0].action, GameAction::HardDrop);
   EXPECT_EQ(inputs[0].player, 1);
   EXPECT_EQ(inputs[1].action, GameAction::MoveLeft);
-  EXPECT_NE(err.find("\ninput line 5 ignored"), std::string::npos);
-  EXPECT_NE(err.find("\ninput line 6 ignored"), std::string::npos);
-  EXPECT_NE(err.find("\ninput line 7 ignored"), std::string::npos);
+  EXPECT_EQ(err,
+            "\ninput line 5 cannot be read: \"5 jump MoveLeft\""
+            "\ninput line 6 cannot be read: \"7 press NoSuchAction\""
+            "\ninput line 7 cannot be read: \"8 press RotateCw 9\"");
+}
+
+TEST(Simulator, BadInputIsCountedEscapedAndBoundedInMemory) {
+  // Control bytes are shown escaped, so a script cannot drive the terminal; the count makes the program exit 2.
+  std::istringstream garbage("1 press MoveLeft\n2 press \x1b[2J\x07\xff\n");
+  SimInputProblems problems;
+  testing::internal::CaptureStderr();
+  auto inputs = parseSimInput(garbage, &problems);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\ninput line 2 cannot be read: \"2 press \\x1b[2J\\x07\\xff\"");
+  EXPECT_EQ(inputs.size(), 1u);
+  EXPECT_EQ(problems.badLines, 1);
+  EXPECT_FALSE(problems.stopped);
+
+  // A line longer than the limit stops the reading there, without keeping the line.
+  std::istringstream longLine("1 press MoveLeft\n" + std::string(kMaxSimInputLineLength + 1, '1') + "\n2 press Hold\n");
+  problems = {};
+  testing::internal::CaptureStderr();
+  inputs = parseSimInput(longLine, &problems);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\ninput line 2 cannot be read: longer than 4096 characters; the rest of the input is not read");
+  EXPECT_EQ(inputs.size(), 1u);
+  EXPECT_TRUE(problems.stopped);
+  // Exactly the limit is still a line (and here a bad one); the last line needs no line break.
+  std::istringstream atLimit(std::string(kMaxSimInputLineLength, '1') + "\n3 press Hold");
+  problems = {};
+  testing::internal::CaptureStderr();
+  inputs = parseSimInput(atLimit, &problems);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(problems.badLines, 1);
+  EXPECT_FALSE(problems.stopped);
+  ASSERT_EQ(inputs.size(), 1u);
+  EXPECT_EQ(inputs[0].step, 3);
+
+  // Only the first 20 bad lines are shown.
+  std::string many;
+  for (int i = 0; i < 30; ++i) many += "x\n";
+  std::istringstream manyBad(many);
+  problems = {};
+  testing::internal::CaptureStderr();
+  parseSimInput(manyBad, &problems);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(problems.badLines, 30);
+  EXPECT_NE(err.find("\ninput line 20 cannot be read"), std::string::npos);
+  EXPECT_EQ(err.find("\ninput line 21 cannot be read"), std::string::npos);
+  EXPECT_NE(err.find("\nfurther lines that cannot be read are not shown"), std::string::npos);
 }
 
 TEST(Simulator, TheDumpShowsTheArenaTopRowFirst) {

@@ -44,6 +44,7 @@ struct ArenaFixture {
   Options options = defaultOptions();
   RecordingEvents events;
   BillboardList billboards;
+  TrailEntries trail;
   Arena arena;
 
   ArenaFixture() {
@@ -52,6 +53,7 @@ struct ArenaFixture {
     arena.options = &options;
     arena.events = &events;
     arena.billboards = &billboards;
+    arena.trail = &trail;
   }
 
   void setSize(int rows, int columns) {

@@ -30,18 +30,18 @@ inline float smoothstep(float e0, float e1, float x) {
 // Seeded generator for the generators' own use (not the game's random source).
 class Rand {
  public:
-  explicit Rand(uint32_t seed) : s_(seed * 2654435761u + 12345u) {}
+  explicit Rand(uint32_t seed) : _s(seed * 2654435761u + 12345u) {}
   uint32_t next() {
-    s_ ^= s_ << 13;
-    s_ ^= s_ >> 17;
-    s_ ^= s_ << 5;
-    return s_;
+    _s ^= _s << 13;
+    _s ^= _s >> 17;
+    _s ^= _s << 5;
+    return _s;
   }
   float uniform() { return (next() >> 8) * (1.0f / 16777216.0f); }
   float range(float a, float b) { return a + (b - a) * uniform(); }
 
  private:
-  uint32_t s_;
+  uint32_t _s;
 };
 
 // A picture with row 0 at the top, as it is looked at.
@@ -129,9 +129,9 @@ class Noise {
  public:
   explicit Noise(uint32_t seed) {
     Rand r(seed);
-    for (int i = 0; i < 256; ++i) perm_[i] = uint8_t(i);
-    for (int i = 255; i > 0; --i) std::swap(perm_[i], perm_[r.next() % uint32_t(i + 1)]);
-    for (int i = 0; i < 256; ++i) perm_[256 + i] = perm_[i];
+    for (int i = 0; i < 256; ++i) _perm[i] = uint8_t(i);
+    for (int i = 255; i > 0; --i) std::swap(_perm[i], _perm[r.next() % uint32_t(i + 1)]);
+    for (int i = 0; i < 256; ++i) _perm[256 + i] = _perm[i];
   }
 
   // Roughly in [-1, 1]. period 0 means no wrapping; otherwise every axis repeats after `period` units.
@@ -143,7 +143,7 @@ class Noise {
     auto w = [&](int v) { return period > 0 ? ((v % period) + period) % period & 255 : v & 255; };
     int X0 = w(X), X1 = w(X + 1), Y0 = w(Y), Y1 = w(Y + 1), Z0 = w(Z), Z1 = w(Z + 1);
     float u = fade(x), v = fade(y), t = fade(z);
-    auto h = [&](int a, int b, int c) { return perm_[perm_[perm_[a] + b] + c]; };
+    auto h = [&](int a, int b, int c) { return _perm[_perm[_perm[a] + b] + c]; };
     float n000 = grad(h(X0, Y0, Z0), x, y, z), n100 = grad(h(X1, Y0, Z0), x - 1, y, z);
     float n010 = grad(h(X0, Y1, Z0), x, y - 1, z), n110 = grad(h(X1, Y1, Z0), x - 1, y - 1, z);
     float n001 = grad(h(X0, Y0, Z1), x, y, z - 1), n101 = grad(h(X1, Y0, Z1), x - 1, y, z - 1);
@@ -173,7 +173,7 @@ class Noise {
     float u = h < 8 ? x : y, v = h < 4 ? y : (h == 12 || h == 14 ? x : z);
     return ((h & 1) ? -u : u) + ((h & 2) ? -v : v);
   }
-  std::array<uint8_t, 512> perm_{};
+  std::array<uint8_t, 512> _perm{};
 };
 
 }  // namespace gen

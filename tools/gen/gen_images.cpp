@@ -1,5 +1,5 @@
-// Draws the game's pictures: the block surface, the sphere map, the billboard star, the logo, the arena
-// background and the six faces of the "bluedream" sky box. Usage: gen_images DATA_DIR
+// Draws the game's pictures: the block surface, the sphere map, the billboard star, the logo, the two arena
+// backgrounds and the six faces of the "bluedream" sky box. Usage: gen_images DATA_DIR
 //
 // The sky is one continuous function of the view direction; every face (and the sphere map) samples it, so the
 // faces meet without seams whichever way they are put together.
@@ -554,6 +554,82 @@ void makeArenaBackground(const std::string& path) {
   writeTga(path, img, true, true);
 }
 
+// Distance from p to the segment a-b, less r: a capsule, < 0 inside.
+float capsule(float px, float py, float ax, float ay, float bx, float by, float r) {
+  float dx = bx - ax, dy = by - ay;
+  float t = clamp01(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy));
+  float qx = px - ax - t * dx, qy = py - ay - t * dy;
+  return std::sqrt(qx * qx + qy * qy) - r;
+}
+
+// The second arena background (the texture list's sixth slot): the same night panel as the first, a little more
+// violet, with a girl sitting in the hollow of a large crescent moon, hugging her knees and looking up at the stars.
+// Shapes are in the alpha channel too, as in the first background.
+void makeSecondBackground(const std::string& path) {
+  const int W = 256, H = 512;
+  Noise clouds(47);
+  Rand r(91);
+  std::vector<std::array<float, 3>> stars;
+  for (int i = 0; i < 110; ++i) stars.push_back({r.range(4, W - 4), r.range(4, H - 4), r.uniform()});
+  // The girl, in picture pixels (y down), as capsules: torso, thigh, shin, arm, ponytail; the head is a disc.
+  struct Cap {
+    float ax, ay, bx, by, r;
+  };
+  const Cap girl[] = {{154, 192, 150, 167, 6.5f}, {155, 191, 170, 175, 5.0f}, {170, 175, 176, 193, 4.0f},
+                      {151, 170, 168, 178, 2.8f}, {141, 152, 134, 167, 3.2f}, {156, 193, 150, 194, 6.0f}};
+  Image img(W, H);
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      float sum[4] = {0, 0, 0, 0};
+      for (int s = 0; s < 4; ++s) {
+        float fx = x + 0.25f + 0.5f * (s & 1), fy = y + 0.25f + 0.5f * (s >> 1), t = fy / H;
+        Rgba c = mix(rgb(0.05f, 0.05f, 0.19f), rgb(0.12f, 0.14f, 0.40f), t);
+        float feature = 0;
+        // Crescent: the moon disc less a disc moved up and to the right; its hollow opens to the upper right.
+        float mx = 128, my = 150, R = 70;
+        float dm = std::sqrt((fx - mx) * (fx - mx) + (fy - my) * (fy - my));
+        float dc = std::sqrt((fx - mx - 30) * (fx - mx - 30) + (fy - my + 18) * (fy - my + 18));
+        float crescent = smoothstep(R + 0.7f, R - 0.7f, dm) * smoothstep(R - 6.7f, R - 5.3f, dc);
+        float glow = 0.28f * std::exp(-std::max(dm - R, 0.0f) / 45.0f) * (1 - crescent);
+        c = add(c, rgb(0.55f, 0.50f, 0.90f), glow);
+        float shade = 0.86f + 0.14f * clouds.fbm(fx / 28, fy / 28, 3, 4);
+        c = mix(c, rgb(0.95f * shade, 0.92f * shade, 0.78f * shade + 0.1f), crescent);
+        feature += crescent * 0.85f + glow;
+        // Thin cloud bands, thicker towards the bottom.
+        float n = clouds.fbm(fx / 80, fy / 20, 5.1f, 5);
+        float band = smoothstep(0.08f, 0.45f, n) * (0.25f + 0.75f * smoothstep(0.4f, 1.0f, t));
+        c = mix(c, rgb(0.40f, 0.42f, 0.72f), band * 0.45f);
+        feature += band * 0.35f;
+        for (auto& st : stars) {
+          float dx = fx - st[0], dy = fy - st[1];
+          float d2 = dx * dx + dy * dy;
+          if (d2 > 16) continue;
+          float k = std::exp(-d2 / (0.6f + 0.8f * st[2])) * (0.3f + 0.7f * st[2]) * (1 - crescent);
+          c = add(c, rgb(0.92f, 0.92f, 1.0f), k);
+          feature += k * 0.6f;
+        }
+        // The girl: a dark silhouette with a thin rim of moonlight on her upper left.
+        float d = std::sqrt((fx - 148) * (fx - 148) + (fy - 154) * (fy - 154)) - 8.5f;
+        for (const Cap& cp : girl) d = std::min(d, capsule(fx, fy, cp.ax, cp.ay, cp.bx, cp.by, cp.r));
+        if (d < 1.5f) {
+          float inside = smoothstep(0.5f, -0.5f, d);
+          float rim = std::exp(-((d + 1.0f) * (d + 1.0f)) / 0.5f) * 0.5f;
+          Rgba body = add(rgb(0.04f, 0.04f, 0.12f), rgb(0.7f, 0.7f, 0.95f), rim);
+          c = mix(c, body, inside);
+          feature *= 1 - inside;
+        }
+        float vig = 1 - 0.35f * std::pow(std::abs(fx / W * 2 - 1), 3.0f);
+        sum[0] += 0.25f * c.r * vig;
+        sum[1] += 0.25f * c.g * vig;
+        sum[2] += 0.25f * c.b * vig;
+        sum[3] += 0.25f * clamp01(0.95f - 0.45f * clamp01(feature));
+      }
+      img.at(x, y) = {sum[0], sum[1], sum[2], sum[3]};
+    }
+  }
+  writeTga(path, img, true, true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -570,6 +646,7 @@ int main(int argc, char** argv) {
     makeStarSprite(data + "/textures/billboard_star_bw.tga");
     makeLogo(data + "/textures/opengl_small.tga");
     makeArenaBackground(data + "/textures/dragon_bg_10x20.tga");
+    makeSecondBackground(data + "/textures/bg_girl1.tga");
     makeSky(data + "/sky");
   } catch (const std::exception& e) {
     std::cerr << "gen_images: " << e.what() << "\n";

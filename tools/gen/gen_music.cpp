@@ -28,16 +28,16 @@ double midiHz(double m) { return 440.0 * std::pow(2.0, (m - 69) / 12.0); }
 
 class Noise {
  public:
-  explicit Noise(uint32_t seed) : s_(seed) {}
+  explicit Noise(uint32_t seed) : _s(seed) {}
   float next() {  // uniform in [-1, 1)
-    s_ ^= s_ << 13;
-    s_ ^= s_ >> 17;
-    s_ ^= s_ << 5;
-    return float(s_ >> 8) / 8388608.0f - 1.0f;
+    _s ^= _s << 13;
+    _s ^= _s >> 17;
+    _s ^= _s << 5;
+    return float(_s >> 8) / 8388608.0f - 1.0f;
   }
 
  private:
-  uint32_t s_;
+  uint32_t _s;
 };
 
 // Stereo buses, as long as two passes plus room for the last tails.
@@ -216,8 +216,8 @@ class Reverb {
     const int combs[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
     const int alls[4] = {556, 441, 341, 225};
     for (int s = 0; s < 2; ++s) {
-      for (int i = 0; i < 8; ++i) comb_[s][i].assign(size_t(combs[i] + 23 * s), 0.0f);
-      for (int i = 0; i < 4; ++i) all_[s][i].assign(size_t(alls[i] + 23 * s), 0.0f);
+      for (int i = 0; i < 8; ++i) _comb[s][i].assign(size_t(combs[i] + 23 * s), 0.0f);
+      for (int i = 0; i < 4; ++i) _all[s][i].assign(size_t(alls[i] + 23 * s), 0.0f);
     }
   }
   void process(const Bus& in, Bus& out, float wet) {
@@ -227,17 +227,17 @@ class Reverb {
       for (int s = 0; s < 2; ++s) {
         float acc = 0;
         for (int i = 0; i < 8; ++i) {
-          auto& buf = comb_[s][i];
-          size_t& p = combPos_[s][i];
+          auto& buf = _comb[s][i];
+          size_t& p = _combPos[s][i];
           float y = buf[p];
-          combStore_[s][i] = y * (1 - damp) + combStore_[s][i] * damp;
-          buf[p] = x + combStore_[s][i] * feedback;
+          _combStore[s][i] = y * (1 - damp) + _combStore[s][i] * damp;
+          buf[p] = x + _combStore[s][i] * feedback;
           if (++p >= buf.size()) p = 0;
           acc += y;
         }
         for (int i = 0; i < 4; ++i) {
-          auto& buf = all_[s][i];
-          size_t& p = allPos_[s][i];
+          auto& buf = _all[s][i];
+          size_t& p = _allPos[s][i];
           float b = buf[p];
           buf[p] = acc + b * 0.5f;
           acc = b - acc;
@@ -249,9 +249,9 @@ class Reverb {
   }
 
  private:
-  std::vector<float> comb_[2][8], all_[2][4];
-  size_t combPos_[2][8] = {}, allPos_[2][4] = {};
-  float combStore_[2][8] = {};
+  std::vector<float> _comb[2][8], _all[2][4];
+  size_t _combPos[2][8] = {}, _allPos[2][4] = {};
+  float _combStore[2][8] = {};
 };
 
 // Ping-pong echo with a darkening feedback path.

@@ -2,7 +2,8 @@
 # Remakes every generated asset of the game under data/ and music/. Not part of the build: the results are
 # committed. Needs the generator packages of scripts/install_deps.sh --test (libjpeg, FreeType, DejaVu fonts,
 # sox with Ogg Vorbis, espeak-ng).
-#   tools/gen/make_all.sh [images|font|sounds|music ...]   (default: all of them)
+#   tools/gen/make_all.sh [images|font|sounds|music|icon ...]   (default: all of them)
+# The icon (packaging/cubelune.svg, drawn by hand) is rendered to packaging/cubelune.png with rsvg-convert.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -10,7 +11,7 @@ build="${CUBELUNE_GEN_BUILD:-$root/build-gen}"
 data="$root/data"
 music="$root/music"
 what=("$@")
-[ ${#what[@]} -eq 0 ] && what=(images font sounds music)
+[ ${#what[@]} -eq 0 ] && what=(images font sounds music icon)
 
 need_build() {
   cmake -S "$root/tools/gen" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -36,6 +37,9 @@ for w in "${what[@]}"; do
     music)
       need_build gen_music
       "$root/tools/gen/gen_music.sh" "$build/gen_music" "$music"
+      ;;
+    icon)
+      rsvg-convert -w 256 -h 256 "$root/packaging/cubelune.svg" -o "$root/packaging/cubelune.png"
       ;;
     *)
       echo "unknown asset family: $w" >&2

@@ -4,8 +4,8 @@
 set -euo pipefail
 data="$1"
 
-# The texture slots, in the order the game fills them. The sixth picture (a second background) is listed but
-# not shipped; the game leaves that slot empty.
+# The texture slots, in the order the game fills them. The sixth picture (a second background) is bound after
+# the first one and replaced at once, but it is listed, so it ships.
 cat >"$data/textures.xml" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
 <files>
@@ -14,7 +14,7 @@ cat >"$data/textures.xml" <<'XML'
   <file fname="textures/billboard_star_bw.tga" description="star sprite for billboards" />
   <file fname="textures/opengl_small.tga" description="small logo" />
   <file fname="textures/dragon_bg_10x20.tga" description="arena background, 10 x 20" />
-  <file fname="textures/bg_girl1.tga" description="second background (not shipped)" />
+  <file fname="textures/bg_girl1.tga" description="second background" />
 </files>
 XML
 

@@ -2,10 +2,13 @@
 //   cubelune-sim [--style N] [--level L] [--steps N] [--input FILE] [--json PATH] [--dump] [--demo]
 //                [--options PATH]   (play with the options in PATH, read-only; --style and --level still apply)
 //   cubelune-sim --save-options PATH   (load PATH as at start-up, save it back as at the end of a game window)
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <system_error>
 
 #include "os/save_file.h"
 #include "s/log.h"
@@ -13,62 +16,111 @@
 #include "simulator.h"
 
 namespace {
-int usage() {
+void usage() {
   std::cerr << "usage: cubelune-sim [--style N] [--level L] [--steps N] [--input FILE] [--json PATH] [--dump] "
                "[--demo] [--options PATH]\n       cubelune-sim --save-options PATH\n";
+}
+
+// A bad argument or file: says which and what is wrong, then the usage; the simulator exits 2.
+int bad(const std::string& what) {
+  logFlush();
+  std::cerr << "cubelune-sim: " << what << "\n";
+  usage();
   return 2;
 }
 
+std::string quoted(const std::string& text) { return "\"" + escapeForMessage(text) + "\""; }
+
 bool parseInt(const char* text, long long lo, long long hi, long long& out) {
+  errno = 0;
   char* end = nullptr;
   long long v = std::strtoll(text, &end, 10);
-  if (!end || *end != '\0' || end == text || v < lo || v > hi) return false;
+  if (errno != 0 || !end || *end != '\0' || end == text || v < lo || v > hi) return false;
   out = v;
   return true;
+}
+
+// Reads the input script, or says why it cannot: "" when it was read without a problem.
+std::string readInput(const std::string& path, std::vector<SimInput>& inputs) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return "it is a folder";
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return errno != 0 ? std::generic_category().message(errno) : "it cannot be opened";
+  SimInputProblems problems;
+  inputs = parseSimInput(in, &problems);
+  if (problems.stopped) return "it could not be read to its end (see above)";
+  if (problems.badLines > 0) return std::to_string(problems.badLines) + " of its lines cannot be read (see above)";
+  return {};
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   SimOptions options;
   std::string jsonPath;
+  struct Number {
+    const char* name;
+    long long lo, hi;
+  };
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
+    const std::string arg = argv[i];
+    // The argument's value, or nullptr when the command line ends after it.
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    auto number = [&](const Number& n, long long& out) -> std::string {
+      const char* text = value();
+      if (!text) return std::string(n.name) + " needs a value";
+      if (!parseInt(text, n.lo, n.hi, out))
+        return std::string(n.name) + " " + quoted(text) + " is not a number from " + std::to_string(n.lo) + " to " +
+               std::to_string(n.hi);
+      return {};
+    };
     long long v = 0;
-    bool hasValue = i + 1 < argc;
-    if (arg == "--style" && hasValue && parseInt(argv[i + 1], 0, 11, v)) {
+    std::string problem;
+    if (arg == "--style") {
+      problem = number({"--style", 0, 11}, v);
       options.style = static_cast<int>(v);
-      ++i;
-    } else if (arg == "--level" && hasValue && parseInt(argv[i + 1], 0, 1000, v)) {
+    } else if (arg == "--level") {
+      problem = number({"--level", 0, 1000}, v);
       options.level = static_cast<int>(v);
-      ++i;
-    } else if (arg == "--steps" && hasValue && parseInt(argv[i + 1], 0, kMaxSimSteps, v)) {
+    } else if (arg == "--steps") {
+      problem = number({"--steps", 0, kMaxSimSteps}, v);
       options.steps = v;
-      ++i;
-    } else if (arg == "--input" && hasValue) {
-      std::ifstream in(argv[++i]);
-      if (!in) {
-        std::cerr << "cubelune-sim: cannot read " << argv[i] << "\n";
-        return 2;
+    } else if (arg == "--input" || arg == "--json" || arg == "--options" || arg == "--save-options") {
+      const char* path = value();
+      if (!path) return bad(arg + " needs a value");
+      if (arg == "--input") {
+        const std::string why = readInput(path, options.inputs);
+        if (!why.empty()) return bad("cannot read the input file " + quoted(path) + ": " + why);
+      } else if (arg == "--json") {
+        jsonPath = path;
+      } else if (arg == "--options") {
+        // Read-only: a file that is not there or cannot be loaded is an error here, not a first start.
+        Options record = defaultOptions();
+        const OptionsLoadResult loaded = loadOptions(record, path);
+        if (!loaded.fileRead) {
+          const std::string why =
+              loaded.whyDefaults.empty() ? escapeForMessage(path) + " does not exist" : loaded.whyDefaults;
+          return bad("cannot use the options file " + quoted(path) + ": " + why);
+        }
+        options.optionsPath = path;
+        options.optionsRecord = record;
+      } else {
+        if (argc != 3) return bad("--save-options takes no other argument");
+        Options record = defaultOptions();
+        const OptionsLoadResult loaded = loadOptions(record, path, moveFileAside);
+        const bool saved = saveOptions(record, path, saveFileSafely, loaded);
+        logInfo("\n");
+        logFlush();
+        return saved ? 0 : 1;
       }
-      options.inputs = parseSimInput(in);
-    } else if (arg == "--json" && hasValue) {
-      jsonPath = argv[++i];
-    } else if (arg == "--options" && hasValue) {
-      options.optionsPath = argv[++i];
-    } else if (arg == "--save-options" && hasValue && argc == 3) {
-      Options record = defaultOptions();
-      const OptionsLoadResult loaded = loadOptions(record, argv[2], moveFileAside);
-      const bool saved = saveOptions(record, argv[2], saveFileSafely, loaded);
-      logInfo("\n");
-      logFlush();
-      return saved ? 0 : 1;
     } else if (arg == "--dump") {
       options.dump = true;
     } else if (arg == "--demo") {
       options.demo = true;
     } else {
-      return usage();
+      problem = "unknown argument " + quoted(arg);
     }
+    if (!problem.empty()) return bad(problem);
   }
   SimResult result = runSimulation(options);
   if (options.dump) logInfo("\n", result.dump);
@@ -78,7 +130,7 @@ int main(int argc, char** argv) {
     std::ofstream out(jsonPath, std::ios::binary | std::ios::trunc);
     out << result.json;
     if (!out) {
-      std::cerr << "cubelune-sim: cannot write " << jsonPath << "\n";
+      std::cerr << "cubelune-sim: cannot write the JSON file " << quoted(jsonPath) << "\n";
       return 1;
     }
   }

@@ -36,7 +36,7 @@ const char* actionName(GameAction a) {
 }
 
 // Score of the arena's occupancy with `p` dropped where it stands: rows completed, holes and height.
-double placementScore(Arena& a, const Piece& p) {
+double scorePlacement(Arena& a, const Piece& p) {
   std::vector<std::vector<int>> occ(static_cast<std::size_t>(a.rows),
                                     std::vector<int>(static_cast<std::size_t>(a.columns), 0));
   for (int r = 0; r < a.rows; ++r)
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
             t.pos.y = std::floor(pp.pos.y);
             if (!fits(a, t, t.pos.x, t.pos.y)) continue;
             while (fits(a, t, t.pos.x, t.pos.y - 1.0f)) t.pos.y -= 1.0f;
-            double v = placementScore(a, t);
+            double v = scorePlacement(a, t);
             if (v > best) {
               best = v;
               bestRot = rot;

@@ -91,12 +91,79 @@ bool parseGameAction(const std::string& text, GameAction& out) {
   return false;
 }
 
-std::vector<SimInput> parseSimInput(std::istream& in) {
+std::string escapeForMessage(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F) {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+enum class LineRead { Line, End, TooLong };
+
+// One line without its break, at most `limit` characters; a longer one is not kept.
+LineRead readBoundedLine(std::istream& in, std::string& line, std::size_t limit) {
+  line.clear();
+  std::streambuf* buffer = in.rdbuf();
+  bool any = false;
+  while (true) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return any ? LineRead::Line : LineRead::End;
+    }
+    any = true;
+    if (c == '\n') return LineRead::Line;
+    if (line.size() == limit) return LineRead::TooLong;
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+}  // namespace
+
+std::vector<SimInput> parseSimInput(std::istream& in, SimInputProblems* problems) {
+  SimInputProblems local;
+  SimInputProblems& report = problems ? *problems : local;
+  constexpr int kShownBadLines = 20;
   std::vector<SimInput> result;
   std::string line;
   int lineNo = 0;
-  while (std::getline(in, line)) {
+  while (true) {
+    LineRead read = LineRead::End;
+    try {
+      read = readBoundedLine(in, line, kMaxSimInputLineLength);
+    } catch (const std::ios_base::failure&) {
+      in.setstate(std::ios::badbit);
+    }
+    if (in.bad()) {
+      logError("\ninput cannot be read after line ", lineNo);
+      report.stopped = true;
+      break;
+    }
+    if (read == LineRead::End) break;
     ++lineNo;
+    if (read == LineRead::TooLong) {
+      logError("\ninput line ", lineNo, " cannot be read: longer than ", kMaxSimInputLineLength,
+               " characters; the rest of the input is not read");
+      report.stopped = true;
+      break;
+    }
+    if (result.size() == kMaxSimInputs) {
+      logError("\nmore than ", kMaxSimInputs, " inputs: the input is not read past line ", lineNo - 1);
+      report.stopped = true;
+      break;
+    }
+    const std::string original = line;
     line = line.substr(0, line.find('#'));
     std::istringstream ls(line);
     std::string stepText, verb, actionText, playerText, extra;
@@ -136,7 +203,10 @@ std::vector<SimInput> parseSimInput(std::istream& in) {
       if (ok) input.step = std::stoll(stepText);
     }
     if (!ok) {
-      logError("\ninput line ", lineNo, " ignored: ", line);
+      if (++report.badLines <= kShownBadLines)
+        logError("\ninput line ", lineNo, " cannot be read: \"", escapeForMessage(original), "\"");
+      else if (report.badLines == kShownBadLines + 1)
+        logError("\nfurther lines that cannot be read are not shown");
       continue;
     }
     result.push_back(input);
@@ -151,7 +221,10 @@ SimResult runSimulation(const SimOptions& so) {
   game_random::setState(1);
   buildShapeTables();
   Options options = defaultOptions();
-  if (!so.optionsPath.empty()) loadOptions(options, so.optionsPath);
+  if (so.optionsRecord)
+    options = *so.optionsRecord;
+  else if (!so.optionsPath.empty())
+    loadOptions(options, so.optionsPath);
   if (so.style >= 0)
     applyGameStyle(options, so.style, so.level);
   else

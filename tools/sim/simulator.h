@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "stored/game_action.h"
+#include "stored/options.h"
 
 struct Arena;
 
@@ -27,8 +30,19 @@ struct SimInput {
 // Reads "STEP press|release ACTION [PLAYER]", "STEP keydown|keyup KEY", "STEP focuslost" and
 // "STEP click|rclick|drag COLUMN ROW [TO_COLUMN]" lines; ACTION is an enumerator name (MoveLeft ...) or its index,
 // KEY a key name as the key configuration shows it ("left", "p", "escape", "left ctrl"), "#" starts a comment. A
-// malformed line is reported with its number and skipped.
-std::vector<SimInput> parseSimInput(std::istream& in);
+// malformed line is reported with its number and its text (control bytes escaped) and skipped; reading stops at a
+// line longer than kMaxSimInputLineLength, after kMaxSimInputs inputs or on a read error, so memory stays bounded
+// whatever the input. `problems`, when given, counts what went wrong.
+struct SimInputProblems {
+  int badLines = 0;      // lines that could not be read
+  bool stopped = false;  // reading stopped early (a line too long, too many inputs, a read error)
+  bool any() const { return badLines > 0 || stopped; }
+};
+constexpr std::size_t kMaxSimInputLineLength = 4096;
+constexpr std::size_t kMaxSimInputs = 1'000'000;
+std::vector<SimInput> parseSimInput(std::istream& in, SimInputProblems* problems = nullptr);
+// Text for a message: control bytes, DEL and bytes above 0x7F as \xNN, so a line cannot drive the terminal.
+std::string escapeForMessage(std::string_view text);
 // GameAction by enumerator name or index; false when unknown.
 bool parseGameAction(const std::string& text, GameAction& out);
 
@@ -38,8 +52,9 @@ struct SimOptions {
   std::int64_t steps = 500000;
   std::vector<SimInput> inputs;
   bool dump = false;
-  bool demo = false;        // the computer plays every player, as behind the start menu
-  std::string optionsPath;  // play with the options in this file (loaded as at start-up, never written)
+  bool demo = false;                     // the computer plays every player, as behind the start menu
+  std::string optionsPath;               // play with the options in this file (loaded as at start-up, never written)
+  std::optional<Options> optionsRecord;  // or with this record, already loaded (takes precedence)
 };
 
 constexpr std::int64_t kMaxSimSteps = 500000;

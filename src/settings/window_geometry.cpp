@@ -1,4 +1,4 @@
-#include "platform/window_geometry.h"
+#include "settings/window_geometry.h"
 
 #include <algorithm>
 

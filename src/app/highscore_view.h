@@ -1,0 +1,64 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/subsystem.h"
+#include "menu/highscore_screen.h"
+#include "score/highscore.h"
+#include "score/online_curl.h"
+
+class Glm_Menu_System;
+class glFont;
+struct Options;
+
+// The highscores in the running game: the table (handed every finished game by the session), its screen over the
+// arena, and the online services (upload, version check, home page) with their questions in the window's message
+// boxes. One per WORLD; it takes part in the frame as the highscore view:
+//   events  EventStage::HighscoreView  every event while the screen shows
+//   steps   StepStage::HighscoreView   the screen's pulse and cursor, the network transfers, finished browsers
+//   draws   DrawStage::Menus           over the start screens and the menu tree, under the dialogs
+class HighscoreView : public Subsystem, public HighscoreHost, public OnlineUi {
+ public:
+  // `folder` holds "highscore.dat" and "highscore.html". `showMenus` brings the start menu back behind the screen
+  // after a game, so that it is there when the screen closes.
+  HighscoreView(Options& options, const std::filesystem::path& folder, Glm_Menu_System& dialogs,
+                std::function<void()> showMenus);
+  // The table saves once more (after the screen and the network have gone).
+  ~HighscoreView() override = default;
+
+  // The font the screen is drawn with (the menus' built-in font).
+  void setFont(glFont* font) { _font = font; }
+
+  bool take_event(const MediaEvent& upwards) override;
+  void step(float dt) override;
+  void draw(const FrameView& view) override;
+
+  // The menu's "highscores": the list of the current game parameters.
+  bool openHighscores();
+  // The menu's "check for updates" and "visit homepage".
+  void checkForUpdates() { online.checkForUpdates(); }
+  void visitHomepage() { online.visitHomepage(); }
+  bool shown() const { return table.screenShown; }
+  // Called when the screen closes (the menu that opened it comes back).
+  std::function<void()> onClosed;
+
+  // HighscoreHost.
+  void openNameInput(const std::string& name) override;
+  void offerUpload(const SCORE& score) override;
+  // OnlineUi: the window's message boxes and the browser.
+  void askYesNo(const std::string& text, std::function<void()> yes) override;
+  void showMessage(const std::string& text) override;
+  void openPage(const std::string& url) override;
+
+  HIGHSCORE table;
+  HighscoreScreen screen;
+  OnlineServices online;
+
+ private:
+  Options& _options;
+  Glm_Menu_System& _dialogs;
+  std::function<void()> _showMenus;
+  glFont* _font = nullptr;
+};

@@ -1,0 +1,35 @@
+#include "app/recording.h"
+
+#include <chrono>
+
+#include "platform/sdl_gl_window.h"
+#include "record/frame_readback.h"
+#include "stored/options.h"
+
+namespace {
+// Real time in milliseconds that never wraps: the recording's 25 fps clock.
+std::uint64_t recordingClockMs() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+}  // namespace
+
+bool Recording::take_event(const MediaEvent& e) {
+  if (e.type != media_event::KeyDown || e.key.keysym.sym != keys::F12) return false;
+  if (_recorder) {
+    _recorder.reset();
+  } else {
+    _recorder = AviRecorder::startRecording(_folder, _window.width, _window.height, _options.recordMotionJpeg,
+                                            recordingClockMs());
+  }
+  return false;
+}
+
+void Recording::draw(const FrameView& view) {
+  if (!_recorder || view.stage != DrawStage::Capture) return;
+  const int copies = _recorder->framesDue(recordingClockMs());
+  if (copies == 0) return;  // this frame is not needed: no read-back
+  const std::size_t stride = readBackFrame(_recorder->width(), _recorder->height(), view.width, view.height, _frame);
+  if (!_recorder->writeFrame(_frame.data(), stride, copies)) _recorder.reset();
+}

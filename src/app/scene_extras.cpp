@@ -1,0 +1,43 @@
+#include "app/scene_extras.h"
+
+#include "fx/physics_dt.h"
+#include "render/gl.h"
+#include "stored/options.h"
+
+namespace {
+const char* const kSkyDescriptor = "data/sky_bluedream.xml";
+}
+
+void SkySubsystem::load(ResourcePack& pack, const std::function<void()>& showConsole) {
+  if (_options.showSky) sky.load_sky(pack, kSkyDescriptor, _options.reflections == 2, showConsole);
+}
+
+bool SkySubsystem::shown() const { return _options.showSky && sky.loaded(); }
+
+void SkySubsystem::draw(const FrameView&) {
+  if (!_options.showSky) return;
+  glPushMatrix();
+  glRotatef(sky.angle, 0, 1, 0);
+  sky.draw_sky();
+  glPopMatrix();
+}
+
+void TrailSubsystem::new_context(int width, int height) {
+  if (_options.motionBlur) trail_resize(texture, width, height);
+}
+
+void TrailSubsystem::step(float dt) {
+  if (_options.motionBlur) trail_tick(entries, dt);
+}
+
+void TrailSubsystem::draw(const FrameView& view) {
+  if (!_options.motionBlur) return;
+  // The overlay moves by the last physics step, as the entries do.
+  if (view.stage == DrawStage::BeforeArena) trail_draw(texture, entries, view.width, view.height, physics_dt);
+  if (view.stage == DrawStage::AfterArena) trail_capture(texture, view.width, view.height);
+}
+
+void BlobSubsystem::draw(const FrameView&) {
+  if (_options.reflections != 0 && _options.showSinglePlayerExtras)
+    blob.draw_blob(_options.reflections, _sky.cubeMap());
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+
+#include "app/subsystem.h"
+#include "fx/trail.h"
+#include "render/blob.h"
+#include "render/sky.h"
+#include "render/trail_draw.h"
+
+struct Options;
+class ResourcePack;
+
+// The scene's extras, each a subsystem in its stages: the sky box, the motion-blur trail and the reflective blob.
+// Each follows its option: `showSky`, `motionBlur`, and `reflections` with `showSinglePlayerExtras`.
+
+// Step: the sky turns. Draw (Sky stage): the sky, turned by its angle about the y axis.
+class SkySubsystem : public Subsystem {
+ public:
+  explicit SkySubsystem(const Options& options) : _options(options) {}
+  ~SkySubsystem() override { sky.release(); }
+  // Once per WORLD while the resources load: with `showSky`, the faces (and, with `reflections` 2, the cube map).
+  void load(ResourcePack& pack, const std::function<void()>& showConsole);
+  void step(float dt) override { sky.tick(dt); }
+  void draw(const FrameView& view) override;
+  // The sky is behind the arena this frame (the arena's background then only shades it).
+  bool shown() const;
+
+  SkyBox sky;
+
+ private:
+  const Options& _options;
+};
+
+// Step: the entries age. Draw: before the arena the newest entry lays the last frame over this one; after it the
+// frame is captured.
+class TrailSubsystem : public Subsystem {
+ public:
+  explicit TrailSubsystem(const Options& options) : _options(options) {}
+  ~TrailSubsystem() override { trail_release(texture); }
+  // Whenever the GL context is new (first frame, resize): a texture that covers the window.
+  void new_context(int width, int height);
+  void step(float dt) override;
+  void draw(const FrameView& view) override;
+
+  TrailEntries entries;  // the game adds its flashes here
+  TrailTexture texture;
+
+ private:
+  const Options& _options;
+};
+
+// Draw (Blob stage): the blob, reflecting the sky's cube map with `reflections` 2.
+class BlobSubsystem : public Subsystem {
+ public:
+  BlobSubsystem(const Options& options, const SkyBox& sky) : _options(options), _sky(sky) {}
+  void draw(const FrameView& view) override;
+
+  Blob blob;
+
+ private:
+  const Options& _options;
+  const SkyBox& _sky;
+};

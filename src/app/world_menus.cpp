@@ -1,0 +1,38 @@
+// What the menus ask of the game (MenuHost). Each extra that another part of the program provides is one function
+// here; until that part is in the build, its entry says so in a message box rather than doing nothing.
+#include "app/world.h"
+#include "platform/joystick.h"
+#include "settings/options_dialog_fltk.h"
+#include "settings/options_file.h"
+#include "stored/options.h"
+
+void WORLD::resumeGame() {
+  ::resumeGame(session, clockMs());
+  if (options.grabInput) grab_input(true);
+}
+
+void WORLD::openOptionsDialog() {
+  if (optionsDialog != nullptr && optionsDialog->showOptions()) return;
+  // No dialog window can be shown (no display for the toolkit): say where the settings are.
+  menus.system.message_box(
+      "The options dialog cannot open here.\n\n"
+      "Music, sound effects and visual effects can be switched\n"
+      "in the menu: \"> extras\", \"> options\".\n"
+      "Keys are set under \"CONTROLS\".\n\n"
+      "The settings are kept in\n" +
+      storage.optionsFile.string());
+}
+
+bool WORLD::openHighscores() { return highscores && highscores->openHighscores(); }
+
+bool WORLD::highscoresShown() const { return highscores && highscores->shown(); }
+
+void WORLD::checkForUpdates() {
+  if (highscores) highscores->checkForUpdates();
+}
+
+void WORLD::visitHomepage() {
+  if (highscores) highscores->visitHomepage();
+}
+
+std::string WORLD::refreshDevices() { return deviceSummary(joysticks); }

@@ -1,0 +1,118 @@
+#include "menu/highscore_screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+HighscoreScreen::HighscoreScreen(HIGHSCORE& table, const Options& options) : _table(table), _options(options) {
+  nameInput.callback = [this](const std::string& name) { _table.nameEntered(name); };
+}
+
+void HighscoreScreen::openNameInput(const std::string& name) {
+  nameInput.set_text(name);
+  nameInput.show(true);
+  _table.nameInputFocused = true;
+  _table.screenShown = true;
+  // The new row may be far down the list: start with it in view, so the player sees what they type.
+  if (_lineHeight > 0 && _table.newRank >= 0) {
+    const int rows =
+        highscoreRowsShown(static_cast<int>(_table.variantScores.size()), _height, static_cast<int>(_lineHeight));
+    _table.scrollTop = _table.newRank - rows / 2;
+  }
+  clampScroll();
+}
+
+void HighscoreScreen::open() {
+  _table.rebuildVariantScores();
+  nameInput.show(false);
+  _table.nameInputFocused = false;
+  _table.scrollTop = 0;
+  _table.screenShown = true;
+}
+
+void HighscoreScreen::setArea(int width, int height) {
+  _width = width;
+  _height = height;
+}
+
+void HighscoreScreen::clampScroll() {
+  if (_lineHeight > 0) clampHighscoreScroll(_table, _height, static_cast<int>(_lineHeight));
+}
+
+bool HighscoreScreen::highscoreScreenEvent(MediaEvent& e) {
+  if (!_table.screenShown) return false;
+  // The name input first: Return hands the name over (and the table saves), then closes the screen below.
+  nameInput.on_event(e);
+  _table.nameInputFocused = nameInput.visible != 0;
+  highscoreScreenInput(_table, e, _options);
+  if (!_table.screenShown) nameInput.show(false);
+  clampScroll();
+  return true;
+}
+
+void HighscoreScreen::step(float dt) {
+  if (!_table.screenShown) return;
+  nameInput.tick();
+  stepHighscoreScreen(_table, dt);
+}
+
+void HighscoreScreen::drawHighscoreScreen(GlmPainter& p) {
+  if (!_table.screenShown) return;
+  const float L = p.lineHeight();
+  _lineHeight = L;
+  const std::vector<SCORE>& records = _table.variantScores;
+  const int count = static_cast<int>(records.size());
+  const int rows = highscoreRowsShown(count, _height, static_cast<int>(L));
+  const int top = std::clamp(_table.scrollTop, 0, std::max(0, count - rows));
+  const bool input = _table.nameInputFocused && nameInput.visible;
+
+  const float gap = p.textWidth(" ");
+  const float placeW = p.textWidth("000.");
+  const float scoreW = p.textWidth("00000");
+  const float dateW = p.textWidth("09.03.2005 22:52");
+  for (int i = top; i < top + rows; ++i) {
+    const std::string name = input && i == _table.newRank ? nameInput.text : scoreName(records[i]);
+    _nameColumnWidth = std::max(_nameColumnWidth, p.textWidth(name));
+  }
+  const float nameW = _nameColumnWidth;
+  const float width = 5 * gap + placeW + nameW + scoreW + dateW;
+  const float height = static_cast<float>(rows + 1) * L;
+  const float x0 = std::round((static_cast<float>(_width) - width) / 2);
+  const float yTop = std::round((static_cast<float>(_height) + height) / 2);
+
+  // The dark panel behind the table, a little larger than it.
+  const float m = std::ceil(L / 4);
+  p.polygon({{x0 - m, yTop - height - m},
+             {x0 + width + m, yTop - height - m},
+             {x0 + width + m, yTop + m},
+             {x0 - m, yTop + m}},
+            GlmColor{0, 0, 0, 0.4f});
+  const std::string title = "HIGHSCORES";
+  p.text(std::round(x0 + (width - p.textWidth(title)) / 2), yTop - L, title, GlmColor{1, 1, 1, 1});
+
+  const float placeRight = x0 + gap + placeW;
+  const float nameX = placeRight + gap;
+  const float scoreRight = nameX + nameW + gap + scoreW;
+  const float dateX = scoreRight + gap;
+  const GlmColor black{0, 0, 0, 1};
+  for (int r = 0; r < rows; ++r) {
+    const int i = top + r;
+    const SCORE& s = records[i];
+    const float y = yTop - static_cast<float>(r + 2) * L;
+    const RowColour c = highscoreRowColour(_table, i);
+    p.polygon({{x0, y}, {x0 + width, y}, {x0 + width, y + L}, {x0, y + L}}, GlmColor{c.r, c.g, c.b, c.a});
+    const std::string place = std::to_string(i + 1) + ".";
+    p.text(placeRight - p.textWidth(place), y, place, black);
+    if (input && i == _table.newRank) {
+      nameInput.x = nameX;
+      nameInput.y = y;
+      nameInput.w = nameW;
+      nameInput.h = L;
+      nameInput.draw(p, 1);
+    } else {
+      p.text(nameX, y, scoreName(s), black);
+    }
+    const std::string score = std::to_string(s.score);
+    p.text(scoreRight - p.textWidth(score), y, score, black);
+    p.text(dateX, y, dateText(s), black);
+  }
+}

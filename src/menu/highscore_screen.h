@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+#include "menu/glm_input.h"
+#include "menu/glm_painter.h"
+#include "score/highscore.h"
+#include "stored/media_event.h"
+
+struct Options;
+
+// The highscore screen over the arena: the records of the current variant in a table with a title row, the new
+// record's row pulsing with the name input in it after a game. While it shows it takes every event (only an open
+// message box comes before it).
+class HighscoreScreen {
+ public:
+  HighscoreScreen(HIGHSCORE& table, const Options& options);
+
+  // After a game: the name input holds `name` with the cursor at its end, and the new row is scrolled into view.
+  void openNameInput(const std::string& name);
+  // The menu's "highscores": the records of the current parameters, no name input.
+  void open();
+  bool shown() const { return _table.screenShown; }
+
+  // Every event while the screen shows goes here first (y counted upwards). True when taken: always while shown.
+  bool highscoreScreenEvent(MediaEvent& event);
+  // One physics step while shown: the name input's cursor and the new row's pulse.
+  void step(float dt);
+  // The window size, for the rows that fit and the scrolling limit.
+  void setArea(int width, int height);
+  // Draws the table centred in the window.
+  void drawHighscoreScreen(GlmPainter& painter);
+
+  Glm_Widget_Input nameInput;
+
+ private:
+  void clampScroll();
+
+  HIGHSCORE& _table;
+  const Options& _options;
+  int _width = 0, _height = 0;
+  float _lineHeight = 0;       // of the last draw
+  float _nameColumnWidth = 0;  // the widest name drawn so far: the column only grows
+};

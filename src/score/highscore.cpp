@@ -1,0 +1,405 @@
+#include "score/highscore.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <numbers>
+#include <system_error>
+
+#include "input/bindings.h"
+#include "rules/game_styles.h"
+#include "s/crc32.h"
+#include "s/log.h"
+#include "stored/input_event.h"
+#include "stored/options.h"
+
+// The file is the in-memory image of the records; that image is the little-endian one on every platform the game
+// builds for.
+static_assert(std::endian::native == std::endian::little, "highscore file I/O assumes a little-endian host");
+static_assert(std::numeric_limits<float>::is_iec559, "highscore file I/O assumes IEEE single-precision floats");
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kRecordSize = sizeof(SCORE);
+const char* const kTableFile = "highscore.dat";
+const char* const kPageFile = "highscore.html";
+
+template <class T>
+T readAt(std::string_view bytes, std::size_t offset) {
+  T value;
+  std::memcpy(&value, bytes.data() + offset, sizeof value);
+  return value;
+}
+
+// The whole file, or false when it cannot be read.
+bool readFile(const fs::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
+HighscoreImage parseHighscoreFile(std::string_view bytes) {
+  HighscoreImage image;
+  if (bytes.empty()) return image;
+  if (bytes.size() < kHighscoreHeaderSize) {
+    image.status = HighscoreImage::Status::TooShort;
+    return image;
+  }
+  image.storedCrc = readAt<std::uint32_t>(bytes, 0);
+  image.version = readAt<float>(bytes, 4);
+  // Written so that a NaN version counts as differing too.
+  if (!(std::fabs(kHighscoreFileVersion - image.version) < 0.5f)) {
+    image.status = HighscoreImage::Status::WrongVersion;
+    return image;
+  }
+  image.count = readAt<std::uint32_t>(bytes, 8);
+  if (image.count != (bytes.size() - kHighscoreHeaderSize) / kRecordSize) {
+    image.status = HighscoreImage::Status::WrongCount;
+    return image;
+  }
+  image.status = HighscoreImage::Status::Loaded;
+  image.records.resize(image.count);
+  if (image.count > 0)
+    std::memcpy(image.records.data(), bytes.data() + kHighscoreHeaderSize, image.count * kRecordSize);
+  for (SCORE& s : image.records) std::memset(s.pad114, 0, sizeof s.pad114);
+  std::uint32_t table[256];
+  crc32Table(table);
+  image.crcOk = crc32(image.count * kRecordSize, bytes.data() + kHighscoreHeaderSize, table) == image.storedCrc;
+  return image;
+}
+
+std::string highscoreFileBytes(const std::vector<SCORE>& records, std::uint32_t* crcOut) {
+  std::string bytes(kHighscoreHeaderSize + records.size() * kRecordSize, '\0');
+  char* body = bytes.data() + kHighscoreHeaderSize;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SCORE s = records[i];
+    std::memset(s.pad114, 0, sizeof s.pad114);
+    std::memcpy(body + i * kRecordSize, &s, kRecordSize);
+  }
+  std::uint32_t table[256];
+  crc32Table(table);
+  const std::uint32_t crc = crc32(records.size() * kRecordSize, body, table);
+  const float version = kHighscoreFileVersion;
+  const auto count = static_cast<std::uint32_t>(records.size());
+  std::memcpy(bytes.data(), &crc, 4);
+  std::memcpy(bytes.data() + 4, &version, 4);
+  std::memcpy(bytes.data() + 8, &count, 4);
+  if (crcOut) *crcOut = crc;
+  return bytes;
+}
+
+HIGHSCORE::HIGHSCORE(Options& options, const fs::path& folder, SaveFileFn save, MoveAsideFn moveAside)
+    : _options(options),
+      _tablePath(folder / kTableFile),
+      _pagePath(folder / kPageFile),
+      _save(std::move(save)),
+      _moveAside(std::move(moveAside)) {
+  load();
+}
+
+HIGHSCORE::~HIGHSCORE() {
+  saveAll();
+  logError("\nhscores free'd.");
+}
+
+void HIGHSCORE::load() {
+  const std::string path = _tablePath.string();
+  std::error_code ec;
+  const fs::file_status status = fs::status(_tablePath, ec);
+  if (ec || !fs::exists(status)) return;  // no table yet
+  std::string bytes;
+  if (!fs::is_regular_file(status) || !readFile(_tablePath, bytes)) {
+    logError("\n could not open and load  ", path);
+    _keepAside = true;
+    return;
+  }
+  if (bytes.empty()) return;
+  const HighscoreImage image = parseHighscoreFile(bytes);
+  switch (image.status) {
+    case HighscoreImage::Status::Empty:
+      return;
+    case HighscoreImage::Status::TooShort:
+      logError("\n could not open and load  ", path, ": shorter than its header");
+      _keepAside = true;
+      return;
+    case HighscoreImage::Status::WrongVersion:
+      logInfo("\ncrc:", image.storedCrc);
+      logError(
+          "\n WARNING: highscore - file version differs more than 0.5 version steps from current cubelune "
+          "version.\nmust reset highscores. sorry..");
+      _keepAside = true;
+      return;
+    case HighscoreImage::Status::WrongCount:
+      logInfo("\ncrc:", image.storedCrc);
+      logError("\nloading hscores failed: num entries != hscore file size");
+      _keepAside = true;
+      return;
+    case HighscoreImage::Status::Loaded:
+      break;
+  }
+  logInfo("\ncrc:", image.storedCrc);
+  if (image.count == 0) return;
+  logInfo("\nloading ", image.count, " highscores:");
+  allScores = image.records;
+  if (image.crcOk)
+    logInfo("\nHighscores loaded.");
+  else
+    logError("\n warning: crc err");
+}
+
+void HIGHSCORE::addScore(const GameStatistics& stats, const Options& parameters) {
+  addScore(stats, parameters, localTime ? localTime() : LocalTime{});
+}
+
+void HIGHSCORE::addScore(const GameStatistics& stats, const Options& p, const LocalTime& now) {
+  const std::string name = fieldText(_options.playerSettings[0].playerName);
+  screenShown = true;
+  nameInputFocused = true;
+  scrollTop = 0;
+  if (host) host->openNameInput(name);
+
+  newScore = SCORE{};
+  setScoreName(newScore, name);
+  newScore.startlevel = stats.startlevel;
+  newScore.endlevel = stats.endlevel;
+  newScore.score = stats.score;
+  newScore.lines = stats.lines;
+  newScore.pieces = stats.pieces;
+  newScore.duration = stats.duration;
+  std::copy(std::begin(stats.combos), std::end(stats.combos), newScore.combos);
+  newScore.silverSquares = stats.silverSquares;
+  newScore.goldSquares = stats.goldSquares;
+  newScore.bigGoldSquares = stats.bigGoldSquares;
+  newScore.widthIndex = p.widthIndex;
+  newScore.heightIndex = p.heightIndex;
+  newScore.tileStyle = p.tileStyle;
+  newScore.gameLength = p.gameLength;
+  newScore.gameStyle = p.gameStyle;
+  newScore.delLines = p.delLines;
+  newScore.delColors = p.delColors;
+  newScore.minute = now.minute;
+  newScore.hour = now.hour;
+  newScore.day = now.day;
+  newScore.month = now.month;
+  newScore.year = now.year;
+  allScores.push_back(newScore);
+  rebuildVariantScores();
+}
+
+void HIGHSCORE::rebuildVariantScores() {
+  variantScores.clear();
+  for (const SCORE& s : allScores) {
+    if (!sameVariant(s, _options)) continue;
+    variantScores.push_back(s);
+    logInfo("\n", scoreName(s));
+  }
+  std::stable_sort(variantScores.begin(), variantScores.end(),
+                   [](const SCORE& a, const SCORE& b) { return a.score > b.score; });
+  newRank = -1;
+  for (std::size_t i = 0; i < variantScores.size(); ++i)
+    if (sameEntry(variantScores[i], newScore)) newRank = static_cast<int>(i);
+}
+
+void HIGHSCORE::nameEntered(const std::string& entered) {
+  const std::string name = entered.substr(0, sizeof newScore.name - 1);
+  setScoreName(newScore, name);
+  copyTextField(_options.playerSettings[0].playerName, name.c_str());
+  if (!allScores.empty()) setScoreName(allScores.back(), name);
+  if (newRank >= 0 && newRank < static_cast<int>(variantScores.size())) setScoreName(variantScores[newRank], name);
+  nameInputFocused = false;
+
+  if (!name.empty() && name != "your name" && host) host->offerUpload(newScore);
+
+  std::erase_if(allScores, [](const SCORE& s) {
+    const std::string n = scoreName(s);
+    return n.empty() || n == "your nickname";
+  });
+  saveAll();
+}
+
+bool HIGHSCORE::saveAll() {
+  if (allScores.empty()) return false;
+  logInfo("\nsize of highscorefile:", allScores.size() * kRecordSize);
+  const std::string path = _tablePath.string();
+  bool saved = false;
+  bool mayWrite = true;
+  if (_keepAside) {
+    // The file held something this program could not read: keep it under another name rather than replace it.
+    const MoveAsideOutcome moved =
+        _moveAside ? _moveAside(_tablePath) : MoveAsideOutcome{false, {}, "no way to move it"};
+    if (moved.ok) {
+      logError("\nthe highscore file that could not be loaded was kept as ", moved.movedTo.string());
+      _keepAside = false;
+    } else {
+      logError("\n could NOT save highscores to ", path,
+               ": the file there could not be loaded and could not be "
+               "moved aside (",
+               moved.reason, "); it was left as it is");
+      mayWrite = false;
+    }
+  }
+  if (mayWrite) {
+    std::uint32_t crc = 0;
+    const std::string bytes = highscoreFileBytes(allScores, &crc);
+    logInfo("\ncrc:", crc);
+    const SaveOutcome outcome = _save ? _save(_tablePath, bytes) : SaveOutcome{false, false, "no file writer"};
+    if (outcome.ok) {
+      logInfo("\n highscores saved to ", path);
+      saved = true;
+    } else {
+      logError("\n could NOT save highscores to ", path, ": ", outcome.reason, "; the old file was kept");
+    }
+  }
+  writeHighscorePage();
+  return saved;
+}
+
+std::string dateText(const SCORE& s) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%02d.%02d.%d %02d:%02d", s.day, s.month, s.year, s.hour, s.minute);
+  return buf;
+}
+
+std::string variantText(const Options& o) {
+  auto name = [](const char* const* table, int count, int index) -> std::string {
+    return index >= 0 && index < count && table[index] ? table[index] : "";
+  };
+  return name(kGameLengthNames, 3, o.gameLength) + " " + name(kStyleNames, 12, o.gameStyle) + " with " +
+         name(kTileStyleNames, 6, o.tileStyle) + " tiles and a " + name(kWidthNames, kWidthCount, o.widthIndex) +
+         " x " + name(kHeightNames, kHeightCount, o.heightIndex) + " playfield";
+}
+
+std::string htmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string highscorePageHtml(const std::vector<SCORE>& records, const std::string& variant) {
+  std::string rows;
+  int place = 1;
+  for (const SCORE& s : records) {
+    rows += "\n\t<tr>";
+    rows += "\n<td align=\"center\">" + std::to_string(place++) + "</td>";
+    // Names are the players' own text: escaped, so a name cannot put markup or script into the page.
+    rows += "\n<td>" + htmlEscape(scoreName(s)) + "</td>";
+    rows += "\n<td align=\"right\">" + std::to_string(s.score) + "</td>";
+    rows += "\n<td align=\"center\">" + dateText(s) + "</td>";
+    rows += "</tr>";
+  }
+  std::string page =
+      "<HTML><BODY><CENTER><H1>HIGHSCORES</H1>for the last played game.<br><table  border=1>"
+      "<tr><th colspan=4>$game_variant$</th></tr>"
+      "<tr><th>place</th><th>name</th><th>score</th><th>date</th></tr>"
+      "$highscore_data$</table></center></body></html>";
+  auto replaceFirst = [&page](const std::string& key, const std::string& value) {
+    const std::size_t at = page.find(key);
+    if (at != std::string::npos) page.replace(at, key.size(), value);
+  };
+  // The variant first: its text comes from the program's tables, and the rows cannot hold the other key then.
+  replaceFirst("$game_variant$", htmlEscape(variant));
+  replaceFirst("$highscore_data$", rows);
+  return page;
+}
+
+void HIGHSCORE::writeHighscorePage() {
+  // The page is only a view of the table; a failure to write it is not reported.
+  if (_save) _save(_pagePath, highscorePageHtml(variantScores, variantText(_options)));
+}
+
+int highscoreRowsShown(int records, int windowHeight, int lineHeight) {
+  if (records <= 0) return 0;
+  if (lineHeight <= 0 || (records + 1) * lineHeight <= windowHeight * 9 / 10) return records;
+  const int fit = static_cast<int>(0.9 * windowHeight) / lineHeight - 1;  // under the title row
+  return std::clamp(fit, 1, records);
+}
+
+void clampHighscoreScroll(HIGHSCORE& t, int windowHeight, int lineHeight) {
+  const int records = static_cast<int>(t.variantScores.size());
+  const int most = records - highscoreRowsShown(records, windowHeight, lineHeight);
+  t.scrollTop = std::clamp(t.scrollTop, 0, std::max(0, most));
+}
+
+void stepHighscoreScreen(HIGHSCORE& t, float dt) {
+  constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+  t.pulsePhase += kTwoPi * dt;
+  if (t.pulsePhase > kTwoPi) t.pulsePhase -= kTwoPi;
+}
+
+RowColour highscoreRowColour(const HIGHSCORE& t, int index) {
+  if (index == t.newRank && t.nameInputFocused) {
+    const float k = 0.5f + 0.5f * std::sin(t.pulsePhase);
+    const RowColour red{1, 0, 0, 1}, grey{0.8f, 0.8f, 0.8f, 0.8f};
+    return {red.r + k * (grey.r - red.r), red.g + k * (grey.g - red.g), red.b + k * (grey.b - red.b),
+            red.a + k * (grey.a - red.a)};
+  }
+  switch (index) {
+    case 0:
+      return {1, 0.843f, 0, 0.8f};  // gold
+    case 1:
+      return {1, 1, 1, 0.8f};  // silver as white
+    case 2:
+      return {1, 0.6f, 0.4f, 0.8f};  // bronze
+    default: {
+      const float g = index % 2 == 0 ? 0.8f : 0.93f;
+      return {g, g, g, 0.8f};
+    }
+  }
+}
+
+void closeHighscoreScreen(HIGHSCORE& t) {
+  t.newRank = -1;
+  t.screenShown = false;
+  t.nameInputFocused = false;
+}
+
+void highscoreScreenInput(HIGHSCORE& t, const MediaEvent& e, const Options& options) {
+  if (e.type == media_event::MouseButtonDown) {
+    if (e.button.button == media_event::ButtonWheelUp)
+      --t.scrollTop;
+    else if (e.button.button == media_event::ButtonWheelDown)
+      ++t.scrollTop;
+    else if (!t.nameInputFocused)
+      closeHighscoreScreen(t);
+    return;
+  }
+  if (e.type != media_event::KeyDown) return;
+  const InputEvent in = inputFromEvent(e);
+  if (isMenuUpEvent(options, in))
+    --t.scrollTop;
+  else if (isMenuDownEvent(options, in))
+    ++t.scrollTop;
+  const std::uint32_t key = e.key.keysym.sym;
+  if (key == keys::Return || key == keys::KpEnter || key == keys::Escape) closeHighscoreScreen(t);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "score/online.h"
+
+struct PlayerSettings;
+
+// The network library, once per process: "\nnetwork layer initialised!" on success, the failure line otherwise
+// (uploads and version checks then fail).
+bool initNetwork();
+void shutdownNetwork();
+
+// The server and check-value constants this build was configured with (CMake cache variables CUBELUNE_SERVER_URL,
+// CUBELUNE_MC_MULTIPLIER, CUBELUNE_MC_KEY), overridden by environment variables of the same names.
+OnlineConfig onlineConfigFromEnvironment();
+
+struct HttpResult {
+  int code = 0;        // libcurl's result code; 0 = the transfer succeeded (an HTTP error status is a failure)
+  std::string reason;  // libcurl's words for a failure
+  std::string body;
+};
+
+// HTTP transfers through libcurl's multi interface, advanced by poll() once per frame on the main thread: the
+// window keeps drawing and answering while a request runs, and every request ends by its time-outs at the latest.
+class HttpTransfers {
+ public:
+  using Done = std::function<void(const HttpResult&)>;
+
+  HttpTransfers();
+  // Transfers still running are dropped without calling their callbacks.
+  ~HttpTransfers();
+  HttpTransfers(const HttpTransfers&) = delete;
+  HttpTransfers& operator=(const HttpTransfers&) = delete;
+
+  void get(const std::string& url, Done done);
+  // A multipart form post, one part per field, in order.
+  void postForm(const std::string& url, const FormFields& fields, Done done);
+  // Advances every transfer without waiting and calls the callbacks of those that ended (a callback may start new
+  // transfers).
+  void poll();
+  bool busy() const { return !_running.empty(); }
+
+  long connectTimeoutMs = 4000;
+  long totalTimeoutMs = 8000;
+
+ private:
+  struct Transfer;
+  void start(std::unique_ptr<Transfer> transfer, const std::string& url);
+
+  void* _multi = nullptr;
+  std::vector<std::unique_ptr<Transfer>> _running;
+};
+
+// What the online services ask of the game's user interface (the WORLD's message boxes and the browser).
+class OnlineUi {
+ public:
+  virtual ~OnlineUi() = default;
+  virtual void askYesNo(const std::string& text, std::function<void()> yes) = 0;
+  virtual void showMessage(const std::string& text) = 0;
+  virtual void openPage(const std::string& url) = 0;
+};
+
+// Score upload, version check and the home page, against the configured server.
+class OnlineServices {
+ public:
+  OnlineServices(OnlineConfig config, OnlineUi& ui) : _config(std::move(config)), _ui(ui) {}
+
+  const OnlineConfig& config() const { return _config; }
+  HttpTransfers& transfers() { return _http; }
+  void poll() { _http.poll(); }
+
+  // The question after a record was named: "upload your highscore?"; without a server one log line instead.
+  void offerUpload(const SCORE& score, const PlayerSettings& player);
+  // Posts the score form; `done` gets whether the transfer succeeded. Logs "\nscore upload result:" and the code.
+  void uploadForm(const SCORE& score, const PlayerSettings& player, std::function<void(bool)> done);
+  // Uploads, asks whether to open the home page when that worked, then checks the version either way and asks
+  // whether to open the download page when there is a major jump.
+  void uploadScore(const SCORE& score, const PlayerSettings& player);
+  // Reads the version file; `done` gets the version (the program's own when the file holds no number).
+  void fetchLatestVersion(std::function<void(bool ok, float version, const HttpResult& result)> done);
+  // The menu's "check for updates": the result text, or the failure with libcurl's code, in a message box; a major
+  // jump opens the download page too.
+  void checkForUpdates();
+  // The menu's "visit homepage".
+  void visitHomepage();
+
+ private:
+  bool requireServer();
+
+  OnlineConfig _config;
+  OnlineUi& _ui;
+  HttpTransfers _http;
+};

@@ -1,0 +1,146 @@
+#include "menu/highscore_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "glm_fixture.h"
+#include "stored/options.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+SaveOutcome writeAll(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return {static_cast<bool>(out), true, {}};
+}
+
+// A table with `records` games of the current variant (scores 1000, 990, ...), its screen on a 400 x 200 window:
+// with the painter's 16-pixel lines, the title and 10 rows fit in 90 % of it.
+struct ScreenFixture {
+  ScreenFixture(int records) {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::path(CUBELUNE_BINARY_DIR) / "highscore_screen_scratch" / info->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    oldOut = std::cout.rdbuf(log.rdbuf());
+    oldErr = std::cerr.rdbuf(log.rdbuf());
+    table = std::make_unique<HIGHSCORE>(options, dir, writeAll, [](const fs::path&) { return MoveAsideOutcome{}; });
+    for (int i = 0; i < records; ++i) {
+      GameStatistics st;
+      st.score = 1000 - 10 * i;
+      table->addScore(st, options, LocalTime{i % 60, 10, 1, 2, 2026});
+    }
+    screen = std::make_unique<HighscoreScreen>(*table, options);
+    screen->setArea(400, 200);
+  }
+  ~ScreenFixture() {
+    screen.reset();
+    table.reset();
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+  }
+  // The row texts drawn in black, top to bottom.
+  std::vector<std::string> draw() {
+    painter = RecordingPainter{};
+    screen->drawHighscoreScreen(painter);
+    std::vector<std::string> black;
+    for (const auto& t : painter.texts)
+      if (t.color.r == 0 && t.color.a == 1) black.push_back(t.text);
+    return black;
+  }
+  bool send(MediaEvent e) { return screen->highscoreScreenEvent(e); }
+
+  Options options = defaultOptions();
+  fs::path dir;
+  std::ostringstream log;
+  std::streambuf *oldOut, *oldErr;
+  std::unique_ptr<HIGHSCORE> table;
+  std::unique_ptr<HighscoreScreen> screen;
+  RecordingPainter painter;
+};
+
+TEST(HighscoreScreen, AfterAGameTheNameIsTypedInTheNewRowAndReturnSavesAndCloses) {
+  ScreenFixture f(3);
+  copyTextField(f.options.playerSettings[0].playerName, "Al");
+  GameStatistics st;
+  st.score = 995;  // between the first and the second record
+  f.table->addScore(st, f.options, LocalTime{5, 9, 5, 7, 2007});
+  f.screen->openNameInput("Al");
+  ASSERT_EQ(f.table->newRank, 1);
+  f.draw();
+  EXPECT_TRUE(f.painter.drew("HIGHSCORES"));
+  // The input holds the name in the new row (drawn by the field, in white), the rows around it in black.
+  bool inputDrawn = false;
+  for (const auto& t : f.painter.texts) inputDrawn = inputDrawn || (t.text == "Al" && t.color.g == 1);
+  EXPECT_TRUE(inputDrawn);
+  EXPECT_TRUE(f.painter.drew("2."));
+  for (const char c : std::string("ex")) EXPECT_TRUE(f.send(keyEvent(media_event::KeyDown, c, 0, c)));
+  EXPECT_TRUE(f.send(keyEvent(media_event::KeyDown, keys::Return)));
+  EXPECT_FALSE(f.screen->shown());
+  EXPECT_EQ(f.table->newRank, -1);
+  EXPECT_EQ(fieldText(f.options.playerSettings[0].playerName), "Alex");
+  const HighscoreImage saved = parseHighscoreFile([&] {
+    std::ifstream in(f.dir / "highscore.dat", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }());
+  // The three games before were left with the default empty name: naming drops them.
+  ASSERT_EQ(saved.records.size(), 1u);
+  EXPECT_EQ(scoreName(saved.records[0]), "Alex");
+  EXPECT_NE(std::ifstream(f.dir / "highscore.html").peek(), EOF);
+}
+
+TEST(HighscoreScreen, EscapeClosesWithoutNamingAndEveryEventIsTakenOnlyWhileShown) {
+  ScreenFixture f(2);
+  f.screen->openNameInput("x");
+  EXPECT_TRUE(f.send(motionEvent(5, 5)));
+  EXPECT_TRUE(f.send(buttonEvent(media_event::MouseButtonDown, 5, 5)));  // the input has the focus: stays open
+  EXPECT_TRUE(f.screen->shown());
+  EXPECT_TRUE(f.send(keyEvent(media_event::KeyDown, keys::Escape)));
+  EXPECT_FALSE(f.screen->shown());
+  EXPECT_FALSE(f.send(keyEvent(media_event::KeyDown, keys::Return)));
+  EXPECT_FALSE(fs::exists(f.dir / "highscore.dat"));  // nothing named, nothing saved yet
+}
+
+TEST(HighscoreScreen, RowsFitTheWindowScrollToTheEndAndTheNameColumnOnlyGrows) {
+  ScreenFixture f(40);
+  f.screen->open();
+  std::vector<std::string> rows = f.draw();
+  ASSERT_EQ(rows.size(), 10u * 4u);  // place, name, score, date per row
+  EXPECT_EQ(rows[0], "1.");
+  EXPECT_EQ(rows[2], "1000");
+  EXPECT_EQ(rows[6], "990");
+  EXPECT_EQ(rows[3], "01.02.2026 10:00");
+  for (int i = 0; i < 60; ++i) f.send(keyEvent(media_event::KeyDown, keys::Down));
+  rows = f.draw();
+  EXPECT_EQ(rows[0], "31.");
+  EXPECT_EQ(rows[rows.size() - 4], "40.");
+  // Places are right-aligned: "9." and "10." end at the same x.
+  f.table->scrollTop = 0;
+  f.draw();
+  float end9 = 0, end10 = 0;
+  for (const auto& t : f.painter.texts) {
+    if (t.text == "9.") end9 = t.x + 16;
+    if (t.text == "10.") end10 = t.x + 24;
+  }
+  EXPECT_EQ(end9, end10);
+  // A long name widens the name column; it stays wide when the name scrolls out of view.
+  const float narrow = f.painter.polygons[1][1].x - f.painter.polygons[1][0].x;
+  setScoreName(f.table->variantScores[0], "a much longer n");
+  f.draw();
+  const float wide = f.painter.polygons[1][1].x - f.painter.polygons[1][0].x;
+  EXPECT_EQ(wide - narrow, 8.0f * 15);
+  f.table->scrollTop = 20;
+  f.draw();
+  EXPECT_EQ(f.painter.polygons[1][1].x - f.painter.polygons[1][0].x, wide);
+  // A click closes the screen when no name is being typed.
+  EXPECT_TRUE(f.send(buttonEvent(media_event::MouseButtonDown, 5, 5)));
+  EXPECT_FALSE(f.screen->shown());
+}
+
+}  // namespace

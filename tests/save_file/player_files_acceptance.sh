@@ -1,0 +1,364 @@
+#!/usr/bin/env bash
+# A player's files are never lost or clobbered, and bad input fails loudly: the real game, simulator and a small
+# driver of the real save code, tried the way a hostile environment and a careless user would.
+#
+# Usage: player_files_acceptance.sh GAME SIM SAVE_DRIVER PACK_TOOL OUT
+#
+# The permission cases run as the unprivileged user 65534 (root, as in CI, ignores file permissions), on a virtual
+# display of this script's own that any local user may reach. Every case prints PASS or FAIL; the script fails when
+# any case failed, and exits 77 (skipped) only when the virtual display is missing.
+set -uo pipefail
+
+GAME=$(readlink -f "$1")
+SIM=$(readlink -f "$2")
+DRIVER=$(readlink -f "$3")
+PACKTOOL=$(readlink -f "$4")
+OUT=$5
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+
+rm -rf "$OUT"
+mkdir -p "$OUT"
+OUT=$(readlink -f "$OUT")
+# The work happens under /tmp so that the unprivileged user can reach every folder on the way.
+WORK=$(mktemp -d /tmp/cubelune_player_files.XXXXXX)
+chmod 755 "$WORK"
+mkdir -p "$WORK/home"
+NOBODY=65534
+if [ "$(id -u)" -eq 0 ]; then
+  AS_PLAYER=(setpriv --reuid=$NOBODY --regid=$NOBODY --clear-groups env "HOME=$WORK/home")
+  chown $NOBODY:$NOBODY "$WORK/home"
+  own() { chown -R $NOBODY:$NOBODY "$@"; }
+  root_own() { chown -R 0:0 "$@"; }
+else
+  AS_PLAYER=(env "HOME=$WORK/home")
+  own() { :; }
+  root_own() { :; }
+fi
+export ALSOFT_DRIVERS=null
+export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0  # the GL driver's own allocations are not ours to judge
+unset SDL_VIDEODRIVER
+
+XVFB_PID=
+cleanup() {
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2> /dev/null
+  [ -n "${FULL_MOUNT:-}" ] && umount "$FULL_MOUNT" 2> /dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# A display of our own, without an authorisation file, so that the unprivileged player can open windows on it.
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3> "$WORK/display" 2> "$OUT/xvfb.log" &
+XVFB_PID=$!
+for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+if [ ! -s "$WORK/display" ]; then
+  echo "SKIP: the virtual display did not start"
+  exit 77
+fi
+export DISPLAY=:$(cat "$WORK/display")
+
+FAILED=0
+pass() { echo "PASS: $*"; }
+fail() {
+  echo "FAIL: $*"
+  FAILED=1
+}
+check() {  # check "what" command...: passes when the command succeeds
+  local what=$1
+  shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+has() { grep -aqF -- "$2" "$1"; }
+
+# A folder holding a copy of the game (its options file is the copy's name with ".dat").
+game_dir() {
+  local dir=$WORK/$1
+  mkdir -p "$dir"
+  cp "$GAME" "$dir/cubelune"
+  echo "$dir"
+}
+
+# A valid options file with a recognisable player name, written by the real save (through the simulator).
+seed_options() {
+  "$SIM" --save-options "$1" > /dev/null 2>&1
+  printf 'Careful Carla\0' | dd of="$1" bs=1 seek=524 conv=notrunc status=none
+}
+i32_at() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }
+put_i32() { python3 -c "import struct,sys; f=open(sys.argv[1],'r+b'); f.seek(int(sys.argv[2])); f.write(struct.pack('<i', int(sys.argv[3])))" "$@"; }
+
+# Runs the game in DIR as the player until it has loaded (or ended), closes it as a user would (SIGTERM becomes
+# SDL's quit) and sets RC. Extra arguments go before the program (environment, limits).
+run_game() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec "$@" "${AS_PLAYER[@]}" ./cubelune) > "$dir/out.txt" 2> "$dir/err.txt" &
+  local pid=$!
+  for _ in $(seq 1 1800); do
+    has "$dir/out.txt" "loading bigfont" && break
+    kill -0 "$pid" 2> /dev/null || break
+    # Options that could not be loaded mean a first start: its presets window is answered with "OK".
+    local first
+    first=$(xdotool search --name '^first startup:$' 2> /dev/null | head -1)
+    if [ -n "$first" ]; then
+      sleep 1
+      xdotool mousemove --window "$first" 80 189 click 1
+      sleep 1
+    fi
+    sleep 0.1
+  done
+  sleep 1
+  kill -TERM "$pid" 2> /dev/null
+  for _ in $(seq 1 600); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+  kill -KILL "$pid" 2> /dev/null
+  wait "$pid"
+  RC=$?
+  cp "$dir/out.txt" "$OUT/$(basename "$dir").out.txt"
+  cp "$dir/err.txt" "$OUT/$(basename "$dir").err.txt"
+}
+
+echo "== 1. An options file that cannot be read is moved aside, never overwritten"
+D=$(game_dir unreadable)
+seed_options "$D/cubelune.dat"
+cp "$D/cubelune.dat" "$WORK/unreadable.orig"
+own "$D"
+chmod 000 "$D/cubelune.dat"
+run_game "$D"
+check "the game ends normally (exit $RC)" [ "$RC" -eq 0 ]
+check "says why it could not load the file" has "$D/err.txt" "could not open and load $D/cubelune.dat: Permission denied"
+check "says where the file went" has "$D/err.txt" "moved the options file that could not be loaded to $D/cubelune.dat.unreadable"
+check "says at start that it runs on defaults and why" has "$D/err.txt" "the game runs on default options: $D/cubelune.dat could not be loaded: Permission denied"
+chmod 600 "$D/cubelune.dat.unreadable"
+check "the unreadable file's content is unchanged" cmp -s "$WORK/unreadable.orig" "$D/cubelune.dat.unreadable"
+check "the options are saved anew, 7284 bytes, mode 0600" \
+  [ "$(stat -c %s "$D/cubelune.dat" 2> /dev/null)" = 7284 -a "$(stat -c %a "$D/cubelune.dat" 2> /dev/null)" = 600 ]
+
+echo "== 2. A stored window size larger than the desktop is repaired; a resize beyond it is not stored"
+D=$(game_dir hugewindow)
+seed_options "$D/cubelune.dat"
+put_i32 "$D/cubelune.dat" 7152 16384
+put_i32 "$D/cubelune.dat" 7156 16384
+own "$D"
+(cd "$D" && exec "${AS_PLAYER[@]}" ./cubelune) > "$D/out.txt" 2> "$D/err.txt" &
+pid=$!
+W=$(timeout 120 xdotool search --sync --pid "$pid" 2> /dev/null | head -1)
+for _ in $(seq 1 1800); do has "$D/out.txt" "loading bigfont" && break; sleep 0.1; done
+sleep 2
+geometry=$(xdotool getwindowgeometry "$W" 2> /dev/null | sed -n 's/.*Geometry: //p')
+echo "window geometry: $geometry"
+# Stretch the window far past the desktop, as a window manager might; the game follows, but must not store it.
+xdotool windowsize "$W" 3000 2000 2> /dev/null
+sleep 3
+kill -TERM "$pid"
+wait "$pid"
+RC=$?
+cp "$D/err.txt" "$OUT/hugewindow.err.txt"
+cp "$D/out.txt" "$OUT/hugewindow.out.txt"
+check "the game ends normally (exit $RC)" [ "$RC" -eq 0 ]
+check "one line says the size was repaired" has "$D/err.txt" "stored window size 16384x16384 does not fit the desktop, using 1088x578"
+check "the window opened at the default size ($geometry)" [ "$geometry" = "1088x578" ]
+has "$D/out.txt" "trying to resize to: 3000x2000" || echo "note: the window saw no resize to 3000x2000"
+w=$(i32_at "$D/cubelune.dat" 7152)
+h=$(i32_at "$D/cubelune.dat" 7156)
+check "the stored size is within the desktop (${w}x${h})" [ "$w" -ge 200 -a "$w" -le 1280 -a "$h" -ge 200 -a "$h" -le 720 ]
+
+echo "== 3. Links: one at the options file's name stays; ones planted at temporary names are never followed"
+D=$(game_dir links)
+mkdir -p "$D/real"
+seed_options "$D/real/options.dat"
+ln -s real/options.dat "$D/cubelune.dat"
+echo precious > "$WORK/victim"
+for name in cubelune.dat.tmp .cubelune.dat.save-XXXXXX cubelune.dat~ cubelune.dat.new; do
+  ln -s "$WORK/victim" "$D/$name"
+  ln -s "$WORK/victim" "$D/real/${name/cubelune/options}"
+done
+own "$D" "$WORK/victim"
+chmod 600 "$D/real/options.dat"
+inode_before=$(stat -c %i "$D/real/options.dat")
+run_game "$D"
+check "the game ends normally (exit $RC)" [ "$RC" -eq 0 ]
+check "the options were saved" has "$D/out.txt" "options saved to $D/cubelune.dat"
+check "the link at the options file's name is still a link" [ -L "$D/cubelune.dat" ]
+check "its target was replaced by the new file" [ "$(stat -c %i "$D/real/options.dat")" != "$inode_before" ]
+check "the target's mode 0600 is kept" [ "$(stat -c %a "$D/real/options.dat")" = 600 ]
+check "the planted links' target is untouched" [ "$(cat "$WORK/victim")" = precious ]
+check "no temporary file is left" [ "$(find "$D" -name '*.save-*' ! -type l | wc -l)" -eq 0 ]
+
+echo "== 4. Two programs saving at once, 200 saves each: every save succeeds, the file is always one complete image"
+F=$WORK/concurrent/cubelune.dat
+mkdir -p "$WORK/concurrent"
+"$DRIVER" save "$F" 1 9 > /dev/null
+"$DRIVER" watch "$F" "$WORK/stop" > "$WORK/watch.txt" 2>&1 &
+w=$!
+"$DRIVER" save "$F" 200 1 > "$WORK/concurrent/a.txt" 2>&1 &
+a=$!
+"$DRIVER" save "$F" 200 2 > "$WORK/concurrent/b.txt" 2>&1 &
+b=$!
+wait "$a"
+ra=$?
+wait "$b"
+rb=$?
+touch "$WORK/stop"
+wait "$w"
+rw=$?
+check "both drivers saved 200 times without a failure (exit $ra, $rb)" [ "$ra" -eq 0 -a "$rb" -eq 0 ]
+check "a third program reading all the while always found one complete image ($(cat "$WORK/watch.txt"))" [ "$rw" -eq 0 ]
+check "and is one at the end" "$DRIVER" check "$F"
+check "no temporary file is left" [ "$(ls -A "$WORK/concurrent" | grep -c save-)" -eq 0 ]
+
+echo "== 5. A full disk keeps the old file byte for byte, says why and ends with a non-zero status"
+D=$(game_dir fulldisk)
+mkdir -p "$WORK/full"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=64k,mode=755 tmpfs "$WORK/full" 2> /dev/null; then
+  FULL_MOUNT=$WORK/full
+  seed_options "$WORK/full/cubelune.dat"
+  ln -s "$WORK/full/cubelune.dat" "$D/cubelune.dat"
+  own "$D" "$WORK/full"
+  dd if=/dev/zero of="$WORK/full/filler" bs=1k count=1000 status=none 2> /dev/null
+  echo "(a 64 KiB tmpfs, filled)"
+  cp "$WORK/full/cubelune.dat" "$WORK/full.orig"
+  run_game "$D"
+  target=$WORK/full/cubelune.dat
+else
+  seed_options "$D/cubelune.dat"
+  own "$D"
+  cp "$D/cubelune.dat" "$WORK/full.orig"
+  echo "(mounting refused: a file size limit of 4 KiB with SIGXFSZ ignored)"
+  # The limit is set in the game's own shell; its log goes through pipes, which no file size limit touches.
+  (cd "$D" && trap '' XFSZ && ulimit -f 4 && exec "${AS_PLAYER[@]}" ./cubelune) > >(cat > "$D/out.txt") \
+    2> >(cat > "$D/err.txt") &
+  pid=$!
+  for _ in $(seq 1 1800); do has "$D/out.txt" "loading bigfont" && break; kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+  sleep 1
+  kill -TERM "$pid"
+  wait "$pid"
+  RC=$?
+  sleep 1
+  cp "$D/err.txt" "$OUT/fulldisk.err.txt"
+  target=$D/cubelune.dat
+fi
+check "the exit status reports the failed save (exit $RC)" [ "$RC" -ne 0 ]
+check "the old file is kept byte for byte" cmp -s "$WORK/full.orig" "$target"
+check "the message says why and that the old file was kept" \
+  grep -aqE "could NOT save options to $D/cubelune.dat: .*(No space left on device|File too large); the old file was kept" "$D/err.txt"
+[ -n "${FULL_MOUNT:-}" ] && umount "$FULL_MOUNT" && FULL_MOUNT=
+
+echo "== 6. A read-only folder: a writable file is written in place (not atomically); a read-only one is kept"
+D=$(game_dir readonly_writable)
+seed_options "$D/cubelune.dat"
+put_i32 "$D/cubelune.dat" 7152 640  # a size the save will change: the window opens at 640 x 480
+put_i32 "$D/cubelune.dat" 7156 480
+own "$D/cubelune.dat"
+chmod 600 "$D/cubelune.dat"
+root_own "$D" && chmod 755 "$D"
+own "$D/cubelune.dat"
+run_game "$D"
+check "the game ends normally (exit $RC)" [ "$RC" -eq 0 ]
+check "the save says it was not atomic" has "$D/err.txt" "saved $D/cubelune.dat in place, not atomically"
+check "the file holds the saved record (7284 bytes)" [ "$(stat -c %s "$D/cubelune.dat")" = 7284 ]
+check "and kept its mode 0600" [ "$(stat -c %a "$D/cubelune.dat")" = 600 ]
+if [ "$(id -u)" -eq 0 ]; then
+  D=$(game_dir readonly)
+  seed_options "$D/cubelune.dat"
+  chmod 644 "$D/cubelune.dat"
+  cp "$D/cubelune.dat" "$WORK/readonly.orig"
+  # A read-only folder is taken for an installed game, whose options live under the home folder; with no home
+  # folder they have nowhere else to go, so the save must fail here.
+  player=("${AS_PLAYER[@]}")
+  AS_PLAYER=(setpriv --reuid=$NOBODY --regid=$NOBODY --clear-groups env -u HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME)
+  run_game "$D"
+  AS_PLAYER=("${player[@]}")
+  check "a failed save gives a non-zero exit status (exit $RC)" [ "$RC" -ne 0 ]
+  check "the old file is kept byte for byte" cmp -s "$WORK/readonly.orig" "$D/cubelune.dat"
+  check "the message says why and that the old file was kept" \
+    grep -aqE "could NOT save options to $D/cubelune.dat: .*Permission denied.*; the old file was kept" "$D/err.txt"
+else
+  echo "note: not root, so the read-only case of a file the player does not own is left out"
+fi
+
+echo "== 7. No display: exit 1 at once with a message, and no file touched"
+D=$(game_dir nodisplay)
+own "$D"
+(cd "$D" && exec env -u DISPLAY -u WAYLAND_DISPLAY timeout 120 "${AS_PLAYER[@]}" ./cubelune) > "$D/out.txt" 2> "$D/err.txt"
+RC=$?
+cp "$D/err.txt" "$OUT/nodisplay.err.txt"
+check "exit status 1 (got $RC)" [ "$RC" -eq 1 ]
+check "the message says there is no display" has "$D/err.txt" "no display: no display to open a window on (DISPLAY is not set"
+check "no options file was written" [ ! -e "$D/cubelune.dat" ]
+
+echo "== 8. Damaged, truncated and stripped packs give their messages"
+D=$(game_dir truncated)
+truncate -s -1000 "$D/cubelune"
+(cd "$D" && exec env -u DISPLAY timeout 120 ./cubelune) > "$D/out.txt" 2> "$D/err.txt"
+cp "$D/err.txt" "$OUT/truncated.err.txt"
+check "truncated: the pack's own line" grep -aq "archive $D/cubelune: no pack at the end of the file" "$D/err.txt"
+check "truncated: the plain message" has "$D/err.txt" "the game's data (pictures, sounds, music) are missing or damaged: $D/cubelune does not end in an intact resource pack"
+D=$(game_dir stripped)
+if strip "$D/cubelune" 2> /dev/null; then
+  (cd "$D" && exec env -u DISPLAY timeout 120 ./cubelune) > "$D/out.txt" 2> "$D/err.txt"
+  cp "$D/err.txt" "$OUT/stripped.err.txt"
+  check "stripped: the plain message, naming strip" \
+    grep -aq "the game's data (pictures, sounds, music) are missing or damaged: .*stripped.*cmake --build" "$D/err.txt"
+else
+  fail "strip is missing"
+fi
+D=$(game_dir damaged)
+font=data/font/verdana_50pt_bold_32bit.tga
+read -r offset packed <<< "$("$PACKTOOL" --list "$GAME" | awk -v n="$font" '$1 == n { print $2, $5 }')"
+at=$((offset + 9 + packed / 2))
+byte=$(od -An -t u1 -j "$at" -N 1 "$D/cubelune" | tr -d ' ')
+printf "$(printf '\\%03o' $(((byte + 1) % 256)))" | dd of="$D/cubelune" bs=1 seek="$at" conv=notrunc status=none
+own "$D"
+run_game "$D"
+check "damaged: the entry's line names the pack, the entry and what is wrong" \
+  grep -aqE "archive $D/cubelune, entry $font: .*(damaged|bytes)" "$D/err.txt"
+
+echo "== 9. The simulator names every bad argument and file and exits 2"
+S=$WORK/sim
+mkdir -p "$S"
+printf '0 press MoveLeft\n5 press \033[31mRotate\007\n' > "$S/garbage.input"
+printf 'short' > "$S/short.dat"
+sim_case() {  # sim_case "what" "expected text" args...
+  local what=$1 expected=$2
+  shift 2
+  "$SIM" "$@" > "$S/out.txt" 2> "$S/err.txt"
+  local rc=$?
+  if [ "$rc" -eq 2 ] && has "$S/err.txt" "$expected"; then
+    pass "sim $what: exit 2, says '$expected'"
+  else
+    fail "sim $what: exit $rc, said: $(head -c 300 "$S/err.txt")"
+  fi
+}
+sim_case "--style 99" '--style "99"' --style 99
+sim_case "--steps abc" '--steps "abc"' --steps abc
+sim_case "--level without a value" "--level needs a value" --level
+sim_case "an unknown argument" 'unknown argument "--colour"' --colour
+sim_case "--input a folder" "cannot read the input file \"$S\": it is a folder" --input "$S"
+sim_case "--input missing" "cannot read the input file \"$S/none.input\": No such file or directory" --input "$S/none.input"
+sim_case "--options missing" "cannot use the options file \"$S/none.dat\": $S/none.dat does not exist" --options "$S/none.dat"
+sim_case "--options of the wrong size" "cannot use the options file \"$S/short.dat\": $S/short.dat could not be loaded: its size is 5 bytes, not 7284" --options "$S/short.dat"
+sim_case "a garbage input line" 'input line 2 cannot be read: "5 press \x1b[31mRotate\x07"' --input "$S/garbage.input"
+check "sim: no raw control byte reaches the terminal" bash -c "! grep -aqP '[\\x00-\\x08\\x0b-\\x1f]' '$S/err.txt'"
+# A huge input: one line of 300 MB with no line break, and 3 million good lines. Memory stays bounded (a limit on
+# the address space where the build allows one: the sanitizer's shadow memory does not).
+limit=()
+ldd "$SIM" | grep -q asan || limit=(bash -c 'ulimit -v 400000 && exec "$@"' limit)
+head -c 300000000 /dev/zero | tr '\0' '1' | "${limit[@]}" "$SIM" --input /dev/stdin > "$S/out.txt" 2> "$S/err.txt"
+rc=$?
+check "sim: a 300 MB line is refused with exit 2 (got $rc), bounded in memory" \
+  bash -c "[ $rc -eq 2 ] && grep -aq 'input line 1 cannot be read: longer than' '$S/err.txt'"
+python3 -c "
+import sys
+for i in range(3000000): sys.stdout.write('%d press MoveLeft\n' % i)" 2> /dev/null | "${limit[@]}" "$SIM" --steps 10 --input /dev/stdin > "$S/out.txt" 2> "$S/err.txt"
+rc=$?
+check "sim: 3 million input lines are refused past the limit with exit 2 (got $rc)" \
+  bash -c "[ $rc -eq 2 ] && grep -aq 'more than' '$S/err.txt'"
+
+if [ "$FAILED" -ne 0 ]; then
+  echo "Some cases failed; logs in $OUT"
+  exit 1
+fi
+echo "All cases passed."
