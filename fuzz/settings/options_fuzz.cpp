@@ -1,7 +1,9 @@
 // Feeds arbitrary 7284-byte options files through the start-up load, then starts and steps a game with the
 // result, sends every binding through the input routing as if it had been pressed and released, and names every
 // binding, and checks the window size the loaded record would open. Shorter inputs are padded with zeros and longer
-// ones cut, so every run loads a file of the right size.
+// ones cut, so every run loads a file of the right size. The same bytes, read as an environment, also go through the
+// decision of where the player's files live.
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <iostream>
 #include <string>
 
+#include "desktop/storage_paths.h"
 #include "fx/billboards.h"
 #include "fx/game_events.h"
 #include "fx/physics_dt.h"
@@ -56,6 +59,42 @@ void checkWindowSize(const Options& options) {
   }
 }
 
+// The bytes as an environment: a flags byte, then the program's file, the three variables and the working folder as
+// NUL-separated texts. Whatever they hold, the options file must be named as the loader names it, an installed game
+// must keep everything under absolute folders of its own, and a game beside its program must stay there.
+void checkStorageFolders(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::string fields[5];
+  std::size_t start = 0;
+  for (std::string& field : fields) {
+    if (start > text.size()) break;
+    const std::size_t end = std::min(text.find('\0', start), text.size());
+    field = text.substr(start, end - start);
+    start = end + 1;
+  }
+  StorageEnvironment env;
+  env.programFolderWritable = data[0] & 1;
+  env.optionsBesideWritable = data[0] & 2;
+  env.programFile = fields[0];
+  env.xdgConfigHome = fields[1];
+  env.xdgDataHome = fields[2];
+  env.home = fields[3];
+  env.workingFolder = fields[4];
+
+  const StorageFolders f = chooseStorageFolders(env);
+  if (f.recordingFolder != env.workingFolder) std::abort();
+  if (f.optionsFile.filename() != optionsPathFor(env.programFile).filename()) std::abort();
+  if (!f.installed) {
+    if (f.optionsFile != optionsPathFor(env.programFile) || f.dataFolder != env.programFile.parent_path()) std::abort();
+    if (f.logLine.empty() != (env.programFolderWritable || env.optionsBesideWritable)) std::abort();
+    return;
+  }
+  if (env.programFolderWritable || env.optionsBesideWritable || f.logLine.empty()) std::abort();
+  for (const std::filesystem::path& folder : {f.optionsFile.parent_path(), f.dataFolder})
+    if (!folder.is_absolute() || folder.filename() != "cubelune") std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -80,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Options options = defaultOptions();
   loadOptions(options, filePath());
   checkWindowSize(options);
+  checkStorageFolders(data, size);
 
   std::size_t names = 0;
   for (const PlayerSettings& p : options.playerSettings)
