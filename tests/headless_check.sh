@@ -44,6 +44,13 @@ while read -r dir hl mods; do
   headless[$dir]=$hl
 done <<< "$table"
 
+# The table itself must be layered: no two modules may include each other, directly or around a circle.
+loops=$(while read -r dir hl mods; do
+          [ -n "$dir" ] || continue
+          for m in $mods; do [ "$m" = "${dir##*/}" ] || echo "$m ${dir##*/}"; done
+        done <<< "$table" | tsort 2>&1 >/dev/null)
+if [ -n "$loops" ]; then echo "the include table has a circle:"; echo "$loops"; status=1; fi
+
 # Every module folder must have a row: a new folder states what it may include.
 for d in "$src"/src/*/ "$src"/tools/*/; do
   rel=${d#"$src"/}; rel=${rel%/}
