@@ -74,8 +74,8 @@ std::int64_t WORLD::clockMs() const { return static_cast<std::int64_t>(monotonic
 
 void WORLD::show_console_now() {
   const std::uint32_t now = monotonicMs();
-  if (consoleShownMs != 0 && now - consoleShownMs < 50) return;
-  consoleShownMs = now;
+  if (_consoleShownMs != 0 && now - _consoleShownMs < 50) return;
+  _consoleShownMs = now;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   begin_2d();
   console.draw(width, height);

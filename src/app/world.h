@@ -171,7 +171,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void load_resources();
   // Draws the loading console at once, at most every 50 ms (a swap costs more than most loading steps).
   void show_console_now();
-  std::uint32_t consoleShownMs = 0;
+  std::uint32_t _consoleShownMs = 0;
   void apply_input_reply(GameInputReply reply);
   void queue_mouse_event(const MediaEvent& event);
   MousePointer pointer_at(int x, int yFromTop) const;

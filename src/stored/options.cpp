@@ -4,6 +4,7 @@
 
 #include "s/log.h"
 #include "stored/control_profile.h"
+#include "stored/game_style.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ Options defaultOptions() {
   o.fixedTimeStep = 1;
   o.clearTime = 0.5f;
   o.players = 1;
-  o.gameStyle = 1;
+  o.gameStyle = static_cast<int>(enum_game_style::Color);
   o.startLevel = 0;
   o.gameLength = 1;
   o.tileStyle = 4;
