@@ -15,6 +15,8 @@ ROUNDS=${ROUNDS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$GAME" "$work/game"
+# The options files come from the simulator beside the game (the defaults, with no first-start dialog).
+cp "$(dirname "$GAME")/tools/sim/cubelune-sim" "$work/cubelune-sim"
 [ -n "$BASE" ] && cp "$BASE" "$work/baseline"
 export ALSOFT_DRIVERS=null
 
@@ -27,9 +29,7 @@ cat > "$work/inner.sh" <<'INNER'
 set -euo pipefail
 work=$1; bin=$2; here=$3; shift 3
 dir=$(mktemp -d -p "$work"); cd "$dir"; cp "$work/$bin" ./cubelune
-./cubelune > /dev/null 2>&1 & pid=$!
-for _ in $(seq 1 100); do xdotool search --pid $pid > /dev/null 2>&1 && break; sleep 0.1; done
-sleep 1; kill -TERM $pid; wait $pid || true
+"$work/cubelune-sim" --save-options cubelune.dat > /dev/null
 python3 "$here/set_options.py" cubelune.dat tri hogCpu=1 windowWidth=1280 windowHeight=720 "$@"
 ./cubelune > out.txt 2> err.txt & pid=$!
 W=$(timeout 60 xdotool search --sync --pid $pid | head -1)

@@ -38,6 +38,8 @@ fi
 cc -shared -fPIC -O2 -o "$work/swap_log.so" "$here/swap_log.c" -ldl
 
 programs=(ours peer)
+# Our options files: the defaults written by the simulator beside our build (no first-start dialog), then edited.
+SIM=$(dirname "$OURS")/tools/sim/cubelune-sim
 mkdir -p "$work/ours" "$work/peer/home"
 cp "$OURS" "$work/ours/cubelune"
 if [ -n "$BASE" ]; then
@@ -113,11 +115,7 @@ for prog in "${programs[@]}"; do
   [ "$prog" = peer ] && continue
   (
     cd "$work/$prog"
-    xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' bash -c '
-      ./cubelune > /dev/null 2>&1 & pid=$!
-      for _ in $(seq 1 100); do xdotool search --pid $pid > /dev/null 2>&1 && break; sleep 0.1; done
-      sleep 1; kill -TERM $pid; wait $pid || true'
-    cp cubelune.dat base.dat
+    "$SIM" --save-options base.dat > /dev/null
     for kind in startup menu play play800 playfx; do cp base.dat "cubelune.dat.$kind"; done
     python3 "$here/set_options.py" cubelune.dat.startup hogCpu=1 windowWidth=1280 windowHeight=720
     python3 "$here/set_options.py" cubelune.dat.menu hogCpu=0 windowWidth=1280 windowHeight=720

@@ -45,7 +45,7 @@ std::vector<std::uint8_t> buildPack(const std::vector<PackSource>& entries, std:
     const std::uint32_t offset = offsetNow();
     std::vector<std::uint8_t> packed;
     bool compress = entry.storage == PackStorage::Bzip2;
-    if (entry.storage == PackStorage::Smallest && !entry.data.empty()) {
+    if (entry.storage == PackStorage::Smallest && !entry.data.empty() && entry.data.size() <= kLargestPackedEntry) {
       packed = bzip2Compress(entry.data);
       // Unpacking costs start-up time every run: worth it only where it saves a quarter of the bytes.
       compress = packed.size() * 4 <= entry.data.size() * 3;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,8 +28,11 @@ void appendU32(std::vector<std::uint8_t>& out, std::uint32_t value);
 
 // The pack bytes for entries in the given order, to be placed at absolute file offset `base`: entries, table of
 // contents, four bytes reserved for the integrity value, trailer. `Smallest` compresses an entry only when that
-// saves at least a quarter of it (what saves less is not worth unpacking at every start). `listing` (optional) receives
-// what was written, entry by entry.
+// saves at least a quarter of it (what saves less is not worth unpacking at every start) and the entry is at most
+// kLargestPackedEntry bytes: the big pictures are read before the first frame, where unpacking them cost tens of
+// milliseconds at every start to save a megabyte on disk. `listing` (optional) receives what was written, entry by
+// entry.
+inline constexpr std::size_t kLargestPackedEntry = 64 * 1024;
 std::vector<std::uint8_t> buildPack(const std::vector<PackSource>& entries, std::uint64_t base,
                                     std::vector<PackListing>* listing = nullptr);
 

@@ -397,12 +397,17 @@ TEST(PackWriter, SmallestStoresWhatDoesNotShrinkAndSortsCaseInsensitively) {
   std::vector<PackListing> listing;
   buildPack({{"a.bin", noise, PackStorage::Smallest},
              {"b.txt", bytesOf(std::string(4000, 'z')), PackStorage::Smallest},
-             {"c.wav", sevenBits, PackStorage::Smallest}},
+             {"c.wav", sevenBits, PackStorage::Smallest},
+             {"d.tga", std::vector<std::uint8_t>(kLargestPackedEntry + 1, 0), PackStorage::Smallest},
+             {"e.tga", std::vector<std::uint8_t>(kLargestPackedEntry, 0), PackStorage::Smallest}},
             0, &listing);
-  ASSERT_EQ(listing.size(), 3u);
+  ASSERT_EQ(listing.size(), 5u);
   EXPECT_FALSE(listing[0].compressed);
   EXPECT_TRUE(listing[1].compressed);
   EXPECT_FALSE(listing[2].compressed);
+  // Big entries stay unpacked however well they would shrink; up to the limit the ratio decides.
+  EXPECT_FALSE(listing[3].compressed);
+  EXPECT_TRUE(listing[4].compressed);
   EXPECT_GT(bzip2Compress(sevenBits).size(), 4000u * 3 / 4);
   EXPECT_LT(bzip2Compress(sevenBits).size(), 4000u * 95 / 100);
   std::vector<std::string> names = {"data/b.xml", "Data/A.xml", "data/a.wav", "DATA/c"};
