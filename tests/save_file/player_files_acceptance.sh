@@ -306,7 +306,8 @@ else
   fail "strip is missing"
 fi
 D=$(game_dir damaged)
-font=data/font/verdana_50pt_bold_32bit.tga
+# A compressed entry that start-up reads: bzip2 notices the changed byte (large entries are stored as they are).
+font=data/font/verdana_50pt_bold_32bit.tga.xml
 read -r offset packed <<< "$("$PACKTOOL" --list "$GAME" | awk -v n="$font" '$1 == n { print $2, $5 }')"
 at=$((offset + 9 + packed / 2))
 byte=$(od -An -t u1 -j "$at" -N 1 "$D/cubelune" | tr -d ' ')
