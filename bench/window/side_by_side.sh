@@ -13,7 +13,7 @@
 #            1280 x 720 and 800 x 600 (play800); the peer, its "Demo" at its 800 x 600. From 10 s to 30 s: frames
 #            per second and CPU time per drawn frame; after 30 s the resident memory and the memory the program
 #            controls (resident less the file-backed GL libraries), see mem_by_mapping.py. Our builds play with the
-#            sky and the effects off, so that an older build without them draws the same scene; playfx is our Tri
+#            sky, the effects and the billboards off, so that an older build without them draws the same scene; playfx is our Tri
 #            demo at 1280 x 720 with the default sky and effects on.
 #
 # Usage: bench/window/side_by_side.sh [our cubelune [base cubelune]]
@@ -120,9 +120,9 @@ for prog in "${programs[@]}"; do
     python3 "$here/set_options.py" cubelune.dat.startup hogCpu=1 windowWidth=1280 windowHeight=720
     python3 "$here/set_options.py" cubelune.dat.menu hogCpu=0 windowWidth=1280 windowHeight=720
     python3 "$here/set_options.py" cubelune.dat.play tri hogCpu=1 windowWidth=1280 windowHeight=720 showSky=0 \
-      specialEffects=0
+      specialEffects=0 billboards=0
     python3 "$here/set_options.py" cubelune.dat.play800 tri hogCpu=1 windowWidth=800 windowHeight=600 showSky=0 \
-      specialEffects=0
+      specialEffects=0 billboards=0
     python3 "$here/set_options.py" cubelune.dat.playfx tri hogCpu=1 windowWidth=1280 windowHeight=720
   )
 done
