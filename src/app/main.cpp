@@ -24,7 +24,7 @@ Options gOptions = defaultOptions();
 void runFirstStart(OptionsDialog& dialog) {
   if (!gOptions.usingDefaults) return;
   OptionsDialogServices services;
-  services.requestRestart = [] { restart_requested = true; };
+  services.requestRestart = requestRestart;
   dialog.setServices(std::move(services));
   dialog.showFirstStartDialog();
 }

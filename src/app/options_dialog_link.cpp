@@ -15,13 +15,13 @@ void connectOptionsDialog(OptionsDialog& dialog, WORLD& world) {
   s.audioDevices = [&world] { return world.audio.deviceNames(); };
   s.audioDevicesHtml = [&world] { return world.audio.audioDevicesHtml(); };
   s.initAudio = [&world](const std::string& device) { world.audio.initAudio(device); };
-  s.requestRestart = [] { restart_requested = true; };
+  s.requestRestart = requestRestart;
   dialog.setServices(std::move(s));
 }
 
 void disconnectOptionsDialog(OptionsDialog& dialog) {
   // Between two WORLDs only the restart request is left (the presets window may still be answered).
   OptionsDialogServices s;
-  s.requestRestart = [] { restart_requested = true; };
+  s.requestRestart = requestRestart;
   dialog.setServices(std::move(s));
 }

@@ -35,6 +35,8 @@ class ResourcePack;
 
 // Process-wide: set by settings paths to end the current WORLD and build a new one.
 extern bool restart_requested;
+// What the options dialog calls to ask for that restart.
+inline void requestRestart() { restart_requested = true; }
 
 // The site label at the start of the caption and in the title overlay.
 extern const char* const kSiteLabel;
