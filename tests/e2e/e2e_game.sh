@@ -19,13 +19,12 @@ source "$(dirname "$0")/e2e_common.sh"
 e2e_require xvfb-run xdotool import tesseract
 e2e_game_folder "$GAME" "$OUT"
 "$SIM" --save-options "$OUT/game/cubelune.dat" > /dev/null || { echo "FAIL: could not seed the options file"; exit 1; }
-export ALSOFT_DRIVERS=null
 # The launcher entry the game refreshes at start goes into the run folder, not the home of whoever runs tests.
 export XDG_DATA_HOME="$OUT/xdg-data"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0  # the GL driver's own allocations are not ours to judge
 
 # The part that runs inside the virtual display.
 cat > "$OUT/drive.sh" <<'DRIVE'
+source "$E2E_COMMON"
 set -uo pipefail
 OUT=$1
 CONVERT=$2
@@ -64,14 +63,7 @@ wait_log " lines deleted:" 240 || fail "the computer player cleared no row"
 import -window "$W" "$OUT/start_menu.png"
 
 # 2. START NEW GAME, Classic (one above the fresh default style, Color), level 0.
-xdotool key --delay 200 Down Return
-sleep 0.5
-xdotool key --delay 200 Up
-sleep 0.5
-xdotool key --delay 200 Return
-sleep 0.5
-xdotool key --delay 200 Return
-sleep 1
+e2e_start_classic_game
 before=$(read_score before)
 echo "score at the start: '${before}'"
 # Pieces spread over the width (the order depends on how long the demo ran, so no fixed plan): far left, left,

@@ -17,8 +17,6 @@ OUT=$4
 source "$(dirname "$0")/e2e_common.sh"
 e2e_require xvfb-run xdotool import tesseract python3
 e2e_game_folder "$GAME" "$OUT"
-export ALSOFT_DRIVERS=null
-export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0  # the GL driver's own allocations are not ours to judge
 export no_proxy='*' NO_PROXY='*'
 
 # A stored options file (so no first-start dialog can appear), with the first player's name set.
@@ -32,6 +30,7 @@ open(path, "wb").write(data)
 PY
 
 cat > "$OUT/drive.sh" <<'DRIVE'
+source "$E2E_COMMON"
 set -uo pipefail
 OUT=$1
 CONVERT=$2
@@ -105,14 +104,7 @@ stop_game() {
 
 # 1. Play a Classic game to its end: START NEW GAME, Classic, level 0, then every piece hard dropped where it comes.
 start_game out1.txt err1.txt
-xdotool key --delay 200 Down Return
-sleep 0.5
-xdotool key --delay 200 Up
-sleep 0.5
-xdotool key --delay 200 Return
-sleep 0.5
-xdotool key --delay 200 Return
-sleep 1
+e2e_start_classic_game
 # The table lists the variant's records by name when the game is handed over: "Tester" on a line of its own.
 for _ in $(seq 1 150); do
   grep -qx "Tester" out1.txt && break

@@ -27,7 +27,6 @@ file = $OUT/sound.wav
 CONF
 unset ALSOFT_DRIVERS
 export ALSOFT_CONF="$OUT/alsoft.conf"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0
 
 cat > "$OUT/drive.sh" <<'DRIVE'
 set -uo pipefail

@@ -18,8 +18,6 @@ OUT=$2
 source "$(dirname "$0")/e2e_common.sh"
 e2e_require xvfb-run xdotool import tesseract python3
 e2e_game_folder "$GAME" "$OUT"
-export ALSOFT_DRIVERS=null
-export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0  # the GL driver's own allocations are not ours to judge
 
 cat > "$OUT/drive.sh" <<'DRIVE'
 set -uo pipefail
