@@ -294,7 +294,9 @@ D=$(game_dir truncated)
 truncate -s -1000 "$D/cubelune"
 (cd "$D" && exec env -u DISPLAY timeout 120 ./cubelune) > "$D/out.txt" 2> "$D/err.txt"
 cp "$D/err.txt" "$OUT/truncated.err.txt"
-check "truncated: the pack's own line" grep -aq "archive $D/cubelune: no pack at the end of the file" "$D/err.txt"
+# What the cut-short file's last four bytes now point at depends on the build's bytes, so any of the pack's own
+# complaints about its end will do (a pointer outside the file, a table reaching past it, a table that does not unpack).
+check "truncated: the pack's own line" grep -aqE "archive $D/cubelune: (no pack at the end of the file|table of contents)" "$D/err.txt"
 check "truncated: the plain message" has "$D/err.txt" "the game's data (pictures, sounds, music) are missing or damaged: $D/cubelune does not end in an intact resource pack"
 D=$(game_dir stripped)
 if strip "$D/cubelune" 2> /dev/null; then
