@@ -18,6 +18,10 @@
 #
 # Usage: bench/window/side_by_side.sh [our cubelune [base cubelune]]
 #   PAIRS=7 (at least seven for the published numbers), MEASURES="startup menu play"
+#   AUDIO=machine (default): every program finds the machine's sound devices as they are, so that all of them play
+#            sound or none does (on a machine without a sound card the peer says "No sound will be played" and ours
+#            runs without sound too); AUDIO=null: ours mixes into OpenAL's null device (a mixing thread and OpenAL's
+#            8 MiB context) whatever the peer finds. The "with a sound device" row tells which case was measured.
 # The peer runs inside `unshare -n` (it has online features) with its own HOME; it is installed when missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,7 +32,8 @@ MEASURES=${MEASURES:-startup menu play}
 PEER=/usr/games/blockout2
 work=$(mktemp -d)
 trap 'cp "$work/errors" "${ERRORS:-/dev/null}" 2> /dev/null || true; rm -rf "$work"' EXIT
-export ALSOFT_DRIVERS=null
+AUDIO=${AUDIO:-machine}
+if [ "$AUDIO" = null ]; then export ALSOFT_DRIVERS=null; else unset ALSOFT_DRIVERS; fi
 
 if [ ! -x "$PEER" ]; then
   SUDO=""
@@ -105,7 +110,11 @@ case $kind in
       xdotool key Return 2> /dev/null || true
     fi
     rates=$(window_rates 8 20)
-    echo "$rates $(python3 "$here/mem_by_mapping.py" $pid --line)"
+    # Whether the program found a sound device: both say so on their output when they did not.
+    if [ "$prog" = peer ]; then silent="No sound will be played" log=out.txt; else silent="no audio device could be opened" log=err.txt; fi
+    sound=1
+    grep -aq "$silent" "$log" && sound=0
+    echo "$rates sound=$sound $(python3 "$here/mem_by_mapping.py" $pid --line)"
     ;;
 esac
 INNER
@@ -189,10 +198,13 @@ rows = [
     ("CPU per drawn frame in play, sky and effects on (ms)", "playfx", "cpu_per_frame", "play", "cpu_per_frame"),
     ("resident memory after 30 s (MiB)", "play", "rss", "play", "rss"),
     ("memory the program controls (MiB)", "play", "controlled", "play", "controlled"),
+    ("resident memory after 30 s at 800 x 600 (MiB)", "play800", "rss", "play", "rss"),
+    ("memory the program controls at 800 x 600 (MiB)", "play800", "controlled", "play", "controlled"),
     ("  of it anonymous (heaps, stacks)", "play", "anon", "play", "anon"),
     ("  of it OpenAL's library", "play", "openal", "play", "openal"),
     ("file-backed LLVM (MiB)", "play", "llvm", "play", "llvm"),
     ("file-backed Mesa and GL (MiB)", "play", "mesa", "play", "mesa"),
+    ("with a sound device (1 yes, 0 no)", "play", "sound", "play", "sound"),
 ]
 n = max((len(v) for v in values.values()), default=0)
 print(f"\nmedians of up to {n} runs each")
