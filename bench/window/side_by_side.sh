@@ -110,11 +110,14 @@ case $kind in
       xdotool key Return 2> /dev/null || true
     fi
     rates=$(window_rates 8 20)
-    # Whether the program found a sound device: both say so on their output when they did not.
+    memory=$(python3 "$here/mem_by_mapping.py" $pid --line)
+    # Whether the program found a sound device: both say so when they did not. The peer's standard output is
+    # buffered into its file, so it is read once the program has ended.
+    stop
     if [ "$prog" = peer ]; then silent="No sound will be played" log=out.txt; else silent="no audio device could be opened" log=err.txt; fi
     sound=1
     grep -aq "$silent" "$log" && sound=0
-    echo "$rates sound=$sound $(python3 "$here/mem_by_mapping.py" $pid --line)"
+    echo "$rates sound=$sound $memory"
     ;;
 esac
 INNER
