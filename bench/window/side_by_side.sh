@@ -112,8 +112,9 @@ case $kind in
     rates=$(window_rates 8 20)
     memory=$(python3 "$here/mem_by_mapping.py" $pid --line)
     # Whether the program found a sound device: both say so when they did not. The peer's standard output is
-    # buffered into its file, so it is read once the program has ended.
+    # buffered into its file, so it is read once the program has ended (and the exit trap has nothing left to stop).
     stop
+    trap - EXIT
     if [ "$prog" = peer ]; then silent="No sound will be played" log=out.txt; else silent="no audio device could be opened" log=err.txt; fi
     sound=1
     grep -aq "$silent" "$log" && sound=0
