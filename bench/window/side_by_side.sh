@@ -13,8 +13,10 @@
 #            1280 x 720 and 800 x 600 (play800); the peer, its "Demo" at its 800 x 600. From 10 s to 30 s: frames
 #            per second and CPU time per drawn frame; after 30 s the resident memory and the memory the program
 #            controls (resident less the file-backed GL libraries), see mem_by_mapping.py. Our builds play with the
-#            sky, the effects and the billboards off, so that an older build without them draws the same scene; playfx is our Tri
-#            demo at 1280 x 720 with the default sky and effects on.
+#            sky, the effects and the billboards off, which an older build does not have; its demo still plays by
+#            its own rules under its own menus, so "ours / base" in play compares two different scenes (for the
+#            same pictures, see fixture_cost.sh). playfx is our Tri demo at 1280 x 720 with the default sky and
+#            effects on.
 #
 # Usage: bench/window/side_by_side.sh [our cubelune [base cubelune]]
 #   PAIRS=7 (at least seven for the published numbers), MEASURES="startup menu play"
