@@ -18,6 +18,11 @@ e2e_require() {
   done
 }
 
+# e2e_xvfb COMMAND...: COMMAND inside a virtual 1280 x 720 display of its own. The search for a free display number
+# starts at a random place: a test once found no display on the number the test just before it had used, right
+# after that one's server was stopped.
+e2e_xvfb() { xvfb-run -a -n $((100 + RANDOM % 900)) -s '-screen 0 1280x720x24 -nolisten tcp' "$@"; }
+
 # ImageMagick's own convert: a stand-in of that name may come first in PATH.
 CONVERT=convert-im6.q16
 command -v "$CONVERT" > /dev/null || CONVERT=convert
@@ -27,6 +32,24 @@ e2e_game_folder() {
   rm -rf "$2"
   mkdir -p "$2/game"
   cp "$1" "$2/game/cubelune"
+}
+
+# Inside a drive script, with the game's process in $pid (empty or 0 before it starts):
+# fail MESSAGE: says FAIL, stops the game and ends the script with 1 (a script with more to stop defines its own).
+fail() {
+  echo "FAIL: $*"
+  [ -n "${pid:-}" ] && [ "$pid" != 0 ] && kill -TERM "$pid" 2> /dev/null
+  exit 1
+}
+
+# wait_log FILE PATTERN SECONDS: waits until PATTERN shows in FILE; fails at once when the game has ended.
+wait_log() {
+  for _ in $(seq 1 $(( $3 * 10 ))); do
+    grep -aq -- "$2" "$1" && return 0
+    kill -0 "$pid" 2> /dev/null || return 1
+    sleep 0.1
+  done
+  return 1
 }
 
 # e2e_start_classic_game: from the start menu, START NEW GAME, Classic (one above the fresh default style, Color),

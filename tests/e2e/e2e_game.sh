@@ -29,16 +29,6 @@ set -uo pipefail
 OUT=$1
 CONVERT=$2
 cd "$OUT/game"
-fail() { echo "FAIL: $*"; kill -TERM "$pid" 2> /dev/null; exit 1; }
-# Waits up to $2 seconds for the pattern $1 in the log.
-wait_log() {
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    grep -q -- "$1" out1.txt && return 0
-    kill -0 "$pid" 2> /dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
 # Reads the HUD score off the window with OCR.
 read_score() {
   import -window "$W" "$OUT/$1.png"
@@ -54,12 +44,12 @@ read_score() {
 pid=$!
 W=$(timeout 30 xdotool search --sync --pid "$pid" | head -1)
 [ -n "$W" ] || fail "no window"
-wait_log "loading bigfont" 30 || fail "the game did not load"
+wait_log out1.txt "loading bigfont" 30 || fail "the game did not load"
 sleep 1
 xdotool windowfocus --sync "$W" 2> /dev/null || true
 
 # 1. The demo clears a row.
-wait_log " lines deleted:" 240 || fail "the computer player cleared no row"
+wait_log out1.txt " lines deleted:" 240 || fail "the computer player cleared no row"
 import -window "$W" "$OUT/start_menu.png"
 
 # 2. START NEW GAME, Classic (one above the fresh default style, Color), level 0.
@@ -127,7 +117,7 @@ rc=$?
 echo "PASS: demo cleared a row, score ${before:-0} -> ${after}, paused, quit with 0, options file 7284 bytes, read again"
 DRIVE
 
-xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' bash "$OUT/drive.sh" "$OUT" "$CONVERT"
+e2e_xvfb bash "$OUT/drive.sh" "$OUT" "$CONVERT"
 rc=$?
 echo "--- log of the first run (tail)"
 tail -c 1500 "$OUT/game/out1.txt" 2> /dev/null | tr -s '\n' | grep -v '^s = ' | tail -15

@@ -44,21 +44,12 @@ fail() {
   [ "$server" -gt 0 ] && kill -TERM "$server" 2> /dev/null
   exit 1
 }
-# Waits up to $3 seconds for the pattern $2 in the file $1.
-wait_for() {
-  for _ in $(seq 1 $(( $3 * 10 ))); do
-    grep -q -- "$2" "$1" && return 0
-    kill -0 "$pid" 2> /dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
 start_game() {
   ./cubelune > "$1" 2> "$2" &
   pid=$!
   W=$(timeout 60 xdotool search --sync --pid "$pid" | head -1)
   [ -n "$W" ] || fail "no window"
-  wait_for "$1" "loading bigfont" 60 || fail "the game did not load"
+  wait_log "$1" "loading bigfont" 60 || fail "the game did not load"
   sleep 2
   xdotool windowfocus --sync "$W" 2> /dev/null || true
 }
@@ -124,7 +115,7 @@ xdotool key --delay 150 Z e d
 sleep 1
 import -window "$W" "$OUT/named.png"
 xdotool key Return
-wait_for out1.txt "highscores saved to" 30 || fail "no highscores saved after Return"
+wait_log out1.txt "highscores saved to" 30 || fail "no highscores saved after Return"
 # No server is configured in this run: the upload is not offered, and the log says so once.
 [ "$(grep -c "no score server is configured" out1.txt)" -eq 1 ] || fail "expected one line about the missing server"
 sleep 1
@@ -194,7 +185,7 @@ echo "PASS: a finished game named Zed was saved to highscore.dat and highscore.h
      "a silent server timed out with code 28 while the window kept drawing"
 DRIVE
 
-xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' bash "$OUT/drive.sh" "$OUT" "$CONVERT" "$SERVER"
+e2e_xvfb bash "$OUT/drive.sh" "$OUT" "$CONVERT" "$SERVER"
 rc=$?
 if [ $rc -ne 0 ]; then
   for f in out1 err1 out2 err2; do

@@ -83,7 +83,7 @@ tEnd=$(now)
 printf '%s\n' "$tA $tA2" "$tB $tB2" "$tC $tC2" "$tD $tD2" "$tEnd" > "$OUT/times.txt"
 DRIVE
 
-xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' bash "$OUT/drive.sh" "$OUT" "$CONVERT" || exit 1
+e2e_xvfb bash "$OUT/drive.sh" "$OUT" "$CONVERT" || exit 1
 [ -s "$OUT/sound.wav" ] || { echo "FAIL: no recording"; exit 1; }
 duration=$(soxi -D "$OUT/sound.wav")
 tEnd=$(tail -1 "$OUT/times.txt")

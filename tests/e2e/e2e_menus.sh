@@ -19,20 +19,11 @@ e2e_require xvfb-run xdotool import compare tesseract
 e2e_game_folder "$GAME" "$OUT"
 
 cat > "$OUT/drive.sh" <<'DRIVE'
+source "$E2E_COMMON"
 set -uo pipefail
 OUT=$1
 CONVERT=$2
 cd "$OUT/game"
-fail() { echo "FAIL: $*"; kill -TERM "$pid" 2> /dev/null; exit 1; }
-# Waits up to $3 seconds for the pattern $1 in the log $2.
-wait_log() {
-  for _ in $(seq 1 $(( $3 * 10 ))); do
-    grep -q -- "$1" "$2" && return 0
-    kill -0 "$pid" 2> /dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
 shot() { import -window "$W" "$OUT/$1.png"; }
 # OCR of a region of a screenshot: ocr NAME WIDTH HEIGHT X Y [threshold]
 ocr() {
@@ -67,7 +58,7 @@ start_game() {
     sleep 0.1
   done
   [ -n "$W" ] || fail "no game window"
-  wait_log "first frame with the arena" "$1" 60 || fail "the game did not draw its first frame"
+  wait_log "$1" "first frame with the arena" 60 || fail "the game did not draw its first frame"
   geometry=$(xdotool getwindowgeometry "$W" | sed -n 's/.*Geometry: //p')
   [ "$geometry" = "1088x578" ] || fail "window is $geometry, the test's coordinates are for 1088x578"
   xdotool windowfocus --sync "$W" 2> /dev/null || true
@@ -210,7 +201,7 @@ wait "$pid"
 echo "PASS: first time help and its box, the key learned and shown, the piece turned with it, saved and shown again"
 DRIVE
 
-xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' bash "$OUT/drive.sh" "$OUT" "$CONVERT"
+e2e_xvfb bash "$OUT/drive.sh" "$OUT" "$CONVERT"
 rc=$?
 echo "--- log of the first run (tail)"
 tail -c 1500 "$OUT/game/out1.txt" 2> /dev/null | tr -s '\n' | tail -12

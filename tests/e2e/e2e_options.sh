@@ -20,21 +20,12 @@ e2e_require xvfb-run xdotool import tesseract python3
 e2e_game_folder "$GAME" "$OUT"
 
 cat > "$OUT/drive.sh" <<'DRIVE'
+source "$E2E_COMMON"
 set -uo pipefail
 OUT=$1
 CONVERT=$2
 cd "$OUT/game"
 pid=
-fail() { echo "FAIL: $*"; [ -n "$pid" ] && kill -TERM "$pid" 2> /dev/null; exit 1; }
-# Waits up to $3 seconds for the pattern $2 in the log file $1.
-wait_log() {
-  for _ in $(seq 1 $(( $3 * 10 ))); do
-    grep -q -- "$2" "$1" && return 0
-    kill -0 "$pid" 2> /dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
 # The visible window whose name matches $1 (waits up to 30 s).
 window_named() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -1; }
 # The game's own (SDL) window: the process's window that is not one of the dialog's.
@@ -234,7 +225,7 @@ echo "PASS: first start with the expert preset, dialog filled, key assigned, col
   "later kept the size until the next start (640x480)"
 DRIVE
 
-xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' bash "$OUT/drive.sh" "$OUT" "$CONVERT"
+e2e_xvfb bash "$OUT/drive.sh" "$OUT" "$CONVERT"
 rc=$?
 echo "--- log of the first run (tail)"
 tail -c 1500 "$OUT/game/out1.txt" 2> /dev/null | tr -s '\n' | tail -12

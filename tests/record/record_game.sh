@@ -12,27 +12,16 @@ GAME=$1
 SIM=$2
 SEED=$3
 OUT=$4
-for tool in xvfb-run xdotool import ffprobe ffmpeg compare python3; do
-  command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "$0")/../e2e/e2e_common.sh"
+e2e_require xvfb-run xdotool import ffprobe ffmpeg compare python3
 rm -rf "$OUT"
 mkdir -p "$OUT"
-export ALSOFT_DRIVERS=null
-export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0
 
 cat > "$OUT/drive.sh" <<'DRIVE'
+source "$E2E_COMMON"
 set -uo pipefail
 dir=$1
 cd "$dir"
-fail() { echo "FAIL: $*"; kill -TERM "$pid" 2> /dev/null; exit 1; }
-wait_log() {  # pattern, seconds
-  for _ in $(seq 1 $(( $2 * 10 ))); do
-    grep -aq -- "$1" out.txt && return 0
-    kill -0 "$pid" 2> /dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
 # A recording is complete once its RIFF size is filled in (the writer does that last).
 completed() {
   for _ in $(seq 1 100); do
@@ -47,7 +36,7 @@ now() { date +%s.%N; }
 pid=$!
 W=$(timeout 60 xdotool search --sync --pid "$pid" | head -1)
 [ -n "$W" ] || fail "no window"
-wait_log "loading bigfont" 60 || fail "the game did not load"
+wait_log out.txt "loading bigfont" 60 || fail "the game did not load"
 sleep 2
 xdotool windowfocus --sync "$W" 2> /dev/null || true
 
@@ -102,7 +91,7 @@ for codec in 1 0; do
   python3 "$SEED" "$SIM" "$dir/cubelune.dat" 7126=u8:0 7152=i32:640 7156=i32:360 7132=u8:$codec || exit 1
   echo "not a recording" > "$dir/output0.avi"
   echo "not a recording" > "$dir/output1.avi"
-  XDG_DATA_HOME="$dir/xdg-data" xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' bash "$OUT/drive.sh" "$dir" ||
+  XDG_DATA_HOME="$dir/xdg-data" e2e_xvfb bash "$OUT/drive.sh" "$dir" ||
     { status=1; tail -c 1500 "$dir/out.txt"; tail -c 800 "$dir/err.txt"; continue; }
   result=$(python3 - "$dir" "$codec" <<'CHECK'
 import json, subprocess, sys
