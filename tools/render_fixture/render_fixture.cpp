@@ -134,7 +134,7 @@ void prepare(const Case& c, ResourcePack& pack, glFont_Nehe_Builtin& small, Fixt
   f.console.append("\nwarning: framerate below 5 fps!", true);
   f.console.append("\nloading  data/wav/move.wav", false);
   f.console.alpha = 0.8f;
-  f.stats.score = 12345;
+  f.stats.score = f.stats.shownScore = 12345;  // the head-up display shows the climbing score
   f.stats.lines = 17;
 }
 
