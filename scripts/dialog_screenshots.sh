@@ -18,5 +18,5 @@ for page in general controls graphics audio colors credits keyboard presets; do
   kill "$pid"; wait "$pid" 2> /dev/null || true
 done
 SHOOT
-xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' bash "$out/shoot.sh" "$preview" "$out"
+xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp -noreset' bash "$out/shoot.sh" "$preview" "$out"
 ls "$out"/*.png

@@ -54,7 +54,7 @@ for round in $(seq 1 "$ROUNDS"); do
   for s in "${sets[@]}"; do
     IFS='|' read -r name bin opts <<< "$s"
     # shellcheck disable=SC2086
-    r=$(xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' bash "$work/inner.sh" "$work" "$bin" "$here" $opts | tail -1)
+    r=$(xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp -noreset' bash "$work/inner.sh" "$work" "$bin" "$here" $opts | tail -1)
     echo "round $round $name: fps ${r% *}, CPU ${r#* } ms per frame"
     echo "$name $r" >> "$results"
   done

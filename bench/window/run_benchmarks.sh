@@ -71,7 +71,7 @@ export FPS_OPTIONS=${FPS_OPTIONS:-}
 for kind in ${KINDS:-startup fps memory cpu}; do
   vals=()
   for run in $(seq 1 "$RUNS"); do
-    v=$(xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' bash "$work/inner.sh" "$work" "$kind" "$here" | tail -1)
+    v=$(xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp -noreset' bash "$work/inner.sh" "$work" "$kind" "$here" | tail -1)
     echo "$kind run $run: $v"
     vals+=("$v")
   done

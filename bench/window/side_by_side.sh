@@ -145,7 +145,7 @@ done
 run_one() {  # prog kind -> appends "prog kind name value" lines to results
   local out
   for _ in 1 2 3; do
-    out=$(xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' bash "$work/inner.sh" "$work" "$1" "$2" "$here" \
+    out=$(xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp -noreset' bash "$work/inner.sh" "$work" "$1" "$2" "$here" \
           2>> "$work/errors" | tail -1) || out=fail
     [ "$out" != fail ] && [ -n "$out" ] && break
   done

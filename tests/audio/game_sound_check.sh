@@ -23,7 +23,7 @@ cd "$work"
 # The launcher entry the game refreshes at start goes into the scratch folder, not the home of whoever runs tests.
 export XDG_DATA_HOME="$work/xdg-data"
 ALSOFT_CONF="$work/alsoft.conf" ALSOFT_DRIVERS=wave SDL_AUDIODRIVER=dummy \
-  xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' bash -c '
+  xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp -noreset' bash -c '
     ./cubelune > game.log 2>&1 &
     pid=$!
     win=$(xdotool search --sync --pid $pid | head -1)

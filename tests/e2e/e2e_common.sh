@@ -18,10 +18,10 @@ e2e_require() {
   done
 }
 
-# e2e_xvfb COMMAND...: COMMAND inside a virtual 1280 x 720 display of its own. The search for a free display number
-# starts at a random place: a test once found no display on the number the test just before it had used, right
-# after that one's server was stopped.
-e2e_xvfb() { xvfb-run -a -n $((100 + RANDOM % 900)) -s '-screen 0 1280x720x24 -nolisten tcp' "$@"; }
+# e2e_xvfb COMMAND...: COMMAND inside a virtual 1280 x 720 display of its own. -noreset: by default the X server
+# resets whenever its last client leaves, and a game that connects during that reset (while xdotool polls for its
+# window) is refused and finds no display.
+e2e_xvfb() { xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp -noreset' "$@"; }
 
 # ImageMagick's own convert: a stand-in of that name may come first in PATH.
 CONVERT=convert-im6.q16

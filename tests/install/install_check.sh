@@ -67,7 +67,7 @@ echo "exit code $?" > "$3/rc.txt"
 DRIVE
 
 env -i PATH="$PATH" HOME="$HOMEDIR" ALSOFT_DRIVERS=null ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
-  "${AS_USER[@]}" xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' \
+  "${AS_USER[@]}" xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp -noreset' \
   bash "$T/drive.sh" "$T/work" "$PREFIX/bin/cubelune" "$T/work" || fail "the run under Xvfb"
 [ "$(cat "$T/work/rc.txt" 2> /dev/null)" = "exit code 0" ] || fail "$(cat "$T/work/rc.txt" 2> /dev/null || echo 'no exit code')"
 

@@ -52,7 +52,7 @@ cleanup() {
 trap cleanup EXIT
 
 # A display of our own, without an authorisation file, so that the unprivileged player can open windows on it.
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3> "$WORK/display" 2> "$OUT/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3> "$WORK/display" 2> "$OUT/xvfb.log" &
 XVFB_PID=$!
 for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 if [ ! -s "$WORK/display" ]; then
