@@ -84,8 +84,10 @@ if [ "$INSTRUCTIONS" = 1 ]; then
   echo "|---|---|---|---|"
   # count BINARY ARENA FRAMES: the program's instructions.
   count() {
+    rm -f "$work/cg.out"
     LP_NUM_THREADS=0 valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$1" "$program" --time "$3" "$2" \
-      > /dev/null 2>&1
+      > "$work/cg.log" 2>&1 || { echo "callgrind run of $1 ($2, $3 frames) failed, see the end of:" >&2; tail -5 "$work/cg.log" >&2; exit 1; }
+    grep -q "^timed $2 " "$work/cg.log" || { echo "callgrind run of $1 ($2) did not finish its frames" >&2; exit 1; }
     sed -n 's/^summary: //p' "$work/cg.out"
   }
   for a in $arenas; do
