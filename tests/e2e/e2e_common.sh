@@ -1,12 +1,16 @@
 # Sourced by the end-to-end scripts (and their drive scripts inside the virtual display, through $E2E_COMMON):
 # what each does before it drives the game.
-E2E_COMMON=$(realpath "${BASH_SOURCE[0]}")
-export E2E_COMMON
 
-# No sound card in CI: OpenAL's null output (a script that listens sets its own driver after this).
-export ALSOFT_DRIVERS=null
-# The GL driver's own allocations are not ours to judge.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0
+# The environment is set once, by the test script; its drive script inherits it (and whatever the test changed
+# after sourcing) and sources this file again only for the functions.
+if [ -z "${E2E_COMMON:-}" ]; then
+  E2E_COMMON=$(realpath "${BASH_SOURCE[0]}")
+  export E2E_COMMON
+  # No sound card in CI: OpenAL's null output (a script that listens sets its own driver after this).
+  export ALSOFT_DRIVERS=null
+  # The GL driver's own allocations are not ours to judge.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0
+fi
 
 # e2e_require TOOL...: skips the test (exit 77) when a tool is not installed.
 e2e_require() {

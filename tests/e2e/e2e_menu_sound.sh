@@ -29,11 +29,11 @@ unset ALSOFT_DRIVERS
 export ALSOFT_CONF="$OUT/alsoft.conf"
 
 cat > "$OUT/drive.sh" <<'DRIVE'
+source "$E2E_COMMON"
 set -uo pipefail
 OUT=$1
 CONVERT=$2
 cd "$OUT/game"
-fail() { echo "FAIL: $*"; kill -TERM "$pid" 2> /dev/null; exit 1; }
 now() { date +%s.%N; }
 click() {
   xdotool mousemove --window "$W" "$1" "$2"
