@@ -42,12 +42,11 @@ if [ -z "$base" ]; then
   cmake --build "$work/base-build" --target render_fixture -j"$(nproc)" > /dev/null
   base=$work/base-build/tools/render_fixture/render_fixture
 fi
-arenas=$("$ours" "$program" --time 1 2> /dev/null | sed -n 's/^timed \([a-z]*\) .*/\1/p')
-
 echo "## Pictures (640 x 480): pixels that differ, ours against $BASE_REV"
 mkdir -p "$work/pictures/ours" "$work/pictures/base"
 "$ours" "$program" "$work/pictures/ours" > /dev/null 2>&1
 "$base" "$program" "$work/pictures/base" > /dev/null 2>&1
+arenas=$(cd "$work/pictures/ours" && ls -- *.ppm | sed 's/\.ppm$//')
 for a in $arenas; do
   echo "$a $(compare -metric AE "$work/pictures/ours/$a.ppm" "$work/pictures/base/$a.ppm" null: 2>&1 || true)"
 done

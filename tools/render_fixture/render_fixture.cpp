@@ -42,9 +42,30 @@ struct Case {
   std::vector<std::string> rows;
 };
 
+// A wide arena stacked high, as a three-player game looks late on: single blocks in all colours with a few holes,
+// joined pieces among them, and a falling piece above.
+std::vector<std::string> busyRows() {
+  constexpr int kColumns = 24, kRows = 20, kStacked = 13;
+  static_assert(kStacked <= 26, "a joined pair a row, one letter each");
+  std::vector<std::string> rows(kRows, std::string(kColumns, '.'));
+  for (int r = 0; r < kStacked; ++r) {
+    std::string& row = rows[static_cast<std::size_t>(kRows - 1 - r)];
+    for (int c = 0; c < kColumns; ++c) {
+      if ((c * 7 + r * 11) % 13 == 0) continue;  // a hole
+      row[static_cast<std::size_t>(c)] = static_cast<char>('1' + (c * 5 + r * 3) % 7);
+    }
+    // One joined pair of blocks a row.
+    const auto c = static_cast<std::size_t>((r * 5) % (kColumns - 1));
+    row[c] = row[c + 1] = static_cast<char>('A' + r);
+  }
+  rows[2].replace(10, 3, "aaa");
+  rows[3][10] = 'a';
+  return rows;
+}
+
 // Settled stacks in every colour, joined and single blocks, an unsettled piece that becomes the player's falling
 // piece (with its landing marker), and a dying block.
-const Case kCases[] = {
+const std::vector<Case> kCases = {
     {"classic",
      0,
      3,
@@ -55,32 +76,8 @@ const Case kCases[] = {
      {"........", "...bb...", "...b....", "........", "........", "A.......", "AA...55.", "GGH..5..", "1GHHII.2",
       "12GIIJJ3"}},
     {"cubes", 1, 2, {"......", ".aa...", "......", "......", "B.....", "BB..3.", "1CDDEE"}},
-    {"busy", 0, 3, {}},  // rows from busyRows()
+    {"busy", 0, 3, busyRows()},
 };
-
-// A wide arena stacked high, as a three-player game looks late on: single blocks in all colours with a few holes,
-// joined pieces among them, and a falling piece above.
-std::vector<std::string> busyRows() {
-  constexpr int kColumns = 24, kRows = 20, kStacked = 13;
-  std::vector<std::string> rows(kRows, std::string(kColumns, '.'));
-  char letter = 'A';
-  for (int r = 0; r < kStacked; ++r) {
-    std::string& row = rows[static_cast<std::size_t>(kRows - 1 - r)];
-    for (int c = 0; c < kColumns; ++c) {
-      if ((c * 7 + r * 11) % 13 == 0) continue;  // a hole
-      row[static_cast<std::size_t>(c)] = static_cast<char>('1' + (c * 5 + r * 3) % 7);
-    }
-    // One joined pair of blocks a row while letters last.
-    const int c = (r * 5) % (kColumns - 1);
-    if (letter <= 'Z') {
-      row[static_cast<std::size_t>(c)] = row[static_cast<std::size_t>(c) + 1] = letter;
-      ++letter;
-    }
-  }
-  rows[2].replace(10, 3, "aaa");
-  rows[3][10] = 'a';
-  return rows;
-}
 
 void writePpm(const std::string& path) {
   std::vector<unsigned char> pixels(kWidth * kHeight * 3);
@@ -108,7 +105,7 @@ void prepare(const Case& c, ResourcePack& pack, glFont_Nehe_Builtin& small, Fixt
   fx.options.textureBlocks = 1;
   fx.options.showBackground = 1;
   fx.options.showPlayerMarkers = 1;
-  fx.load(c.rows.empty() ? busyRows() : c.rows);
+  fx.load(c.rows);
   // The first unsettled piece becomes the player's, with a dying block in the last settled one.
   for (std::size_t i = 0; i < fx.arena.pieces.size(); ++i) {
     if (fx.arena.pieces[i].landed) continue;
