@@ -14,10 +14,6 @@ struct PlayerSettings;
 bool initNetwork();
 void shutdownNetwork();
 
-// The server and check-value constants this build was configured with (CMake cache variables CUBELUNE_SERVER_URL,
-// CUBELUNE_MC_MULTIPLIER, CUBELUNE_MC_KEY), overridden by environment variables of the same names.
-OnlineConfig onlineConfigFromEnvironment();
-
 struct HttpResult {
   int code = 0;        // libcurl's result code; 0 = the transfer succeeded (an HTTP error status is a failure)
   std::string reason;  // libcurl's words for a failure
