@@ -1,4 +1,5 @@
 // cubelune-server: the score server the game uploads to (see docs/server.md).
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -42,11 +43,13 @@ int main(int argc, char** argv) {
     logError("\ncubelune-server: cannot listen on ", settings.host, ":", settings.port, "\n");
     return 1;
   }
-  std::thread watcher([&server, stopSignals] {
+  std::atomic<bool> ended{false};
+  std::thread watcher([&server, &ended, stopSignals] {
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    if (signal == 0) return;  // woken for the end without a signal
+    if (ended) return;  // woken at the end of a run that stopped by itself
     logInfo("\nstopping on signal ", signal);
+    std::cout.flush();
     server.stop();
   });
   logInfo("\ncubelune-server listening on ", settings.host, ":", server.port(), " with ",
@@ -54,6 +57,7 @@ int main(int argc, char** argv) {
   std::cout.flush();
   server.run();
   // run() may also end without a signal (the socket failed): wake the watcher so it can be joined.
+  ended = true;
   pthread_kill(watcher.native_handle(), SIGTERM);
   watcher.join();
   store.reset();
