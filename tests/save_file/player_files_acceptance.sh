@@ -42,6 +42,9 @@ fi
 export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0  # the GL driver's own allocations are not ours to judge
 unset SDL_VIDEODRIVER
+# The end-to-end helpers for driving a game (wait_log, e2e_start_classic_game, CONVERT); this script's own fail and
+# pass, defined below, take the place of theirs.
+source "$(dirname "$(readlink -f "$0")")/../e2e/e2e_common.sh"
 
 XVFB_PID=
 cleanup() {
@@ -365,10 +368,6 @@ focus_window() {
   W=$(timeout 120 xdotool search --sync --pid "$1" 2> /dev/null | head -1)
   [ -n "$W" ] && xdotool windowfocus --sync "$W" 2> /dev/null
 }
-wait_for() {  # wait_for FILE TEXT SECONDS
-  for _ in $(seq 1 $(($3 * 10))); do has "$1" "$2" && return 0; sleep 0.1; done
-  return 1
-}
 # A highscore file of N records of the variant that the options file OPTIONS plays.
 highscores_for() {
   python3 - "$@" << 'PY'
@@ -410,16 +409,9 @@ own "$D"
 (cd "$D" && exec "${AS_PLAYER[@]}" ./cubelune) > "$D/out.txt" 2> "$D/err.txt" &
 pid=$!
 focus_window "$pid"
-wait_for "$D/out.txt" "loading bigfont" 180
+wait_log "$D/out.txt" "loading bigfont" 180
 sleep 2
-xdotool key --delay 200 Down Return
-sleep 0.5
-xdotool key --delay 200 Up
-sleep 0.5
-xdotool key --delay 200 Return
-sleep 0.5
-xdotool key --delay 200 Return
-sleep 1
+e2e_start_classic_game
 for _ in $(seq 1 200); do
   grep -aqx "Careful Carla" "$D/out.txt" && break
   kill -0 "$pid" 2> /dev/null || break
@@ -428,7 +420,7 @@ for _ in $(seq 1 200); do
 done
 sleep 1
 xdotool key Return
-wait_for "$D/out.txt" "highscores saved to" 30
+wait_log "$D/out.txt" "highscores saved to" 30
 sleep 1
 kill -TERM "$pid"
 wait "$pid"
@@ -455,10 +447,10 @@ if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=1m,mode=777 tmpfs "$WORK/rec" 
   (cd "$WORK/rec" && exec "${AS_PLAYER[@]}" "$D/cubelune") > "$D/out.txt" 2> "$D/err.txt" &
   pid=$!
   focus_window "$pid"
-  wait_for "$D/out.txt" "loading bigfont" 180
+  wait_log "$D/out.txt" "loading bigfont" 180
   sleep 2
   xdotool key F12
-  wait_for "$D/err.txt" "recording stopped" 60
+  wait_log "$D/err.txt" "recording stopped" 60
   sleep 2
   import -window "$W" "$OUT/recording_stopped.png"  # the message box that says so on screen
   # The disk is full now, to the last byte: a new recording fails at F12, with a message.
@@ -575,14 +567,14 @@ own "$D"
 (cd "$D" && exec "${AS_PLAYER[@]}" ./cubelune) > "$D/out.txt" 2> "$D/err.txt" &
 pid=$!
 focus_window "$pid"
-wait_for "$D/out.txt" "loading bigfont" 180
+wait_log "$D/out.txt" "loading bigfont" 180
 sleep 4  # the menus fade and grow in
 # The menu tree's column: the lit first entry (a white box on row 56 of the 1088 x 578 window); entries are 37
 # pixels apart, "extras" at row 474 and its "about cubelune" at row 362.
 TX0=
 for _ in $(seq 1 30); do  # the menus fade in; a loaded machine takes its time
   import -window "$W" "$WORK/tree.png"
-  read -r TX0 TX1 <<< "$(convert "$WORK/tree.png" -crop 848x1+0+56 +repage -depth 8 txt:- |
+  read -r TX0 TX1 <<< "$("$CONVERT" "$WORK/tree.png" -crop 848x1+0+56 +repage -depth 8 txt:- |
     awk -F'[,: ]+' '/#F[CDEF]F[CDEF]F[CDEF]/ { x = $1; if (x == last + 1) { run++ } else { run = 1; start = x }
                      last = x; if (run > best) { best = run; bs = start } }
                      END { if (best > 60) print bs, bs + best - 1 }')"
