@@ -312,18 +312,24 @@ std::string htmlEscape(std::string_view text) {
   return out;
 }
 
-std::string highscorePageHtml(const std::vector<SCORE>& records, const std::string& variant) {
+std::string highscoreRowsHtml(const std::vector<SCORE>& records, const NameCellFn& nameCell) {
   std::string rows;
-  int place = 1;
-  for (const SCORE& s : records) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const SCORE& s = records[i];
     rows += "\n\t<tr>";
-    rows += "\n<td align=\"center\">" + std::to_string(place++) + "</td>";
+    rows += "\n<td align=\"center\">" + std::to_string(i + 1) + "</td>";
     // Names are the players' own text: escaped, so a name cannot put markup or script into the page.
-    rows += "\n<td>" + htmlEscape(scoreName(s)) + "</td>";
+    rows += "\n<td>" + (nameCell ? nameCell(s, i) : htmlEscape(scoreName(s))) + "</td>";
     rows += "\n<td align=\"right\">" + std::to_string(s.score) + "</td>";
     rows += "\n<td align=\"center\">" + dateText(s) + "</td>";
     rows += "</tr>";
   }
+  return rows;
+}
+
+std::string highscorePageHtml(const std::vector<SCORE>& records, const std::string& variant,
+                              const NameCellFn& nameCell) {
+  const std::string rows = highscoreRowsHtml(records, nameCell);
   // The marker first, so the game knows the file for its own; the character set is the one the names are stored
   // in (the name input takes Latin-1 characters as single bytes).
   std::string page = std::string(kHighscorePageMarker) +

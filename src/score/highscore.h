@@ -124,8 +124,13 @@ std::string dateText(const SCORE& s);
 std::string variantText(const Options& parameters);
 // Text made safe for HTML content and attribute values (& < > " ').
 std::string htmlEscape(std::string_view text);
+// The content of a row's name cell for the record at `index`; by default the name, escaped.
+using NameCellFn = std::function<std::string(const SCORE& record, std::size_t index)>;
+// The table rows for `records` (best first): place, name, score, date.
+std::string highscoreRowsHtml(const std::vector<SCORE>& records, const NameCellFn& nameCell = {});
 // The whole page for `records` (best first) under the heading `variant`.
-std::string highscorePageHtml(const std::vector<SCORE>& records, const std::string& variant);
+std::string highscorePageHtml(const std::vector<SCORE>& records, const std::string& variant,
+                              const NameCellFn& nameCell = {});
 
 // The screen: its layout and the events it takes.
 // Records shown at once: all of them, or as many as fit under the title row in 90 % of the window.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "stored/options.h"
@@ -49,6 +50,14 @@ OnlineConfig onlineConfigFrom(const OnlineConfig& builtIn, const std::function<c
   parseUnsigned(lookup("CUBELUNE_MC_MULTIPLIER"), c.checkMultiplier);
   parseUnsigned(lookup("CUBELUNE_MC_KEY"), c.checkKey);
   return c;
+}
+
+OnlineConfig onlineConfigFromEnvironment() {
+  OnlineConfig builtIn;
+  builtIn.serverUrl = CUBELUNE_BUILTIN_SERVER_URL;
+  builtIn.checkMultiplier = CUBELUNE_BUILTIN_MC_MULTIPLIER;
+  builtIn.checkKey = CUBELUNE_BUILTIN_MC_KEY;
+  return onlineConfigFrom(builtIn, [](const char* name) -> const char* { return std::getenv(name); });
 }
 
 std::string compactNumber(std::int32_t counter) {

@@ -43,6 +43,10 @@ struct OnlineConfig {
 // `builtIn` with every variable that `lookup` finds (CUBELUNE_SERVER_URL, CUBELUNE_MC_MULTIPLIER, CUBELUNE_MC_KEY)
 // put in its place. A trailing "/" of the URL is dropped; a number that does not parse leaves the built-in value.
 OnlineConfig onlineConfigFrom(const OnlineConfig& builtIn, const std::function<const char*(const char*)>& lookup);
+// The server and check-value constants this build was configured with (CMake cache variables CUBELUNE_SERVER_URL,
+// CUBELUNE_MC_MULTIPLIER, CUBELUNE_MC_KEY), overridden by environment variables of the same names. The game and the
+// score server both take their check-value constants from here, so one setting serves both.
+OnlineConfig onlineConfigFromEnvironment();
 
 // A counter in the form's compact number form: lowercase hexadecimal, the first three characters dropped when
 // the text is longer than three, padded on the left with spaces to three characters (26 -> " 1a", 5 -> "  5").

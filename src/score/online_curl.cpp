@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "s/log.h"
 #include "stored/options.h"
@@ -18,14 +17,6 @@ bool initNetwork() {
 }
 
 void shutdownNetwork() { curl_global_cleanup(); }
-
-OnlineConfig onlineConfigFromEnvironment() {
-  OnlineConfig builtIn;
-  builtIn.serverUrl = CUBELUNE_BUILTIN_SERVER_URL;
-  builtIn.checkMultiplier = CUBELUNE_BUILTIN_MC_MULTIPLIER;
-  builtIn.checkKey = CUBELUNE_BUILTIN_MC_KEY;
-  return onlineConfigFrom(builtIn, [](const char* name) -> const char* { return std::getenv(name); });
-}
 
 namespace {
 // A version file is one line; an answer far beyond that is not one, and is not kept in memory.

@@ -14,9 +14,6 @@ struct PlayerSettings;
 bool initNetwork();
 void shutdownNetwork();
 
-// The server and check-value constants this build was configured with (CMake cache variables CUBELUNE_SERVER_URL,
-// CUBELUNE_MC_MULTIPLIER, CUBELUNE_MC_KEY), overridden by environment variables of the same names.
-OnlineConfig onlineConfigFromEnvironment();
 
 // HTTP transfers through libcurl's multi interface, advanced by poll() once per frame on the main thread: the
 // window keeps drawing and answering while a request runs, and every request ends by its time-outs at the latest.
