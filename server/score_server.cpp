@@ -159,6 +159,7 @@ struct ScoreServer::Impl {
   std::mutex homeMutex;
   std::string homePage;
   std::chrono::steady_clock::time_point homeBuilt{};
+  bool homeBuilding = false;
 
   Impl(ServerSettings s, ScoreStore& st, std::function<std::time_t()> c)
       : settings(std::move(s)), store(st), clock(std::move(c)), limiter(settings.uploadLimit) {}
@@ -184,13 +185,27 @@ struct ScoreServer::Impl {
   }
 
   void home(httplib::Response& res) {
-    std::lock_guard lock(homeMutex);
     const auto now = std::chrono::steady_clock::now();
-    if (homePage.empty() || now - homeBuilt >= std::chrono::seconds(1)) {
-      homePage = homePageHtml(store.bestOfEachVariant(kHomePerVariant), settings.downloadUrl);
-      homeBuilt = now;
+    {
+      // While one request builds the new page, the others get the page of the last second instead of waiting.
+      std::lock_guard lock(homeMutex);
+      const bool fresh = now - homeBuilt < std::chrono::seconds(1);
+      if (!homePage.empty() && (fresh || homeBuilding)) return res.set_content(homePage, "text/html; charset=utf-8");
+      homeBuilding = true;
     }
-    res.set_content(homePage, "text/html; charset=utf-8");
+    std::string page;
+    try {
+      page = homePageHtml(store.bestOfEachVariant(kHomePerVariant), settings.downloadUrl);
+    } catch (...) {
+      std::lock_guard lock(homeMutex);
+      homeBuilding = false;
+      throw;
+    }
+    std::lock_guard lock(homeMutex);
+    homePage = page;
+    homeBuilt = now;
+    homeBuilding = false;
+    res.set_content(page, "text/html; charset=utf-8");
   }
 
   void variant(const httplib::Request& req, httplib::Response& res) {
