@@ -9,6 +9,7 @@
 #   mixed        56 clients posting and 8 reading the home page at the same time (connections kept alive)
 #   pages        64 clients reading the home page (connections kept alive) over the scores the runs above left
 # Usage: bench/server/server_load.sh BUILD_DIR
+# DATABASES="sqlite sqlite-full postgres" and SCENARIOS="uploads-ka uploads-new mixed pages" choose a part.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -56,13 +57,13 @@ results="$work/results.txt"
 : >"$results"
 tag=100
 for round in $(seq 1 "$ROUNDS"); do
-  for db in sqlite sqlite-full postgres; do
+  for db in ${DATABASES:-sqlite sqlite-full postgres}; do
     case $db in
       sqlite) rm -f "$work"/s.sqlite*; start_server "$work/s.sqlite" ;;
       sqlite-full) rm -f "$work"/s.sqlite*; start_server "$work/s.sqlite" --durable full ;;
       postgres) fresh_pg; start_server "$CUBELUNE_TEST_POSTGRES_URL" ;;
     esac
-    for scenario in uploads-ka uploads-new mixed pages; do
+    for scenario in ${SCENARIOS:-uploads-ka uploads-new mixed pages}; do
       tag=$((tag + 1))
       # shellcheck disable=SC2046
       "$load_bin" --port "$port" --seconds 60 --tag "$tag" $(scenario_args "$scenario") >"$work/run.txt"

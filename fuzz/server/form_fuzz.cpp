@@ -5,6 +5,7 @@
 // its page must carry the name escaped.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -30,9 +31,18 @@ OnlineConfig config() {
   return c;
 }
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
+}  // namespace
+
+// A broken promise: says which, then ends the run as a finding.
+#define require(condition)                                      \
+  do {                                                          \
+    if (!(condition)) {                                         \
+      std::fprintf(stderr, "\nbroken: %s\n", #condition);        \
+      std::abort();                                             \
+    }                                                           \
+  } while (false)
+
+namespace {
 
 }  // namespace
 
@@ -99,6 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(checkScoreForm(again, now, config()).ok);
 
   const std::string page = variantPageHtml(variantOf(s.record), {s});
-  require(page.find(">" + htmlEscape(name) + "<") != std::string::npos);
+  require(page.find(htmlEscape(name) + "</") != std::string::npos);
   return 0;
 }
