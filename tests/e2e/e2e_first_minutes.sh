@@ -49,11 +49,11 @@ start_game() {
   xdotool windowfocus --sync "$W" 2> /dev/null || true
 }
 shot() { import -window "$W" "$OUT/$1.png"; }
-# ocr SHOT WIDTH HEIGHT X Y: the text of a region (white letters made black on white).
+# ocr SHOT WIDTH HEIGHT X Y [PSM [THRESHOLD]]: the text of a region (white letters made black on white).
 ocr() {
-  "$CONVERT" "$OUT/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -resize 200% -threshold 70% -negate \
+  "$CONVERT" "$OUT/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -threshold "${7:-70}%" -negate \
     "$OUT/ocr_$1.png"
-  tesseract "$OUT/ocr_$1.png" - --psm 6 2> /dev/null | tr -s ' \n' ' '
+  tesseract "$OUT/ocr_$1.png" - --psm "${6:-6}" 2> /dev/null | tr -s ' \n' ' '
 }
 stop_game() {
   kill -TERM "$pid"
@@ -88,7 +88,7 @@ for i in $(seq 1 300); do
 done
 seen=""
 for i in $(seq "$n" -1 1); do
-  text=$(ocr over_$i 600 120 244 229)
+  text=$(ocr over_$i 600 80 244 250 7 88)
   if echo "$text" | grep -q "GAME OVER"; then seen=$i; break; fi
 done
 [ -n "$seen" ] || fail "no GAME OVER over the arena in $n pictures"
@@ -98,9 +98,12 @@ wait_log out1.txt "^Tester$" 60 || fail "the result did not reach the table"
 sleep 1.5
 shot results
 xdotool keyup x
-results=$(ocr results 1088 578 0 0)
+# The results panel beside the table (its place at 1088 x 578), small letters enlarged for the OCR.
+"$CONVERT" "$OUT/results.png" -crop 140x185+615+196 +repage -colorspace gray -resize 300% -threshold 60% -negate \
+  "$OUT/ocr_results.png"
+results=$(tesseract "$OUT/ocr_results.png" - --psm 6 2> /dev/null | tr -s ' \n' ' ')
 echo "results read: '$results'"
-echo "$results" | grep -Eq "rank: ?1st of 1" || fail "no rank in the results panel"
+echo "$results" | grep -Eiq "ran.{0,3} ?[l1I]st of 1" || fail "no rank in the results panel"
 echo "$results" | grep -Eq "score: ?[0-9]+" || fail "no score in the results panel"
 sleep 0.5
 xdotool key Return
