@@ -128,14 +128,20 @@ xdotool key Return
 sleep 1.5
 shot question
 kill -0 "$pid" 2> /dev/null || fail "Escape, Escape, Return ended the program during a game"
-question=$(ocr question 1088 578 0 0)
+# The question box, centred on the window (its place at 1088 x 578), small letters enlarged.
+"$CONVERT" "$OUT/question.png" -crop 250x30+420+255 +repage -colorspace gray -resize 300% -threshold 60% -negate \
+  "$OUT/ocr_question.png"
+question=$(tesseract "$OUT/ocr_question.png" - --psm 7 2> /dev/null)
 echo "question read: '$question'"
 echo "$question" | grep -q "quit and lose" || fail "no question shown"
 xdotool key Escape
 sleep 1.5
 shot answered
 kill -0 "$pid" 2> /dev/null || fail "Escape on the question ended the program"
-ocr answered 1088 578 0 0 | grep -q "quit and lose" && fail "the question is still shown after Escape"
+"$CONVERT" "$OUT/answered.png" -crop 250x30+420+255 +repage -colorspace gray -resize 300% -threshold 60% -negate \
+  "$OUT/ocr_answered.png"
+tesseract "$OUT/ocr_answered.png" - --psm 7 2> /dev/null | grep -q "quit and lose" &&
+  fail "the question is still shown after Escape"
 ocr answered 1088 578 0 0 | grep -q "RESUME" && fail "Escape did not go back to the game"
 stop_game
 
