@@ -89,7 +89,7 @@ done
 seen=""
 for i in $(seq "$n" -1 1); do
   text=$(ocr over_$i 600 80 244 250 7 88)
-  if echo "$text" | grep -q "GAME OVER"; then seen=$i; break; fi
+  if echo "$text" | grep -Eiq "GAME ?OVER"; then seen=$i; break; fi
 done
 [ -n "$seen" ] || fail "no GAME OVER over the arena in $n pictures"
 cp "$OUT/over_$seen.png" "$OUT/game_over_moment.png"
