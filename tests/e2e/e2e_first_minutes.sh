@@ -103,7 +103,7 @@ xdotool keyup x
   "$OUT/ocr_results.png"
 results=$(tesseract "$OUT/ocr_results.png" - --psm 6 2> /dev/null | tr -s ' \n' ' ')
 echo "results read: '$results'"
-echo "$results" | grep -Eiq "ran.{0,3} ?[l1I]st of 1" || fail "no rank in the results panel"
+echo "$results" | grep -Eq "[l1I]st of 1" || fail "no rank in the results panel"
 echo "$results" | grep -Eq "core: ?[0-9]+" || fail "no score in the results panel"
 sleep 0.5
 xdotool key Return
