@@ -155,12 +155,15 @@ console_check() {
   shot "console_$1_40s"
   stop_game
 }
+# The seeded options again (the games above left Classic at level 20 as the last game).
+cp "$OUT/seeded.dat" cubelune.dat
 console_check loading
 for s in 5s 40s; do
   t=$(ocr console_loading_$s 1088 578 0 0)
   echo "while loading, $s: '$t'"
   echo "$t" | grep -Eiq "loading|bitrate|vendor|lines deleted" && fail "console text over the game after $s"
 done
+cp "$OUT/seeded.dat" cubelune.dat
 python3 "$OUT/seed.py" cubelune.dat 1
 console_check always
 t=$(ocr console_always_5s 1088 578 0 0)
