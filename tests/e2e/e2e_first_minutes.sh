@@ -158,17 +158,23 @@ console_check() {
 # The seeded options again (the games above left Classic at level 20 as the last game).
 cp "$OUT/seeded.dat" cubelune.dat
 console_check loading
+# The console's place (from 0.3 of the window's width and height up), its small letters enlarged.
+console_ocr() {
+  "$CONVERT" "$OUT/$1.png" -crop 420x400+315+15 +repage -colorspace gray -resize 200% -threshold 55% -negate \
+    "$OUT/ocr_$1.png"
+  tesseract "$OUT/ocr_$1.png" - --psm 6 2> /dev/null | tr -s ' \n' ' '
+}
 for s in 5s 40s; do
-  t=$(ocr console_loading_$s 1088 578 0 0)
+  t=$(console_ocr console_loading_$s)
   echo "while loading, $s: '$t'"
   echo "$t" | grep -Eiq "loading|bitrate|vendor|lines deleted" && fail "console text over the game after $s"
 done
 cp "$OUT/seeded.dat" cubelune.dat
 python3 "$OUT/seed.py" cubelune.dat 1
 console_check always
-t=$(ocr console_always_5s 1088 578 0 0)
+t=$(console_ocr console_always_5s)
 echo "always, 5s: '$t'"
-echo "$t" | grep -Eiq "loading|bitrate|vendor|lines deleted|Status|options" || fail "no console with \"always\""
+echo "$t" | grep -Eiq "load|bitrate|vendor|channel|deleted|wav|free" || fail "no console with \"always\""
 
 # 4. Without a game, Escape, Escape quits at once.
 start_game out4.txt err4.txt
