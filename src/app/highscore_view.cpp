@@ -19,6 +19,20 @@ HighscoreView::HighscoreView(Options& options, const std::filesystem::path& fold
   table.localTime = localTimeNow;
 }
 
+HighscoreView::~HighscoreView() { handOver(); }
+
+void HighscoreView::addScore(const GameStatistics& stats, const Options& parameters) {
+  handOver();  // one at a time
+  _held = Held{stats, parameters, _seconds};
+}
+
+void HighscoreView::handOver() {
+  if (!_held) return;
+  const Held h = *_held;
+  _held.reset();
+  table.addScore(h.stats, h.parameters);
+}
+
 bool HighscoreView::take_event(const MediaEvent& upwards) {
   MediaEvent e = upwards;
   _keyGate.observe(e, _seconds);
@@ -31,6 +45,7 @@ bool HighscoreView::take_event(const MediaEvent& upwards) {
 
 void HighscoreView::step(float dt) {
   _seconds += dt;
+  if (_held && _seconds - _held->since >= kGameOverSeconds) handOver();
   screen.step(dt);
   online.poll();
   reapBrowserOpeners();

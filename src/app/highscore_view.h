@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/subsystem.h"
@@ -9,6 +10,9 @@
 #include "menu/key_gate.h"
 #include "score/highscore.h"
 #include "score/online_curl.h"
+#include "rules/session.h"
+#include "stored/options.h"
+#include "tile/game_statistics.h"
 
 class Glm_Menu_System;
 class glFont;
@@ -20,14 +24,20 @@ struct Options;
 //   events  EventStage::HighscoreView  every event while the screen shows
 //   steps   StepStage::HighscoreView   the screen's pulse and cursor, the network transfers, finished browsers
 //   draws   DrawStage::Menus           over the start screens and the menu tree, under the dialogs
-class HighscoreView : public Subsystem, public HighscoreHost, public OnlineUi {
+class HighscoreView : public Subsystem, public HighscoreHost, public OnlineUi, public GameResultSink {
  public:
   // `folder` holds "highscore.dat" and "highscore.html". `showMenus` brings the start menu back behind the screen
   // after a game, so that it is there when the screen closes.
   HighscoreView(Options& options, const std::filesystem::path& folder, Glm_Menu_System& dialogs,
                 std::function<void()> showMenus);
-  // The table saves once more (after the screen and the network have gone).
-  ~HighscoreView() override = default;
+  // A result still held is handed over; the table saves once more (after the screen and the network have gone).
+  ~HighscoreView() override;
+
+  // The session's result sink: a finished game's result is held while "GAME OVER" shows, then goes to the table
+  // (whose screen opens with it).
+  static constexpr float kGameOverSeconds = 2.5f;
+  void addScore(const GameStatistics& stats, const Options& parameters) override;
+  bool holdingResult() const { return _held.has_value(); }
 
   // The font the screen is drawn with (the menus' built-in font).
   void setFont(glFont* font) { _font = font; }
@@ -64,5 +74,12 @@ class HighscoreView : public Subsystem, public HighscoreHost, public OnlineUi {
   glFont* _font = nullptr;
   // The game's keys stay out of the name field that opens at its end.
   KeyGate _keyGate;
-  float _seconds = 0;  // physics time, for the gate
+  float _seconds = 0;  // physics time, for the gate and the held result
+  struct Held {
+    GameStatistics stats;
+    Options parameters;
+    float since;
+  };
+  std::optional<Held> _held;
+  void handOver();
 };

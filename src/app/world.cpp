@@ -137,7 +137,7 @@ void WORLD::load_resources() {
     if (menus.root && menus.root->active && menus.screens.visible) menus.root->active->show(true);
   };
   highscores->screen.nameInput.clipboard = &clipboard;
-  session.results = &highscores->table;
+  session.results = highscores.get();
   stages.add(EventStage::HighscoreView, *highscores);
   stages.add(StepStage::HighscoreView, *highscores);
   // Over the start screens and the menu tree, which it takes the input from while it shows; under the dialogs.

@@ -142,7 +142,8 @@ void WORLD::frame_layers() {
   in.level = session.arena.level;
   // The pause text stays off the menus: it shows only while they are hidden.
   in.paused = session.paused && !menus.screens_active();
-  in.gameOver = session.closing && !session.demo && !start_menu_mode;
+  in.gameOver = !session.demo && !start_menu_mode && session.arena.gameOver &&
+                (session.closing || (highscores && highscores->holdingResult()));
   in.extras = options.computerSpeed != 0;
   in.title = &title;
   in.console = &console;

@@ -37,7 +37,9 @@ void WORLD::step_menu_system() {
 void WORLD::step_game() {
   const std::int64_t now = clockMs();
   stepGame(session, now, now);
-  if (!start_menu_mode && !menus.screens.visible && gameFinished(session)) {
+  // (Not while the highscore view holds the result for the game-over moment: the menus come with its table.)
+  if (!start_menu_mode && !menus.screens.visible && gameFinished(session) &&
+      !(highscores && highscores->holdingResult())) {
     menus.show_start_menu();
     title.restart();
   }

@@ -24,9 +24,9 @@ void KeyGate::open(float now) {
 bool KeyGate::admits(const MediaEvent& e, float now) const {
   if (e.type != media_event::KeyDown && e.type != media_event::KeyUp) return true;
   (void)now;
-  // Nothing while any key is still down (the one this event presses aside, if it is the only one and new).
-  for (const auto& [k, t] : _held)
-    if (!(e.type == media_event::KeyDown && k == e.key.keysym.sym)) return false;
+  // Nothing while a key of the game is still down (keys pressed since, such as Shift for a capital, do not count).
+  for (const auto& [k, refused] : _refused)
+    if (_held.count(k) != 0) return false;
   if (e.type == media_event::KeyDown && _refused.count(e.key.keysym.sym) != 0) return false;
   return true;
 }

@@ -6,7 +6,8 @@
 #include "stored/media_event.h"
 
 // Keeps keys of a game that just ended out of a text field that opens at its end: the field takes no key that was
-// held or pressed during the last half second of the game, and nothing at all until every key is released.
+// held or pressed during the last half second of the game, and nothing at all until every key held at the game's
+// end is released.
 class KeyGate {
  public:
   static constexpr float kLastGameSeconds = 0.5f;

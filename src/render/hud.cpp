@@ -51,9 +51,13 @@ LayoutBox hud_text_box(const glFont& big, const HudText& t) {
 std::vector<HudText> key_reference_layout(const glFont& small, const Options& o, int width, float top) {
   const int players = std::clamp(o.players, 1, kMaxPlayers);
   const float L = static_cast<float>(small.line_height());
+  constexpr int kHalf = kGameActionCount / 2;  // the moves and the basic turns, then the advanced actions
+  auto w = [&small](const std::string& t) { return static_cast<float>(small.text_width(t)); };
+  // Per player: a heading over two columns of actions, each an action's label and its binding.
   struct Column {
+    std::string heading;
     std::vector<std::string> labels, keys;
-    float width = 0;
+    float labelW[2] = {0, 0}, keyW[2] = {0, 0}, width = 0;
   };
   std::vector<Column> columns(static_cast<std::size_t>(players));
   float total = 0;
@@ -62,30 +66,29 @@ std::vector<HudText> key_reference_layout(const glFont& small, const Options& o,
     Column& c = columns[static_cast<std::size_t>(p)];
     const PlayerSettings& s = o.playerSettings[p];
     const std::string name(s.playerName, std::find(s.playerName, s.playerName + sizeof s.playerName, '\0'));
-    c.labels.push_back("Player " + std::to_string(p + 1) + (name.empty() ? "" : " (" + name + ")"));
-    c.keys.push_back("");
-    float labelW = 0, keyW = 0;
+    c.heading = "Player " + std::to_string(p + 1) + (name.empty() ? "" : " (" + name + ")") + ":";
     for (int a = 0; a < kGameActionCount; ++a) {
       const std::string key = describeInput(s.bindings[a]);
       c.labels.push_back(gameActionLabel(a));
       c.keys.push_back(key.empty() ? "-" : key);
-      labelW = std::max(labelW, static_cast<float>(small.text_width(c.labels.back())));
-      keyW = std::max(keyW, static_cast<float>(small.text_width(c.keys.back())));
+      const int half = a < kHalf ? 0 : 1;
+      c.labelW[half] = std::max(c.labelW[half], w(c.labels.back()));
+      c.keyW[half] = std::max(c.keyW[half], w(c.keys.back()));
     }
-    c.width = std::max(static_cast<float>(small.text_width(c.labels.front())), labelW + L + keyW);
+    c.width = std::max(w(c.heading), c.labelW[0] + L / 2 + c.keyW[0] + 2 * L + c.labelW[1] + L / 2 + c.keyW[1]);
     total += c.width + (p > 0 ? gap : 0);
   }
   std::vector<HudText> t;
   float x = std::round((static_cast<float>(width) - total) / 2);
   for (const Column& c : columns) {
-    float labelW = 0;
-    for (std::size_t i = 1; i < c.labels.size(); ++i)
-      labelW = std::max(labelW, static_cast<float>(small.text_width(c.labels[i])));
-    float y = top - L;
-    for (std::size_t i = 0; i < c.labels.size(); ++i) {
-      t.push_back({x, y, c.labels[i]});
-      if (!c.keys[i].empty()) t.push_back({x + labelW + L, y, c.keys[i]});
-      y -= L + (i == 0 ? L / 2 : 0);
+    t.push_back({x, top - L, c.heading});
+    const float second = x + c.labelW[0] + L / 2 + c.keyW[0] + 2 * L;
+    for (int a = 0; a < kGameActionCount; ++a) {
+      const int half = a < kHalf ? 0 : 1;
+      const float cx = half == 0 ? x : second;
+      const float y = top - L * (2.5f + static_cast<float>(a % kHalf));
+      t.push_back({cx, y, c.labels[static_cast<std::size_t>(a)]});
+      t.push_back({cx + c.labelW[half] + L / 2, y, c.keys[static_cast<std::size_t>(a)]});
     }
     x += c.width + gap;
   }

@@ -191,8 +191,8 @@ TEST(KeyGate, HeldAndLastHalfSecondKeysAreRefused) {
   feed(ev(media_event::KeyUp, 'a'), 5.1f);
   g.open(10.0f);
   EXPECT_FALSE(feed(ev(media_event::KeyDown, 'x'), 10.1f)) << "a repeat of the held key";
-  EXPECT_FALSE(feed(ev(media_event::KeyDown, 'b'), 10.2f)) << "another key while one is held";
-  EXPECT_FALSE(feed(ev(media_event::KeyUp, 'b'), 10.3f));
+  EXPECT_FALSE(feed(ev(media_event::KeyDown, 'b'), 10.2f)) << "another key while the game's is held";
+  feed(ev(media_event::KeyUp, 'b'), 10.3f);
   feed(ev(media_event::KeyUp, 'x'), 10.4f);
   EXPECT_FALSE(feed(ev(media_event::KeyDown, 'p'), 10.5f)) << "pressed in the game's last half second";
   feed(ev(media_event::KeyUp, 'p'), 10.6f);
@@ -201,6 +201,9 @@ TEST(KeyGate, HeldAndLastHalfSecondKeysAreRefused) {
   EXPECT_TRUE(feed(ev(media_event::KeyDown, 'a'), 10.9f));
   EXPECT_TRUE(feed(ev(media_event::KeyUp, 'a'), 11.0f));
   EXPECT_TRUE(feed(ev(media_event::KeyDown, 'x'), 11.1f)) << "the held key, released, is free again";
+  // Shift held for a capital is no key of the game: the letter comes through.
+  EXPECT_TRUE(feed(ev(media_event::KeyDown, keys::LeftShift), 11.2f));
+  EXPECT_TRUE(feed(ev(media_event::KeyDown, 'z'), 11.3f));
 }
 
 }  // namespace
