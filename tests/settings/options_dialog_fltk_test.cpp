@@ -75,6 +75,9 @@ TEST_F(OptionsDialogTest, FillingCopiesTheOptionsIntoTheWidgets) {
   options.smoothMovement = 0;
   options.fullscreen = 1;
   options.recordMotionJpeg = 0;
+  options.fixedUiSize = 1;
+  options.colorPalette = 3;
+  options.shapeCues = 1;
   options.windowWidth = 1024;
   options.windowHeight = 768;
   copyTextField(options.audioDevice, "OpenAL Soft");
@@ -93,6 +96,9 @@ TEST_F(OptionsDialogTest, FillingCopiesTheOptionsIntoTheWidgets) {
   EXPECT_EQ(w.smooth->value(), 0);
   EXPECT_EQ(w.fullscreen->value(), 1);
   EXPECT_EQ(w.recordMotionJpeg->value(), 0);
+  EXPECT_EQ(w.growingText->value(), 0);
+  EXPECT_STREQ(w.palette->text(), "tritanopia");
+  EXPECT_EQ(w.shapeCues->value(), 1);
   EXPECT_STREQ(w.customWidth->value(), "1024");
   EXPECT_STREQ(w.customHeight->value(), "768");
   EXPECT_STREQ(w.selectedResolution->value(), "1024x768");
@@ -138,6 +144,9 @@ TEST_F(OptionsDialogTest, EveryGeneralWidgetWritesItsOption) {
       {"smooth", [&] { click(w.smooth, 1); }, [](const Options& o) { return o.smoothMovement == 1; }},
       {"videos as Motion JPEG", [&] { click(w.recordMotionJpeg, 0); },
        [](const Options& o) { return o.recordMotionJpeg == 0; }},
+      {"texts of fixed size", [&] { click(w.growingText, 0); }, [](const Options& o) { return o.fixedUiSize == 1; }},
+      {"high contrast palette", [&] { pick(w.palette, 4); }, [](const Options& o) { return o.colorPalette == 4; }},
+      {"shape cues", [&] { click(w.shapeCues, 1); }, [](const Options& o) { return o.shapeCues == 1; }},
   };
   for (const Case& c : cases) {
     const Options before = options;
