@@ -39,6 +39,7 @@ WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe, const Stora
   session.billboards = &billboards;
   session.trail = &trail.entries;
   // The camera keys before the recorder's F12, as the camera keys never stop a key.
+  stages.add(EventStage::HotKeys, fullscreenKeySlot);
   stages.add(EventStage::HotKeys, cameraKeysSlot);
   stages.add(EventStage::HotKeys, recording);
   stages.add(EventStage::Camera, cameraSlot);

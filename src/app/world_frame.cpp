@@ -30,8 +30,13 @@ void WORLD::draw_frame() {
   frame_blob(view);
   begin_2d();
   frame_overlay_2d(view);
-  frame_hud(view);
-  frame_panels(view);
+  const UiSize ui = ui_size();
+  FrameView uiView = view;
+  uiView.width = ui.width;
+  uiView.height = ui.height;
+  in_ui_units(ui, [&] { frame_hud(uiView); });
+  frame_popups();
+  in_ui_units(ui, [&] { frame_panels(uiView); });
   end_2d();
   frame_capture(view);
 }
@@ -40,8 +45,9 @@ void WORLD::draw_frame() {
 void WORLD::frame_context() {
   if (gl_ready) return;
   apply_scene_defaults(options, width, height);
-  // Only a size the next start can open with is remembered (a window stretched past the desktop is not).
-  if (storableWindowSize(width, height, desktopWidth, desktopHeight)) {
+  // Only a size the next start can open with is remembered (a window stretched past the desktop is not), and only
+  // the window's: fullscreen keeps the windowed size.
+  if (!fullscreen && storableWindowSize(width, height, desktopWidth, desktopHeight)) {
     options.windowWidth = width;
     options.windowHeight = height;
   }
@@ -50,8 +56,25 @@ void WORLD::frame_context() {
     apply_scene_defaults(options, width, height);
   }
   trail.new_context(width, height);
-  menus.resize(width, height);
   gl_ready = true;
+}
+
+template <class Draw>
+void WORLD::in_ui_units(const UiSize& ui, Draw&& draw) {
+  // The menus' area follows the layer's size (a resize, or the option switched in the dialog).
+  if (ui.width != _menuWidth || ui.height != _menuHeight) {
+    menus.resize(ui.width, ui.height);
+    _menuWidth = ui.width;
+    _menuHeight = ui.height;
+  }
+  if (ui.scale == 1.0f) {  // the pixel sizes: drawn exactly as without a layer
+    draw();
+    return;
+  }
+  glPushMatrix();
+  glScalef(ui.scale, ui.scale, 1.0f);
+  draw();
+  glPopMatrix();
 }
 
 // A clean frame with the light fixed in eye space.
@@ -130,27 +153,31 @@ void WORLD::frame_blob(const FrameView& view) { stages.draw(DrawStage::Blob, vie
 // The 2D layer's back: camera overlay, and the title and log behind the start menu's demo.
 void WORLD::frame_overlay_2d(const FrameView& view) { stages.draw(DrawStage::Overlay2D, view); }
 
-// The head-up texts over the scene, pop-ups over those.
+// The head-up texts over the scene.
 void WORLD::frame_hud(const FrameView& view) {
   const Arena& arena = session.arena;
   // The pause text stays off the menus: it shows only while they are hidden.
-  draw_hud(bigFont, arena.stats, arena.level, session.paused && !menus.screens_active(), width, height);
-  // Pop-ups move once per drawn frame by the last physics step.
-  draw_popups(bigFont, popups, physics_dt);
+  draw_hud(bigFont, arena.stats, arena.level, session.paused && !menus.screens_active(), view.width, view.height);
   if (options.computerSpeed != 0) draw_logo(gameTextures().names[kTexLogo]);
   stages.draw(DrawStage::Hud, view);
+}
+
+// Pop-ups over the head-up texts, in window pixels: they rise from points of the arena.
+void WORLD::frame_popups() {
+  // They move once per drawn frame by the last physics step.
+  draw_popups(bigFont, popups, physics_dt);
 }
 
 // Panels that take input are drawn last, on top of everything.
 void WORLD::frame_panels(const FrameView& view) {
   stages.draw(DrawStage::Panels, view);
   if (resources_loaded) {
-    menus.draw_screens(width, height);
-    menus.draw_tree(builtinFont, width, height);
+    menus.draw_screens(view.width, view.height);
+    menus.draw_tree(builtinFont, view.width, view.height);
   }
   stages.draw(DrawStage::Menus, view);
   if (options.computerSpeed != 0)
-    draw_statistics_panel(bigFont, builtinFont, session.arena.stats, options, width, height);
+    draw_statistics_panel(bigFont, builtinFont, session.arena.stats, options, view.width, view.height);
   // The dialogs over everything: they hold the input while open.
   if (resources_loaded) menus.draw_dialogs(builtinFont);
 }
