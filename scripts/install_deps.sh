@@ -8,13 +8,16 @@ PACKAGES=(
   libsdl2-dev libgl-dev libglu1-mesa-dev libglew-dev libopenal-dev libvorbis-dev
   libfltk1.3-dev fluid libtinyxml2-dev libbz2-dev libcurl4-openssl-dev libfreetype-dev fonts-dejavu-core
   libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev libsqlite3-dev libpq-dev
 )
 # Running and checking the real program under a virtual display, and the asset generators; ffprobe and ffmpeg
-# read the recordings back, the desktop and AppStream validators check the installed files; evilwm is the small
-# window manager the fullscreen test starts (without one an X window keeps its size).
+# read the recordings back, the desktop and AppStream validators check the installed files; the score server's
+# tests start a throw-away PostgreSQL cluster; evilwm is the small window manager the fullscreen test starts (without
+# one an X window keeps its size).
 TEST_PACKAGES=(xvfb xauth libgl1-mesa-dri mesa-utils xdotool x11-utils imagemagick sox libsox-fmt-all espeak-ng
                tesseract-ocr python3 clang libclang-rt-14-dev ccache
-               ffmpeg desktop-file-utils appstream librsvg2-bin evilwm)
+               ffmpeg desktop-file-utils appstream librsvg2-bin
+               postgresql evilwm)
 
 want=("${PACKAGES[@]}")
 if [ "${1:-}" = "--test" ]; then want+=("${TEST_PACKAGES[@]}"); fi

@@ -30,7 +30,12 @@ void WORLD::handle_event(MediaEvent& e) {
   const MediaEvent upwards = inUiUnits(e, ui_size().scale);
   restore_y(e, y);
   if (windowTookIt) return;
-  if (event_menu_system(upwards)) return;
+  if (event_menu_system(upwards)) {
+    // An open dialog takes every event, but the camera, fullscreen and recording keys (F1 .. F4, F11, F12) work over
+    // it too.
+    if (is_hot_key(e)) event_hot_keys(e);
+    return;
+  }
   if (event_highscore_view(upwards)) return;
   if (event_screens(upwards)) return;
   if (event_hot_keys(e)) return;
@@ -65,6 +70,12 @@ bool WORLD::event_screens(const MediaEvent& upwards) {
 
 bool WORLD::game_takes_keys() const {
   return !menus.screens.visible && !start_menu_mode && session.running && !session.paused && !session.arena.gameOver;
+}
+
+bool WORLD::is_hot_key(const MediaEvent& e) {
+  if (e.type != media_event::KeyDown && e.type != media_event::KeyUp) return false;
+  const std::uint32_t k = e.key.keysym.sym;
+  return (k >= keys::F1 && k <= keys::F1 + 3) || k == keys::F11 || k == keys::F12;
 }
 
 // Keys outside the bindings (F11, camera choice, F12), before the camera itself sees them.
