@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_layout.h"
 #include "app/frame_timing.h"
 #include "app/highscore_view.h"
 #include "app/recording.h"
@@ -83,6 +84,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void checkForUpdates() override;
   void visitHomepage() override;
   std::string refreshDevices() override;
+  bool gameRunning() const override { return !start_menu_mode && session.running && !session.arena.gameOver; }
 
   std::int64_t clockMs() const;
 
@@ -119,7 +121,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
 
   // The parts above in their stage slots (added to `stages` by the constructor).
   TitleSlot titleSlot{title, options};
-  ConsoleSlot consoleSlot{console, options};
+  ConsoleSlot consoleSlot{console, options, session};
   AudioSlot audioSlot{audio};
   BillboardsSlot billboardsSlot{billboards};
   CameraKeysSlot cameraKeysSlot{camera, session.arena};
@@ -171,17 +173,18 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void frame_mouse_play(const FrameView& view);
   void frame_arena(const FrameView& view);
   void frame_blob(const FrameView& view);
+  void frame_layers(const UiSize& ui);
   void frame_overlay_2d(const FrameView& view);
   // The head-up display and the panels are drawn in the 2D layer's units (`view` holds its size; ui_size).
   void frame_hud(const FrameView& view);
   void frame_popups();
   void frame_panels(const FrameView& view);
   // Runs `draw` with the 2D layer's units scaled to the window's pixels.
-  template <class Draw>
-  void in_ui_units(const UiSize& ui, Draw&& draw);
+  void in_ui_units(const UiSize& ui, const std::function<void()>& draw);
   int _menuWidth = 0, _menuHeight = 0;  // the menus' area as last set
   void frame_capture(const FrameView& view);
 
+  FrameLayers _layers;  // this frame's 2D layout (frame_layers)
   void load_resources();
   // Draws the loading console at once, at most every 50 ms (a swap costs more than most loading steps).
   void show_console_now();

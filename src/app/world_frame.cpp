@@ -28,13 +28,18 @@ void WORLD::draw_frame() {
   frame_mouse_play(view);
   frame_arena(view);
   frame_blob(view);
-  begin_2d();
-  frame_overlay_2d(view);
+  // The 2D layer is laid out and drawn in its own units (ui_size): window pixels up to 720 lines, a 720-line layout
+  // scaled to the window above. The pop-up texts rise from arena points in window pixels.
   const UiSize ui = ui_size();
   FrameView uiView = view;
   uiView.width = ui.width;
   uiView.height = ui.height;
-  in_ui_units(ui, [&] { frame_hud(uiView); });
+  frame_layers(ui);
+  begin_2d();
+  in_ui_units(ui, [&] {
+    frame_overlay_2d(uiView);
+    frame_hud(uiView);
+  });
   frame_popups();
   in_ui_units(ui, [&] { frame_panels(uiView); });
   end_2d();
@@ -59,14 +64,7 @@ void WORLD::frame_context() {
   gl_ready = true;
 }
 
-template <class Draw>
-void WORLD::in_ui_units(const UiSize& ui, Draw&& draw) {
-  // The menus' area follows the layer's size (a resize, or the option switched in the dialog).
-  if (ui.width != _menuWidth || ui.height != _menuHeight) {
-    menus.resize(ui.width, ui.height);
-    _menuWidth = ui.width;
-    _menuHeight = ui.height;
-  }
+void WORLD::in_ui_units(const UiSize& ui, const std::function<void()>& draw) {
   if (ui.scale == 1.0f) {  // the pixel sizes: drawn exactly as without a layer
     draw();
     return;
@@ -150,15 +148,45 @@ void WORLD::frame_arena(const FrameView& view) {
 // In front of the arena, after it, so that it reflects a finished scene.
 void WORLD::frame_blob(const FrameView& view) { stages.draw(DrawStage::Blob, view); }
 
+// Where the 2D layer draws what this frame: the menus in front, of the rest only what they leave clear.
+void WORLD::frame_layers(const UiSize& ui) {
+  // The menus' area follows the layer's size (a resize, or the option switched in the dialog).
+  if (ui.width != _menuWidth || ui.height != _menuHeight) {
+    menus.resize(ui.width, ui.height);
+    _menuWidth = ui.width;
+    _menuHeight = ui.height;
+  }
+  FrameLayoutInput in;
+  in.width = ui.width;
+  in.height = ui.height;
+  in.big = &bigFont;
+  in.small = &builtinFont;
+  in.menus = resources_loaded ? &menus : nullptr;
+  in.highscores = highscores ? &highscores->screen : nullptr;
+  in.stats = &session.arena.stats;
+  in.options = &options;
+  in.level = session.arena.level;
+  // The pause text stays off the menus: it shows only while they are hidden.
+  in.paused = session.paused && !menus.screens_active();
+  in.gameOver = session.closing && !session.demo && !start_menu_mode;
+  in.extras = options.computerSpeed != 0;
+  in.title = &title;
+  in.console = &console;
+  in.arenaRows = session.arena.rows;
+  in.arenaColumns = session.arena.columns;
+  _layers = layoutFrame(in);
+  titleSlot.shown = _layers.title;
+  consoleSlot.shown = _layers.console;
+}
+
 // The 2D layer's back: camera overlay, and the title and log behind the start menu's demo.
 void WORLD::frame_overlay_2d(const FrameView& view) { stages.draw(DrawStage::Overlay2D, view); }
 
 // The head-up texts over the scene.
 void WORLD::frame_hud(const FrameView& view) {
-  const Arena& arena = session.arena;
-  // The pause text stays off the menus: it shows only while they are hidden.
-  draw_hud(bigFont, arena.stats, arena.level, session.paused && !menus.screens_active(), view.width, view.height);
-  if (options.computerSpeed != 0) draw_logo(gameTextures().names[kTexLogo]);
+  draw_hud(bigFont, _layers.hud);
+  draw_texts(builtinFont, _layers.keys);
+  if (_layers.logo) draw_logo(gameTextures().names[kTexLogo]);
   stages.draw(DrawStage::Hud, view);
 }
 
@@ -171,12 +199,12 @@ void WORLD::frame_popups() {
 // Panels that take input are drawn last, on top of everything.
 void WORLD::frame_panels(const FrameView& view) {
   stages.draw(DrawStage::Panels, view);
-  if (resources_loaded) {
+  if (resources_loaded && _layers.menus) {
     menus.draw_screens(view.width, view.height);
     menus.draw_tree(builtinFont, view.width, view.height);
   }
   stages.draw(DrawStage::Menus, view);
-  if (options.computerSpeed != 0)
+  if (_layers.statistics)
     draw_statistics_panel(bigFont, builtinFont, session.arena.stats, options, view.width, view.height);
   // The dialogs over everything: they hold the input while open.
   if (resources_loaded) menus.draw_dialogs(builtinFont);

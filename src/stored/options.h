@@ -94,7 +94,7 @@ struct Options {
   InputEvent menuUpKey;           // scrolls the highscore screen up
   InputEvent menuDownKey;         // scrolls the highscore screen down
   InputEvent pauseKey;            // toggles pause
-  std::uint8_t reserved520;
+  std::uint8_t logConsole;        // "log console": 0 while loading (older files hold 0), 1 always, 2 off
   std::uint8_t colorPalette;  // piece colours: 0 the blockColors, 1.. a palette for a kind of colour vision
   std::uint8_t shapeCues;     // a symbol per colour on every block's front face
   std::uint8_t fixedUiSize;   // 0: menus and head-up texts grow with the window above 720 lines; 1: fixed sizes
@@ -194,7 +194,7 @@ static_assert(offsetof(Options, reservedBinding344) == 344);
 static_assert(offsetof(Options, menuUpKey) == 388);
 static_assert(offsetof(Options, menuDownKey) == 432);
 static_assert(offsetof(Options, pauseKey) == 476);
-static_assert(offsetof(Options, reserved520) == 520);
+static_assert(offsetof(Options, logConsole) == 520);
 static_assert(offsetof(Options, colorPalette) == 521);
 static_assert(offsetof(Options, shapeCues) == 522);
 static_assert(offsetof(Options, fixedUiSize) == 523);

@@ -1,6 +1,8 @@
 // The server over HTTP on 127.0.0.1, against each database; the game's own client against it.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "access.h"
 #include "score/online_curl.h"
 #include "server_harness.h"
@@ -74,13 +76,14 @@ TEST_P(Server, TheGamesUploadClientStoresExactlyWhatItSent) {
   OnlineConfig config = server_fixture::config();
   config.serverUrl = server.url();
   OnlineServices online(config, ui);
-  int result = -1;
-  online.uploadForm(s, p, [&result](bool ok) { result = ok; });
-  for (int i = 0; i < 2000 && result < 0; ++i) {
+  std::optional<std::string> problem;  // "" when the upload was accepted
+  online.uploadForm(s, p, [&problem](const std::string& why) { problem = why; });
+  for (int i = 0; i < 2000 && !problem; ++i) {
     online.poll();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_EQ(result, 1);
+  ASSERT_TRUE(problem.has_value());
+  ASSERT_EQ(*problem, "");
   const auto rows = server.store->best(variantOf(s), 10);
   ASSERT_EQ(rows.size(), 1u);
   // What the store gives back, written as the game's form, is the form the game sent.
@@ -108,7 +111,9 @@ TEST_P(Server, TheVersionFileFollowsTheGamesRule) {
     auto res = server.client().Get(kVersionFilePath);
     ASSERT_EQ(res->status, 200);
     EXPECT_EQ(res->body, std::string(c.latest) + "\n");
-    EXPECT_EQ(isNewerVersion(parseVersionFile(res->body)), c.newer) << c.latest;
+    const std::optional<float> version = parseVersionFile(res->body);
+    ASSERT_TRUE(version.has_value()) << c.latest;
+    EXPECT_EQ(isNewerVersion(*version), c.newer) << c.latest;
   }
 }
 
