@@ -12,11 +12,12 @@ PACKAGES=(
 )
 # Running and checking the real program under a virtual display, and the asset generators; ffprobe and ffmpeg
 # read the recordings back, the desktop and AppStream validators check the installed files; the score server's
-# tests start a throw-away PostgreSQL cluster.
+# tests start a throw-away PostgreSQL cluster; evilwm is the small window manager the fullscreen test starts (without
+# one an X window keeps its size).
 TEST_PACKAGES=(xvfb xauth libgl1-mesa-dri mesa-utils xdotool x11-utils imagemagick sox libsox-fmt-all espeak-ng
                tesseract-ocr python3 clang libclang-rt-14-dev ccache
                ffmpeg desktop-file-utils appstream librsvg2-bin
-               postgresql)
+               postgresql evilwm)
 
 want=("${PACKAGES[@]}")
 if [ "${1:-}" = "--test" ]; then want+=("${TEST_PACKAGES[@]}"); fi

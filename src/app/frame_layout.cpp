@@ -57,7 +57,8 @@ FrameLayers layoutFrame(const FrameLayoutInput& in) {
         f.keys.push_back(small);
         hud.pop_back();
       }
-      const float top = (f.keys.empty() ? pause.y - L / 2 : f.keys.front().y - static_cast<float>(in.small->line_height()));
+      const float top =
+          (f.keys.empty() ? pause.y - L / 2 : f.keys.front().y - static_cast<float>(in.small->line_height()));
       for (const HudText& t : key_reference_layout(*in.small, *in.options, in.width, top)) f.keys.push_back(t);
       // The block stays inside the window: it moves up, its heading with it.
       float lowest = top;

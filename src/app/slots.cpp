@@ -4,6 +4,8 @@
 
 #include "audio/audio_system.h"
 #include "fx/billboards.h"
+#include "input/bindings.h"
+#include "platform/sdl_gl_window.h"
 #include "render/camera.h"
 #include "render/log_console.h"
 #include "render/title_overlay.h"
@@ -42,6 +44,13 @@ void AudioSlot::step(float) {
 }
 
 void BillboardsSlot::step(float dt) { billboards_tick(_billboards, dt); }
+
+bool FullscreenKeySlot::take_event(const MediaEvent& e) {
+  if (e.type != media_event::KeyDown || e.key.keysym.sym != keys::F11) return false;
+  if (_gameTakesInput() && boundByAPlayer(_options, inputFromEvent(e), _options.players)) return false;
+  if (_window.set_desktop_fullscreen(!_window.fullscreen)) _options.fullscreen = _window.fullscreen ? 1 : 0;
+  return true;
+}
 
 bool CameraKeysSlot::take_event(const MediaEvent& e) {
   if (e.type != media_event::KeyDown) return false;

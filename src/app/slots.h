@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/subsystem.h"
 #include "render/log_console.h"
 
 class AudioSystem;
+class Sdl_Gl_Window;
 class Camera_base;
 struct Arena;
 struct BillboardList;
@@ -78,6 +80,20 @@ class CameraKeysSlot : public Subsystem {
  private:
   std::shared_ptr<Camera_base>& _camera;
   const Arena& _arena;
+};
+
+// F11: the window and desktop fullscreen, switched in place; the options' `fullscreen` follows (the stored window
+// size stays the windowed one). While a game takes the input, a player who bound F11 gets the key instead.
+class FullscreenKeySlot : public Subsystem {
+ public:
+  FullscreenKeySlot(Sdl_Gl_Window& window, Options& options, std::function<bool()> gameTakesInput)
+      : _window(window), _options(options), _gameTakesInput(std::move(gameTakesInput)) {}
+  bool take_event(const MediaEvent& event) override;
+
+ private:
+  Sdl_Gl_Window& _window;
+  Options& _options;
+  std::function<bool()> _gameTakesInput;
 };
 
 // The free camera, when there is one: steered by keys and the mouse, moving in its step, with its 2D overlay.

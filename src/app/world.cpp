@@ -39,6 +39,7 @@ WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe, const Stora
   session.billboards = &billboards;
   session.trail = &trail.entries;
   // The camera keys before the recorder's F12, as the camera keys never stop a key.
+  stages.add(EventStage::HotKeys, fullscreenKeySlot);
   stages.add(EventStage::HotKeys, cameraKeysSlot);
   stages.add(EventStage::HotKeys, recording);
   stages.add(EventStage::Camera, cameraSlot);
@@ -81,7 +82,8 @@ void WORLD::show_console_now() {
   _consoleShownMs = now;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   begin_2d();
-  console.draw(width, height);
+  const UiSize ui = ui_size();
+  in_ui_units(ui, [&] { console.draw(ui.width, ui.height); });
   end_2d();
   swap_buffers();
 }
@@ -89,7 +91,9 @@ void WORLD::show_console_now() {
 void WORLD::load_resources() {
   // The log appears on screen from here on, before anything else is loaded.
   build_builtin(consoleFont);
-  console.setup(0.3f * static_cast<float>(width), 0.3f * static_cast<float>(height), &consoleFont);
+  // In the 2D layer's units, in which the console is drawn.
+  const UiSize ui = ui_size();
+  console.setup(0.3f * static_cast<float>(ui.width), 0.3f * static_cast<float>(ui.height), &consoleFont);
   console.mode = consoleMode(options);
   console.startCapture();
   if (!start_notice.empty()) logError("\n", start_notice);

@@ -53,6 +53,10 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   ~WORLD() override;
 
   void on_draw() override { draw_frame(); }
+  // A game runs, unpaused, and its players' keys reach it (no screen or start menu holds the input).
+  bool game_takes_keys() const;
+  // The 2D layer of the menus, head-up display, statistics panel and highscore view for the window's size now.
+  UiSize ui_size() const { return uiSize(width, height, options.fixedUiSize != 0); }
   void draw_frame();
   void handle_event(MediaEvent& event) override;
   void physics_step();
@@ -122,6 +126,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   BillboardsSlot billboardsSlot{billboards};
   CameraKeysSlot cameraKeysSlot{camera, session.arena};
   CameraSlot cameraSlot{camera, width, height};
+  FullscreenKeySlot fullscreenKeySlot{*this, options, [this] { return game_takes_keys(); }};
 
   // Pointer and picking.
   int pointerX = 0, pointerY = 0;  // window pixels, y from the top
@@ -142,7 +147,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   bool event_highscore_view(const MediaEvent& upwards);
   bool event_screens(const MediaEvent& upwards);
   bool event_hot_keys(const MediaEvent& event);
-  static bool is_hot_key(const MediaEvent& event);  // F1 .. F4, F12: also offered while a dialog is open
+  static bool is_hot_key(const MediaEvent& event);  // F1 .. F4, F11, F12: also offered while a dialog is open
   bool event_camera(const MediaEvent& event);
   bool event_game(const MediaEvent& event);
 
@@ -168,10 +173,15 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void frame_mouse_play(const FrameView& view);
   void frame_arena(const FrameView& view);
   void frame_blob(const FrameView& view);
-  void frame_layers();
+  void frame_layers(const UiSize& ui);
   void frame_overlay_2d(const FrameView& view);
+  // The head-up display and the panels are drawn in the 2D layer's units (`view` holds its size; ui_size).
   void frame_hud(const FrameView& view);
+  void frame_popups();
   void frame_panels(const FrameView& view);
+  // Runs `draw` with the 2D layer's units scaled to the window's pixels.
+  void in_ui_units(const UiSize& ui, const std::function<void()>& draw);
+  int _menuWidth = 0, _menuHeight = 0;  // the menus' area as last set
   void frame_capture(const FrameView& view);
 
   FrameLayers _layers;  // this frame's 2D layout (frame_layers)

@@ -4,15 +4,35 @@
 #include "render/scene.h"
 #include "stored/options.h"
 
+namespace {
+// A mouse event in the 2D layer's units (window pixels / scale), as the menus, the highscore view and the screens lay
+// themselves out.
+MediaEvent inUiUnits(MediaEvent e, float scale) {
+  if (scale == 1.0f) return e;
+  auto to = [scale](auto v) { return static_cast<decltype(v)>(static_cast<float>(v) / scale); };
+  if (e.type == media_event::MouseMotion) {
+    e.motion.x = to(e.motion.x);
+    e.motion.y = to(e.motion.y);
+    e.motion.xrel = to(e.motion.xrel);
+    e.motion.yrel = to(e.motion.yrel);
+  } else if (e.type == media_event::MouseButtonDown || e.type == media_event::MouseButtonUp) {
+    e.button.x = to(e.button.x);
+    e.button.y = to(e.button.y);
+  }
+  return e;
+}
+}  // namespace
+
 void WORLD::handle_event(MediaEvent& e) {
   // The window and the 2D stages count y upwards, as they draw; the rest sees the event as it came.
   const int y = flip_y(e);
   const bool windowTookIt = event_window(e);
-  const MediaEvent upwards = e;
+  const MediaEvent upwards = inUiUnits(e, ui_size().scale);
   restore_y(e, y);
   if (windowTookIt) return;
   if (event_menu_system(upwards)) {
-    // An open dialog takes every event, but the camera and recording keys (F1 .. F4, F12) work over it too.
+    // An open dialog takes every event, but the camera, fullscreen and recording keys (F1 .. F4, F11, F12) work over
+    // it too.
     if (is_hot_key(e)) event_hot_keys(e);
     return;
   }
@@ -48,13 +68,17 @@ bool WORLD::event_screens(const MediaEvent& upwards) {
   return stages.offer(EventStage::Screens, upwards);
 }
 
+bool WORLD::game_takes_keys() const {
+  return !menus.screens.visible && !start_menu_mode && session.running && !session.paused && !session.arena.gameOver;
+}
+
 bool WORLD::is_hot_key(const MediaEvent& e) {
   if (e.type != media_event::KeyDown && e.type != media_event::KeyUp) return false;
   const std::uint32_t k = e.key.keysym.sym;
-  return (k >= keys::F1 && k <= keys::F1 + 3) || k == keys::F12;
+  return (k >= keys::F1 && k <= keys::F1 + 3) || k == keys::F11 || k == keys::F12;
 }
 
-// Keys outside the bindings (camera choice), before the camera itself sees them.
+// Keys outside the bindings (F11, camera choice, F12), before the camera itself sees them.
 bool WORLD::event_hot_keys(const MediaEvent& e) { return stages.offer(EventStage::HotKeys, e); }
 
 // The free cameras steer with keys and the mouse, also behind the menus.

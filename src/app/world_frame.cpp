@@ -28,11 +28,20 @@ void WORLD::draw_frame() {
   frame_mouse_play(view);
   frame_arena(view);
   frame_blob(view);
-  frame_layers();
+  // The 2D layer is laid out and drawn in its own units (ui_size): window pixels up to 720 lines, a 720-line layout
+  // scaled to the window above. The pop-up texts rise from arena points in window pixels.
+  const UiSize ui = ui_size();
+  FrameView uiView = view;
+  uiView.width = ui.width;
+  uiView.height = ui.height;
+  frame_layers(ui);
   begin_2d();
-  frame_overlay_2d(view);
-  frame_hud(view);
-  frame_panels(view);
+  in_ui_units(ui, [&] {
+    frame_overlay_2d(uiView);
+    frame_hud(uiView);
+  });
+  frame_popups();
+  in_ui_units(ui, [&] { frame_panels(uiView); });
   end_2d();
   frame_capture(view);
 }
@@ -41,8 +50,9 @@ void WORLD::draw_frame() {
 void WORLD::frame_context() {
   if (gl_ready) return;
   apply_scene_defaults(options, width, height);
-  // Only a size the next start can open with is remembered (a window stretched past the desktop is not).
-  if (storableWindowSize(width, height, desktopWidth, desktopHeight)) {
+  // Only a size the next start can open with is remembered (a window stretched past the desktop is not), and only
+  // the window's: fullscreen keeps the windowed size.
+  if (!fullscreen && storableWindowSize(width, height, desktopWidth, desktopHeight)) {
     options.windowWidth = width;
     options.windowHeight = height;
   }
@@ -51,8 +61,18 @@ void WORLD::frame_context() {
     apply_scene_defaults(options, width, height);
   }
   trail.new_context(width, height);
-  menus.resize(width, height);
   gl_ready = true;
+}
+
+void WORLD::in_ui_units(const UiSize& ui, const std::function<void()>& draw) {
+  if (ui.scale == 1.0f) {  // the pixel sizes: drawn exactly as without a layer
+    draw();
+    return;
+  }
+  glPushMatrix();
+  glScalef(ui.scale, ui.scale, 1.0f);
+  draw();
+  glPopMatrix();
 }
 
 // A clean frame with the light fixed in eye space.
@@ -129,10 +149,16 @@ void WORLD::frame_arena(const FrameView& view) {
 void WORLD::frame_blob(const FrameView& view) { stages.draw(DrawStage::Blob, view); }
 
 // Where the 2D layer draws what this frame: the menus in front, of the rest only what they leave clear.
-void WORLD::frame_layers() {
+void WORLD::frame_layers(const UiSize& ui) {
+  // The menus' area follows the layer's size (a resize, or the option switched in the dialog).
+  if (ui.width != _menuWidth || ui.height != _menuHeight) {
+    menus.resize(ui.width, ui.height);
+    _menuWidth = ui.width;
+    _menuHeight = ui.height;
+  }
   FrameLayoutInput in;
-  in.width = width;
-  in.height = height;
+  in.width = ui.width;
+  in.height = ui.height;
   in.big = &bigFont;
   in.small = &builtinFont;
   in.menus = resources_loaded ? &menus : nullptr;
@@ -157,26 +183,30 @@ void WORLD::frame_layers() {
 // The 2D layer's back: camera overlay, and the title and log behind the start menu's demo.
 void WORLD::frame_overlay_2d(const FrameView& view) { stages.draw(DrawStage::Overlay2D, view); }
 
-// The head-up texts over the scene, pop-ups over those.
+// The head-up texts over the scene.
 void WORLD::frame_hud(const FrameView& view) {
   draw_hud(bigFont, _layers.hud);
   draw_texts(builtinFont, _layers.keys);
-  // Pop-ups move once per drawn frame by the last physics step.
-  draw_popups(bigFont, popups, physics_dt);
   if (_layers.logo) draw_logo(gameTextures().names[kTexLogo]);
   stages.draw(DrawStage::Hud, view);
+}
+
+// Pop-ups over the head-up texts, in window pixels: they rise from points of the arena.
+void WORLD::frame_popups() {
+  // They move once per drawn frame by the last physics step.
+  draw_popups(bigFont, popups, physics_dt);
 }
 
 // Panels that take input are drawn last, on top of everything.
 void WORLD::frame_panels(const FrameView& view) {
   stages.draw(DrawStage::Panels, view);
   if (resources_loaded && _layers.menus) {
-    menus.draw_screens(width, height);
-    menus.draw_tree(builtinFont, width, height);
+    menus.draw_screens(view.width, view.height);
+    menus.draw_tree(builtinFont, view.width, view.height);
   }
   stages.draw(DrawStage::Menus, view);
   if (_layers.statistics)
-    draw_statistics_panel(bigFont, builtinFont, session.arena.stats, options, width, height);
+    draw_statistics_panel(bigFont, builtinFont, session.arena.stats, options, view.width, view.height);
   // The dialogs over everything: they hold the input while open.
   if (resources_loaded) menus.draw_dialogs(builtinFont);
 }

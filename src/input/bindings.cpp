@@ -1,5 +1,7 @@
 #include "input/bindings.h"
 
+#include <algorithm>
+
 #include "stored/options.h"
 
 const GameAction kPressOrder[15] = {
@@ -59,4 +61,11 @@ bool isPauseEvent(const Options& options, const InputEvent& event) { return pres
 bool isMenuUpEvent(const Options& options, const InputEvent& event) { return pressMatches(event, options.menuUpKey); }
 bool isMenuDownEvent(const Options& options, const InputEvent& event) {
   return pressMatches(event, options.menuDownKey);
+}
+
+bool boundByAPlayer(const Options& options, const InputEvent& event, int players) {
+  if (routeOf(event) != InputRoute::Press) return false;
+  for (int p = 0; p < std::min(players, kMaxPlayers); ++p)
+    if (!pressedActions(event, options.playerSettings[p]).empty()) return true;
+  return false;
 }

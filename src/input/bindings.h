@@ -27,3 +27,7 @@ std::vector<GameAction> releasedActions(const InputEvent& event, const PlayerSet
 bool isPauseEvent(const Options& options, const InputEvent& event);
 bool isMenuUpEvent(const Options& options, const InputEvent& event);
 bool isMenuDownEvent(const Options& options, const InputEvent& event);
+
+// Whether a press of `event` is bound to an action of one of the first `players` players (keys outside the
+// bindings, such as F11, leave the event to a player who bound it).
+bool boundByAPlayer(const Options& options, const InputEvent& event, int players);

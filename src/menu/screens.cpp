@@ -498,7 +498,8 @@ void Screens::report(LayoutReport& r) const {
   const int panel = r.addPanel(owner, "panel", p.panel);
   auto add = [&](const Placed& t) {
     if (t.text.empty()) return;
-    r.addText(owner, t.text, LayoutBox{t.x, t.y, textWidth(t.text, t.scale), static_cast<float>(_font->line_height()) * t.scale},
+    r.addText(owner, t.text,
+              LayoutBox{t.x, t.y, textWidth(t.text, t.scale), static_cast<float>(_font->line_height()) * t.scale},
               panel);
   };
   add(p.title);

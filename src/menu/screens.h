@@ -123,7 +123,7 @@ class Screens {
   // and where the hint's line starts.
   struct Placement {
     Layout l;
-    LayoutBox panel;       // the gradient quad
+    LayoutBox panel;  // the gradient quad
     float handleX = 0, handleY = 0;
     bool handleLines = false;  // the pointer is on the handle or drags it
     Placed title;

@@ -112,7 +112,31 @@ void Sdl_Gl_Window::handle_event(MediaEvent& e) {
 
 bool Sdl_Gl_Window::poll_events() {
   while (edge.poll(event)) handle_event(event);
+  sync_size();
   return !quit_requested;
+}
+
+bool Sdl_Gl_Window::set_desktop_fullscreen(bool on) {
+  if (window == nullptr) return false;
+  if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    logError("\ncould not switch ", on ? "to fullscreen: " : "back to the window: ", SDL_GetError());
+    return false;
+  }
+  fullscreen = on;
+  logInfo(on ? "\nfullscreen at the desktop's size" : "\nback in the window");
+  sync_size();
+  return true;
+}
+
+void Sdl_Gl_Window::sync_size() {
+  if (window == nullptr) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (w <= 0 || h <= 0 || (w == width && h == height)) return;
+  logInfo("\nwindow size now ", w, "x", h);
+  width = w;
+  height = h;
+  gl_ready = false;
 }
 
 void Sdl_Gl_Window::init_gl_defaults() {

@@ -38,6 +38,13 @@ class Sdl_Gl_Window {
   // The refresh rate of the window's display in Hz; 0 when the display reports none.
   int refresh_rate() const;
   void grab_input(bool on);
+  // Switches between the window and desktop fullscreen (borderless, the size of the screen) in place: the GL context
+  // and everything loaded into it stay. Leaving it, the window gets its windowed size back. False, with a log line,
+  // when the display refuses.
+  bool set_desktop_fullscreen(bool on);
+  // Takes over the window's size when it changed without a resize event (a window manager carrying out a switch
+  // to or from fullscreen): the new size needs a new GL set-up, like a resize.
+  void sync_size();
 
   int x = 0, y = 0;
   int width = 0, height = 0;

@@ -10,15 +10,18 @@
 #include "render/bevel.h"
 #include "render/effects_draw.h"
 #include "render/gl.h"
+#include "render/shape_cues.h"
 #include "render/texture.h"
 #include "s/ary2d.h"
 #include "stored/options.h"
+#include "stored/palettes.h"
 #include "tile/arena.h"
 #include "tile/generator.h"
 
 namespace {
 
-const float* colorOf(const Options& o, int index) { return o.blockColors[std::clamp(index, 0, kBlockColorCount - 1)]; }
+// The walls keep the player's own colour whatever the palette.
+const float* wallColor(const Options& o) { return o.blockColors[10]; }
 
 class GlSink : public BevelSink {
  public:
@@ -191,7 +194,7 @@ void emitBar(const Options& o, int count, bool vertical, const float* color) {
 
 void drawWalls(const Options& o, int W, int H) {
   float color[4];
-  std::copy(colorOf(o, 10), colorOf(o, 10) + 4, color);
+  std::copy(wallColor(o), wallColor(o) + 4, color);
   color[3] = 1;
   glDisable(GL_TEXTURE_2D);
   glColor4fv(color);
@@ -282,7 +285,7 @@ void drawMarker(const Arena& arena, const Piece& piece, const ArenaView& view) {
 
 void draw_block(const Options& o, const Block& block, int mode, float x, float y, float z) {
   float color[4];
-  std::copy(colorOf(o, block.color), colorOf(o, block.color) + 4, color);
+  std::copy(pieceColor(o, block.color), pieceColor(o, block.color) + 4, color);
   color[3] = blockAlpha(block.dying != 0, block.alpha, block.clearTimer);
   glColor4fv(color);
   switch (mode) {
@@ -354,9 +357,9 @@ void draw_bevelled_block(const Options& o, int color, float x, float y, float z,
   blk.right = right;
   blk.top = top;
   blk.bottom = bottom;
-  blk.color = colorOf(o, color);
-  blk.rightColor = colorOf(o, rightColor);
-  blk.topColor = colorOf(o, topColor);
+  blk.color = pieceColor(o, color);
+  blk.rightColor = pieceColor(o, rightColor);
+  blk.topColor = pieceColor(o, topColor);
   blk.alpha = alpha;
   blk.bevel = o.blockBevel;
   blk.blendJoins = gameStyle != 0;
@@ -368,7 +371,7 @@ void draw_tile(const Options& o, const Piece& piece, int mode, int gameStyle) {
   // An opaque piece needs no blending, which spares a software renderer reading every pixel back.
   bool opaque = piece.alpha >= 1.0f;
   for (std::uint32_t i = 0; i < piece.blocks.size() && opaque; ++i)
-    opaque = piece.blocks[i].alpha >= 1.0f && !piece.blocks[i].dying && colorOf(o, piece.blocks[i].color)[3] >= 1.0f;
+    opaque = piece.blocks[i].alpha >= 1.0f && !piece.blocks[i].dying && pieceColor(o, piece.blocks[i].color)[3] >= 1.0f;
   const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
   if (opaque && blending) glDisable(GL_BLEND);
   glPushMatrix();
@@ -433,9 +436,9 @@ void draw_tile(const Options& o, const Piece& piece, int mode, int gameStyle) {
         appendKey(key, b.offset.z);
         appendKey(key, static_cast<std::uint8_t>(j.left | j.right << 1 | j.top << 2 | j.bottom << 3));
         appendKey(key, j.alpha);
-        appendColorKey(key, colorOf(o, b.color));
-        if (j.right) appendColorKey(key, colorOf(o, j.rightColor));
-        if (j.top) appendColorKey(key, colorOf(o, j.topColor));
+        appendColorKey(key, pieceColor(o, b.color));
+        if (j.right) appendColorKey(key, pieceColor(o, j.rightColor));
+        if (j.top) appendColorKey(key, pieceColor(o, j.topColor));
       }
       geometryCache().draw(key, emit);
     } else {
@@ -451,13 +454,14 @@ void draw_tile(const Options& o, const Piece& piece, int mode, int gameStyle) {
       const Block& b = piece.blocks[i];
       if (!b.alive) continue;
       float color[4];
-      std::copy(colorOf(o, b.color), colorOf(o, b.color) + 4, color);
+      std::copy(pieceColor(o, b.color), pieceColor(o, b.color) + 4, color);
       color[3] = blockAlpha(b.dying != 0, b.alpha, b.clearTimer);
       glColor4fv(color);
       cube(static_cast<float>(b.offset.x), static_cast<float>(b.offset.y), static_cast<float>(b.offset.z), 1, 1, 1);
     }
     glEnd();
   }
+  if (o.shapeCues) draw_shape_cues(o, piece);
   glPopMatrix();
   if (opaque && blending) glEnable(GL_BLEND);
 }

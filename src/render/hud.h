@@ -33,12 +33,12 @@ void draw_texts(glFont& font, const std::vector<HudText>& texts);
 void draw_hud(glFont& big, const std::vector<HudText>& texts);
 // The statistics panel top right: playing time, rates, squares, the rate graph and the combo bars.
 struct StatisticsLayout {
-  LayoutBox panel;      // the rounded quad
-  float timeY = 0;      // the playing time's line
-  float firstLineY = 0; // the first of the six small lines
-  float graphY = 0;     // the rate graph's axis
-  float barsY = 0;      // the combo bars' foot
-  LayoutBox extent;     // everything it may draw (the bars with their numbers reach below the quad)
+  LayoutBox panel;       // the rounded quad
+  float timeY = 0;       // the playing time's line
+  float firstLineY = 0;  // the first of the six small lines
+  float graphY = 0;      // the rate graph's axis
+  float barsY = 0;       // the combo bars' foot
+  LayoutBox extent;      // everything it may draw (the bars with their numbers reach below the quad)
 };
 StatisticsLayout statistics_layout(const glFont& big, const glFont& small, int width, int height);
 void draw_statistics_panel(glFont& big, glFont& small, const GameStatistics& stats, const Options& options,

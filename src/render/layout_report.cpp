@@ -53,7 +53,7 @@ std::string describeOverlaps(const LayoutReport& r, const std::vector<LayoutOver
     return w.owner + " '" + w.text + "'" + box;
   };
   for (const LayoutOverlap& o : overlaps)
-    out += one(r.widgets[static_cast<std::size_t>(o.a)]) + " overlaps " + one(r.widgets[static_cast<std::size_t>(o.b)]) +
-           "\n";
+    out += one(r.widgets[static_cast<std::size_t>(o.a)]) + " overlaps " +
+           one(r.widgets[static_cast<std::size_t>(o.b)]) + "\n";
   return out;
 }

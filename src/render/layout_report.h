@@ -11,8 +11,8 @@ struct LayoutBox {
   float x = 0, y = 0, w = 0, h = 0;
   bool empty() const { return w <= 0 || h <= 0; }
   bool intersects(const LayoutBox& o, float tolerance = 0.5f) const {
-    return !empty() && !o.empty() && x + w - tolerance > o.x && o.x + o.w - tolerance > x &&
-           y + h - tolerance > o.y && o.y + o.h - tolerance > y;
+    return !empty() && !o.empty() && x + w - tolerance > o.x && o.x + o.w - tolerance > x && y + h - tolerance > o.y &&
+           o.y + o.h - tolerance > y;
   }
 };
 

@@ -11,6 +11,7 @@
 #include "stored/game_action.h"
 #include "stored/input_event.h"
 #include "stored/options.h"
+#include "stored/palettes.h"
 
 namespace {
 
@@ -84,6 +85,12 @@ const char* const kHogCpuTip =
     "if switched on, the program runs a maximum possible frames per second. all cpu time is taken. \\n this gives "
     "smoother animations under windows, but if you are running under linux or go mobile, it is better to release "
     "some cpu cycles to save battery and not get punished by the scheduler.";
+const char* const kGrowingTextTip =
+    "menus, the head-up display, the statistics panel and the highscores grow with windows taller than 720 lines. "
+    "unchecked, they keep their pixel sizes.";
+const char* const kShapeCuesTip =
+    "a small symbol per colour on every block, in the queue and on the landing marker, so that no two colours look "
+    "the same.";
 const char* const kRecordCodecTip =
     "F12 records the window into output0.avi, output1.avi, ... in the working folder. On: Motion JPEG, which every "
     "common player reads (about 2 MB a second). Off: uncompressed frames, exact but about 50 MB a second.";
@@ -308,6 +315,7 @@ void OptionsDialog::buildGraphics() {
   frame(10, 35, 580, 355, "screen resolution settings:");
   w.fullscreen = check(20, 55, 200, "fullscreen");
   w.recordMotionJpeg = check(310, 55, 270, "F12 videos as Motion JPEG", kRecordCodecTip);
+  w.growingText = check(310, 168, 270, "menus and texts grow with the window", kGrowingTextTip);
   w.customWidth = new Fl_Input_Choice(170, 85, 80, 22, "custom (choose/edit):");
   w.customHeight = new Fl_Input_Choice(275, 85, 80, 22, "x");
   for (Fl_Input_Choice* c : {w.customWidth, w.customHeight}) {
@@ -336,7 +344,9 @@ void OptionsDialog::buildGraphics() {
     markRestartNeeded();
   });
   on(w.recordMotionJpeg, [this] { setFlag(_options.recordMotionJpeg, w.recordMotionJpeg); });
-  on(w.logConsole, [this] { _options.logConsole = static_cast<std::uint8_t>(std::clamp(w.logConsole->value(), 0, 2)); });
+  on(w.logConsole,
+     [this] { _options.logConsole = static_cast<std::uint8_t>(std::clamp(w.logConsole->value(), 0, 2)); });
+  on(w.growingText, [this] { _options.fixedUiSize = w.growingText->value() ? 0 : 1; });
   auto custom = [this] {
     applyResolution(resolutionFromText(w.customWidth->value()), resolutionFromText(w.customHeight->value()));
   };
@@ -400,6 +410,17 @@ void OptionsDialog::buildColors() {
     selectColorSlot(w.colorSlot);
     recolorButtons();
   });
+  // A palette replaces the piece colours in the game while it is chosen; the colours edited here stay stored.
+  w.palette = new Fl_Choice(380, 320, 200, 22, "palette:");
+  w.palette->labelsize(kLabelSize);
+  w.palette->textsize(kLabelSize);
+  for (int i = 0; i < kPaletteCount; ++i) w.palette->add(paletteName(i), 0, nullptr);
+  on(w.palette, [this] {
+    const int i = w.palette->value();
+    if (i >= 0 && i < kPaletteCount) _options.colorPalette = static_cast<std::uint8_t>(i);
+  });
+  w.shapeCues = check(320, 352, 260, "shape cues", kShapeCuesTip);
+  on(w.shapeCues, [this] { setFlag(_options.shapeCues, w.shapeCues); });
   w.colors->end();
 }
 
@@ -573,6 +594,9 @@ void OptionsDialog::fillOptionsDialog() {
   w.fullscreen->value(o.fullscreen != 0);
   w.recordMotionJpeg->value(o.recordMotionJpeg != 0);
   w.logConsole->value(std::clamp(static_cast<int>(o.logConsole), 0, 2));
+  w.growingText->value(o.fixedUiSize == 0);
+  w.palette->value(o.colorPalette < kPaletteCount ? o.colorPalette : 0);
+  w.shapeCues->value(o.shapeCues != 0);
   w.customWidth->value(std::to_string(o.windowWidth).c_str());
   w.customHeight->value(std::to_string(o.windowHeight).c_str());
   w.selectedResolution->value((std::to_string(o.windowWidth) + "x" + std::to_string(o.windowHeight)).c_str());

@@ -87,6 +87,7 @@ class OptionsDialog {
     // Graphics.
     Fl_Check_Button* fullscreen = nullptr;
     Fl_Check_Button* recordMotionJpeg = nullptr;
+    Fl_Check_Button* growingText = nullptr;  // fixedUiSize 0 when checked
     Fl_Input_Choice *customWidth = nullptr, *customHeight = nullptr;
     Fl_Choice* standardResolution = nullptr;
     Fl_Output* selectedResolution = nullptr;
@@ -99,6 +100,8 @@ class OptionsDialog {
     std::vector<Fl_Button*> colorButtons;  // in the order of colorButtons()
     Fl_Color_Chooser* colorChooser = nullptr;
     Fl_Button* resetColors = nullptr;
+    Fl_Choice* palette = nullptr;  // by paletteName
+    Fl_Check_Button* shapeCues = nullptr;
     int colorSlot = 5;
     // Credits.
     Fl_Help_View* creditsView = nullptr;

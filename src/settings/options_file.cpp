@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "s/log.h"
+#include "stored/palettes.h"
 
 // The file is the in-memory image of the record; that image is the little-endian one on every platform the game
 // builds for. A big-endian port would have to swap each field here.
@@ -215,6 +216,7 @@ int repairOptions(Options& o) {
   r.range(&Options::windowHeight, "windowHeight", 0, 16384);
   r.range(&Options::reflections, "reflections", 0, 2);
   r.range(&Options::logConsole, "logConsole", 0, 2);
+  r.range(&Options::colorPalette, "colorPalette", std::uint8_t{0}, std::uint8_t{kPaletteCount - 1});
 
   // Flags.
   static constexpr struct {
@@ -248,6 +250,8 @@ int repairOptions(Options& o) {
       {&Options::motionBlur, "motionBlur"},
       {&Options::billboards, "billboards"},
       {&Options::recordMotionJpeg, "recordMotionJpeg"},
+      {&Options::shapeCues, "shapeCues"},
+      {&Options::fixedUiSize, "fixedUiSize"},
   };
   for (const auto& f : kFlags) r.flag(f.field, f.name);
 

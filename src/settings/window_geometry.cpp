@@ -32,3 +32,10 @@ WindowSizeDecision windowSizeAtCreation(int storedWidth, int storedHeight, int d
 bool storableWindowSize(int width, int height, int desktopWidth, int desktopHeight) {
   return width >= 200 && height >= 200 && width <= desktopWidth && height <= desktopHeight;
 }
+
+UiSize uiSize(int windowWidth, int windowHeight, bool fixedSizes) {
+  constexpr int kDesignLines = 720;
+  if (fixedSizes || windowHeight <= kDesignLines) return {1.0f, windowWidth, windowHeight};
+  const float scale = static_cast<float>(windowHeight) / static_cast<float>(kDesignLines);
+  return {scale, static_cast<int>(static_cast<float>(windowWidth) / scale), kDesignLines};
+}

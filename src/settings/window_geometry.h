@@ -29,3 +29,13 @@ WindowSizeDecision windowSizeAtCreation(int storedWidth, int storedHeight, int d
 // Whether a window size may be stored as the one to open with next time: within the desktop and at least
 // 200 x 200, the bounds windowSizeAtCreation keeps.
 bool storableWindowSize(int width, int height, int desktopWidth, int desktopHeight);
+
+// The 2D layer's size for a window: the menus, the head-up display, the statistics panel and the highscore view
+// are laid out in `width` x `height` units drawn `scale` pixels each. Windows taller than 720 lines grow them with
+// their height (scale = height / 720, the layout that of a 720-line window of the same shape); at 720 lines and
+// below, or with `fixedSizes` (the option `fixedUiSize`), they keep their pixel sizes (scale 1, the window's size).
+struct UiSize {
+  float scale;
+  int width, height;
+};
+UiSize uiSize(int windowWidth, int windowHeight, bool fixedSizes);

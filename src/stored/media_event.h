@@ -78,6 +78,7 @@ constexpr std::uint32_t End = 279;
 constexpr std::uint32_t PageUp = 280;
 constexpr std::uint32_t PageDown = 281;
 constexpr std::uint32_t F1 = 282;  // F1..F15 = 282..296
+constexpr std::uint32_t F11 = 292;
 constexpr std::uint32_t F12 = 293;
 constexpr std::uint32_t F15 = 296;
 constexpr std::uint32_t NumLock = 300;

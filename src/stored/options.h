@@ -94,8 +94,10 @@ struct Options {
   InputEvent menuUpKey;           // scrolls the highscore screen up
   InputEvent menuDownKey;         // scrolls the highscore screen down
   InputEvent pauseKey;            // toggles pause
-  std::uint8_t logConsole;  // "log console": 0 while loading (older files hold 0), 1 always, 2 off
-  std::uint8_t reserved521[3];
+  std::uint8_t logConsole;        // "log console": 0 while loading (older files hold 0), 1 always, 2 off
+  std::uint8_t colorPalette;  // piece colours: 0 the blockColors, 1.. a palette for a kind of colour vision
+  std::uint8_t shapeCues;     // a symbol per colour on every block's front face
+  std::uint8_t fixedUiSize;   // 0: menus and head-up texts grow with the window above 720 lines; 1: fixed sizes
   PlayerSettings playerSettings[kMaxPlayers];
   std::int32_t widthIndex;   // game parameter: index into the width table
   std::int32_t heightIndex;  // game parameter: index into the height table
@@ -193,7 +195,9 @@ static_assert(offsetof(Options, menuUpKey) == 388);
 static_assert(offsetof(Options, menuDownKey) == 432);
 static_assert(offsetof(Options, pauseKey) == 476);
 static_assert(offsetof(Options, logConsole) == 520);
-static_assert(offsetof(Options, reserved521) == 521);
+static_assert(offsetof(Options, colorPalette) == 521);
+static_assert(offsetof(Options, shapeCues) == 522);
+static_assert(offsetof(Options, fixedUiSize) == 523);
 static_assert(offsetof(Options, playerSettings) == 524);
 static_assert(offsetof(Options, widthIndex) == 6684);
 static_assert(offsetof(Options, heightIndex) == 6688);

@@ -5,14 +5,13 @@
 
 #include "fx/billboards.h"
 #include "s/random.h"
+#include "stored/palettes.h"
 #include "tile/game_context.h"
 #include "tile/generator.h"
 #include "tile/gravity_gun.h"
 #include "tile/physics.h"
 
-const float* blockRGB(const Options& options, int index) {
-  return options.blockColors[std::clamp(index, 0, kBlockColorCount - 1)];
-}
+const float* blockRGB(const Options& options, int index) { return pieceColor(options, index); }
 
 PieceRules pieceRulesFor(const Arena& arena) {
   const Options& o = opts(arena);

@@ -16,7 +16,7 @@ inline void playSound(Arena& arena, SoundEffect id, float gain, float delay = 0.
   if (arena.events) arena.events->playSound(id, gain, delay, repeats);
 }
 
-// RGB of colour index `index` from the blockColors option; indices outside the table take the nearest entry.
+// RGB of colour index `index` as drawn: the chosen palette's, or the blockColors entry (pieceColor).
 const float* blockRGB(const Options& options, int index);
 
 // Whether the current game's parameters name style `s`.

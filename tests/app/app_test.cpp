@@ -101,6 +101,26 @@ TEST(WindowGeometry, AStoredSizeThePlayerCannotRecoverFromIsRepairedAtCreation) 
   EXPECT_FALSE(storableWindowSize(199, 500, 1920, 1080));
 }
 
+// The menus and texts grow above 720 lines and only there; the layout is that of a 720-line window.
+TEST(WindowGeometry, TheTwoDLayerGrowsWithWindowsTallerThan720Lines) {
+  const struct {
+    int w, h;
+    bool fixed;
+    float scale;
+    int uiW, uiH;
+  } cases[] = {
+      {800, 600, false, 1.0f, 800, 600},    {1088, 578, false, 1.0f, 1088, 578},  {1280, 720, false, 1.0f, 1280, 720},
+      {1920, 1080, false, 1.5f, 1280, 720}, {2560, 1440, false, 2.0f, 1280, 720}, {1000, 1440, false, 2.0f, 500, 720},
+      {1920, 1080, true, 1.0f, 1920, 1080}, {2560, 1440, true, 1.0f, 2560, 1440},
+  };
+  for (const auto& c : cases) {
+    const UiSize ui = uiSize(c.w, c.h, c.fixed);
+    EXPECT_FLOAT_EQ(ui.scale, c.scale) << c.w << "x" << c.h << " fixed " << c.fixed;
+    EXPECT_EQ(ui.width, c.uiW) << c.w << "x" << c.h;
+    EXPECT_EQ(ui.height, c.uiH) << c.w << "x" << c.h;
+  }
+}
+
 TEST(FramePacing, SleepsTenMsAndTheRestOfTheRefreshPeriod) {
   // (refresh Hz, start menu, ms the frame took, expected sleep)
   const struct {

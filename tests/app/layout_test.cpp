@@ -1,8 +1,6 @@
 // The 2D layer's layout: for every screen a player meets, at the window sizes that matter, nothing a player reads
 // is drawn over anything else, and the menu tree keeps off the arena. The rectangles come from the frame's own
 // layout pass (layoutFrame), which the frame draws from, with the game's real fonts measured without GL.
-#include "app/frame_layout.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_layout.h"
 #include "menu/game_menus.h"
 #include "menu/highscore_screen.h"
 #include "render/builtin_font_data.h"
@@ -22,6 +21,7 @@
 #include "render/title_overlay.h"
 #include "rules/game_styles.h"
 #include "score/highscore.h"
+#include "settings/window_geometry.h"
 #include "stored/game_style.h"
 #include "stored/options.h"
 #include "tile/game_statistics.h"
@@ -30,12 +30,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The window sizes checked: the smallest supported, the default window on a 1280 x 720 screen, full HD. Add a size
-// here and every screen is checked at it.
-struct WindowSize {
-  int width, height;
-};
-const std::vector<WindowSize> kSizes = {{800, 600}, {1088, 578}, {1920, 1080}};
+// The window sizes checked: the smallest supported, the default window on a 1280 x 720 screen, full HD and 1440p
+// (where the 2D layer grows with the window: laid out in its units, uiSize). Add a size here and every screen is
+// checked at it.
+const std::vector<WindowSize> kSizes = {{800, 600}, {1088, 578}, {1920, 1080}, {2560, 1440}};
 
 struct Host : MenuHost {
   void startGame(int, int, bool) override {}
@@ -86,7 +84,9 @@ struct Scene {
   std::streambuf* oldOut = std::cout.rdbuf(quiet.rdbuf());
   std::streambuf* oldErr = std::cerr.rdbuf(quiet.rdbuf());
 
-  Scene(int w, int h, const std::string& name) : width(w), height(h) {
+  // The layout is made in the 2D layer's units, as the game makes it: window pixels up to 720 lines.
+  Scene(int w, int h, const std::string& name)
+      : width(uiSize(w, h, options.fixedUiSize != 0).width), height(uiSize(w, h, options.fixedUiSize != 0).height) {
     std::ifstream in(std::string(CUBELUNE_SOURCE_DIR) + "/data/font/verdana_50pt_bold_32bit.tga.xml");
     std::stringstream xml;
     xml << in.rdbuf();
@@ -96,8 +96,8 @@ struct Scene {
     copyTextField(options.playerSettings[0].playerName, "Tester");
     options.windowWidth = w;
     options.windowHeight = h;
-    menus.setup(host, options, &big, w, h);
-    menus.resize(w, h);
+    menus.setup(host, options, &big, width, height);
+    menus.resize(width, height);
     dir = fs::path(CUBELUNE_BINARY_DIR) / "layout_scratch" / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -111,7 +111,7 @@ struct Scene {
     table->screenShown = false;
     table->nameInputFocused = false;
     highscores = std::make_unique<HighscoreScreen>(*table, options);
-    console.setup(0.3f * static_cast<float>(w), 0.3f * static_cast<float>(h), &small);
+    console.setup(0.3f * static_cast<float>(width), 0.3f * static_cast<float>(height), &small);
     console.append("\nloading fonts:\nlines deleted:1", false);
     stats.score = stats.shownScore = 123456;
     stats.lines = 104;
@@ -180,8 +180,14 @@ const std::vector<ScreenCase>& screens() {
   static const std::vector<ScreenCase> cases = {
       {"start menu", [](Scene&) {}},
       {"tree: extras", [](Scene& s) { s.openTreeMenu({"> extras"}); }},
-      {"tree: options", [](Scene& s) { s.openTreeMenu({"> extras", "> options"}); }},
-      {"tree: key definitions", [](Scene& s) { s.openTreeMenu({"> extras", "> options", "> define keys"}); }},
+      {"tree: options",
+       [](Scene& s) {
+         s.openTreeMenu({"> extras", "> options"});
+       }},
+      {"tree: key definitions",
+       [](Scene& s) {
+         s.openTreeMenu({"> extras", "> options", "> define keys"});
+       }},
       {"key configuration", [](Scene& s) { s.menus.screens.openKeyConfig(0); }},
       {"game selection",
        [](Scene& s) {
@@ -235,9 +241,11 @@ TEST(Layout, NothingAPlayerReadsOverlapsOnAnyScreenAtAnySize) {
         if (w.owner == "menu tree") EXPECT_FALSE(w.box.intersects(f.arena)) << where << ": the tree covers the arena";
         // Everything lies inside the window.
         EXPECT_GE(w.box.x, -0.5f) << where << ": " << w.owner << " '" << w.text << "'";
-        EXPECT_LE(w.box.x + w.box.w, static_cast<float>(size.width) + 0.5f) << where << ": " << w.owner << " '" << w.text << "'";
+        EXPECT_LE(w.box.x + w.box.w, static_cast<float>(s.width) + 0.5f)
+            << where << ": " << w.owner << " '" << w.text << "'";
         EXPECT_GE(w.box.y, -0.5f) << where << ": " << w.owner << " '" << w.text << "'";
-        EXPECT_LE(w.box.y + w.box.h, static_cast<float>(size.height) + 0.5f) << where << ": " << w.owner << " '" << w.text << "'";
+        EXPECT_LE(w.box.y + w.box.h, static_cast<float>(s.height) + 0.5f)
+            << where << ": " << w.owner << " '" << w.text << "'";
       }
     }
 }
@@ -264,10 +272,12 @@ TEST(Layout, ARectangleMovedOntoAnotherIsFound) {
     box.x = onto.x;
     box.y = onto.y;
     const std::vector<LayoutOverlap> found = findOverlaps(moved);
-    EXPECT_TRUE(std::any_of(found.begin(), found.end(),
-                            [&](const LayoutOverlap& o) { return (o.a == i && o.b == target) || (o.a == target && o.b == i); }))
-        << f.shown.widgets[static_cast<std::size_t>(i)].owner << " '" << f.shown.widgets[static_cast<std::size_t>(i)].text
-        << "' moved onto " << f.shown.widgets[static_cast<std::size_t>(target)].owner;
+    EXPECT_TRUE(
+        std::any_of(found.begin(), found.end(),
+                    [&](const LayoutOverlap& o) { return (o.a == i && o.b == target) || (o.a == target && o.b == i); }))
+        << f.shown.widgets[static_cast<std::size_t>(i)].owner << " '"
+        << f.shown.widgets[static_cast<std::size_t>(i)].text << "' moved onto "
+        << f.shown.widgets[static_cast<std::size_t>(target)].owner;
   }
 }
 

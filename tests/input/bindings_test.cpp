@@ -87,4 +87,15 @@ TEST(Bindings, GlobalBindingsReactToPressesOnly) {
   EXPECT_TRUE(isMenuDownEvent(o, incoming(media_event::KeyDown, keys::Down)));
 }
 
+// F11 switches fullscreen unless a player in the game bound it.
+TEST(Bindings, AKeyIsBoundByAPlayerOnlyAmongThePlayersInTheGame) {
+  Options o = defaultOptions();
+  const InputEvent f11 = incoming(media_event::KeyDown, keys::F11);
+  EXPECT_FALSE(boundByAPlayer(o, f11, 4)) << "no profile binds F11";
+  o.playerSettings[1].binding(GameAction::HardDrop) = keyBinding(keys::F11);
+  EXPECT_FALSE(boundByAPlayer(o, f11, 1)) << "player 2 is not in a one-player game";
+  EXPECT_TRUE(boundByAPlayer(o, f11, 2));
+  EXPECT_FALSE(boundByAPlayer(o, incoming(media_event::KeyUp, keys::F11), 2)) << "a release presses nothing";
+}
+
 }  // namespace

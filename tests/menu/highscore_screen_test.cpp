@@ -184,10 +184,10 @@ TEST(KeyGate, HeldAndLastHalfSecondKeysAreRefused) {
     g.observe(e, t);
     return g.admits(e, t);
   };
-  feed(ev(media_event::KeyDown, 'x'), 9.0f);    // held through the end
-  feed(ev(media_event::KeyDown, 'p'), 9.7f);    // tapped in the last half second
+  feed(ev(media_event::KeyDown, 'x'), 9.0f);  // held through the end
+  feed(ev(media_event::KeyDown, 'p'), 9.7f);  // tapped in the last half second
   feed(ev(media_event::KeyUp, 'p'), 9.8f);
-  feed(ev(media_event::KeyDown, 'a'), 5.0f);    // long before
+  feed(ev(media_event::KeyDown, 'a'), 5.0f);  // long before
   feed(ev(media_event::KeyUp, 'a'), 5.1f);
   g.open(10.0f);
   EXPECT_FALSE(feed(ev(media_event::KeyDown, 'x'), 10.1f)) << "a repeat of the held key";

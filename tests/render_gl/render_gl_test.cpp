@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../tile/arena_fixture.h"
@@ -18,12 +20,15 @@
 #include "render/blocks.h"
 #include "render/gl.h"
 #include "render/scene.h"
+#include "render/shape_cues.h"
 #include "render/sky.h"
 #include "render/texture.h"
 #include "render/trail_draw.h"
 #include "res/image.h"
 #include "res/pack_writer.h"
 #include "res/resource_pack.h"
+#include "stored/palettes.h"
+#include "tile/generator.h"
 
 namespace {
 
@@ -313,6 +318,118 @@ TEST_F(Offscreen, BillboardsAddLightWhereTheyAre) {
   EXPECT_EQ(drawFrame(nullptr, 0.0f, &list).rgb, none.rgb) << "visual fx off: not drawn";
   gameTextures().names[kTexStar] = 0;
   glDeleteTextures(1, &texture);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Palettes and shape cues.
+
+// A small arena seen from close up: single blocks of all twelve piece colours, a piece of two joined blocks, the
+// player's falling piece with its landing marker and one piece in the queue.
+class CueFrames : public Offscreen {
+ protected:
+  void SetUp() override {
+    Offscreen::SetUp();
+    if (IsSkipped()) return;
+    f.options.showSinglePlayerExtras = 0;  // the turning preview would hide part of the arena from this close
+    f.setSize(10, 6);
+    f.load({"..a...", "......", "......", "......", "......", "......", "......", "....GG", "123456", "789123"});
+    // The second row's last three blocks take colours 10 to 12.
+    for (std::size_t i = 9; i < 12; ++i) f.arena.pieces[i].color = f.arena.pieces[i].blocks[0].color = int(i) + 1;
+    // The falling piece becomes the player's.
+    const auto falling =
+        std::find_if(f.arena.pieces.begin(), f.arena.pieces.end(), [](const Piece& p) { return !p.landed; });
+    PlayerPiece player;
+    static_cast<Piece&>(player) = *falling;
+    player.active = 1;
+    f.arena.pieces.erase(falling);
+    f.arena.players.push_back(player);
+    rebuildGrid(f.arena);
+    PieceGenerator g;
+    PlayerPiece next;
+    static_cast<Piece&>(next) = ArenaFixture::makePiece({{0, 0}, {1, 0}}, 5, 0, false);
+    g.queue.push_back(next);
+    g.previewWidth = 2;
+    g.previewHeight = 2;
+    f.arena.generators.push_back(g);
+  }
+  Frame frame(int mode) {
+    f.options.blockRenderMode = mode;
+    glClearColor(0.5f, 0.5f, 0.5f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    set_light_position();
+    glTranslatef(0, 0, -kDistance);
+    ArenaView view;
+    view.options = &f.options;
+    draw_arena(f.arena, view);
+    return readFrame();
+  }
+  // Window points of the centres of every drawn block's front face, with what it is.
+  std::vector<std::tuple<std::string, int, int>> faceCentres() {
+    glLoadIdentity();
+    glTranslatef(0, 0, -kDistance);
+    glTranslatef(-3, -5, 0);  // the arena's centring
+    std::vector<std::tuple<std::string, int, int>> out;
+    auto add = [&](const std::string& what, float x, float y) {
+      int wx, wy;
+      project(x + 0.5f, y + 0.5f, 1.0f, wx, wy);
+      out.emplace_back(what, wx, wy);
+    };
+    for (const Piece& p : f.arena.pieces)
+      for (std::uint32_t i = 0; i < p.blocks.size(); ++i)
+        add("colour " + std::to_string(p.blocks[i].color), p.pos.x + static_cast<float>(p.blocks[i].offset.x),
+            p.pos.y + static_cast<float>(p.blocks[i].offset.y));
+    const PlayerPiece& player = f.arena.players[0];
+    add("falling piece", player.pos.x, player.pos.y);
+    add("landing marker", player.pos.x, 2.0f);  // lands on the joined pair
+    // The queue's column: right of the arena, its first piece one row up from the column's foot.
+    for (float x : {0.0f, 1.0f}) add("queue", 1 + 6 + 2 + x, 10 - 2 + 1);
+    return out;
+  }
+  static constexpr float kDistance = 12.0f;
+};
+
+TEST_F(CueFrames, CuesMarkEveryBlockFaceAndLeaveTheRestAlone) {
+  for (int mode : {3, 2}) {
+    SCOPED_TRACE("render mode " + std::to_string(mode));
+    f.options.shapeCues = 0;
+    const Frame plain = frame(mode);
+    f.options.shapeCues = 1;
+    const Frame cued = frame(mode);
+    const auto faces = faceCentres();
+    ASSERT_EQ(faces.size(), 18u);
+    for (const auto& [what, x, y] : faces) {
+      // A symbol covers the middle half of a face (17 pixels a block here): part of it lies within 4 pixels of the
+      // centre, also of the hollow ones (ring, frame, dots).
+      EXPECT_GT(differenceAround(cued, plain, x, y, 4), 3 * 25 * 12) << what << " at " << x << "," << y;
+    }
+    // Every changed pixel lies on one of those faces.
+    long stray = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        if (differenceAround(cued, plain, x, y, 0) == 0) continue;
+        bool onFace = false;
+        for (const auto& [what, fx, fy] : faces) onFace = onFace || (std::abs(x - fx) <= 9 && std::abs(y - fy) <= 9);
+        stray += !onFace;
+      }
+    EXPECT_EQ(stray, 0) << "pixels changed off the block faces";
+    f.options.shapeCues = 0;
+    EXPECT_EQ(frame(mode).rgb, plain.rgb) << "cues off: the same picture again";
+  }
+}
+
+TEST_F(CueFrames, APaletteRecoloursThePiecesButNotTheWalls) {
+  const Frame standard = frame(3);
+  f.options.colorPalette = static_cast<std::uint8_t>(Palette::Deuteranopia);
+  const Frame palette = frame(3);
+  const auto faces = faceCentres();
+  const auto& [what, x, y] = faces[0];  // colour 1: red, vermillion in the palette
+  EXPECT_GT(differenceAround(palette, standard, x, y, 1), 9 * 30) << what;
+  glLoadIdentity();
+  glTranslatef(0, 0, -kDistance);
+  int wx, wy;
+  project(-3.5f, -4.5f, 1.0f, wx, wy);  // the left wall
+  EXPECT_EQ(differenceAround(palette, standard, wx, wy, 1), 0) << "the walls keep their colour";
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The server over HTTP on 127.0.0.1, against each database; the game's own client against it.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "access.h"
 #include "score/online_curl.h"
 #include "server_harness.h"

@@ -76,6 +76,9 @@ TEST_F(OptionsDialogTest, FillingCopiesTheOptionsIntoTheWidgets) {
   options.fullscreen = 1;
   options.recordMotionJpeg = 0;
   options.logConsole = 2;
+  options.fixedUiSize = 1;
+  options.colorPalette = 3;
+  options.shapeCues = 1;
   options.windowWidth = 1024;
   options.windowHeight = 768;
   copyTextField(options.audioDevice, "OpenAL Soft");
@@ -95,6 +98,9 @@ TEST_F(OptionsDialogTest, FillingCopiesTheOptionsIntoTheWidgets) {
   EXPECT_EQ(w.fullscreen->value(), 1);
   EXPECT_EQ(w.recordMotionJpeg->value(), 0);
   EXPECT_STREQ(w.logConsole->text(), "off");
+  EXPECT_EQ(w.growingText->value(), 0);
+  EXPECT_STREQ(w.palette->text(), "tritanopia");
+  EXPECT_EQ(w.shapeCues->value(), 1);
   EXPECT_STREQ(w.customWidth->value(), "1024");
   EXPECT_STREQ(w.customHeight->value(), "768");
   EXPECT_STREQ(w.selectedResolution->value(), "1024x768");
@@ -142,6 +148,9 @@ TEST_F(OptionsDialogTest, EveryGeneralWidgetWritesItsOption) {
        [](const Options& o) { return o.recordMotionJpeg == 0; }},
       {"log console: off", [&] { pick(w.logConsole, 2); }, [](const Options& o) { return o.logConsole == 2; }},
       {"log console: always", [&] { pick(w.logConsole, 1); }, [](const Options& o) { return o.logConsole == 1; }},
+      {"texts of fixed size", [&] { click(w.growingText, 0); }, [](const Options& o) { return o.fixedUiSize == 1; }},
+      {"high contrast palette", [&] { pick(w.palette, 4); }, [](const Options& o) { return o.colorPalette == 4; }},
+      {"shape cues", [&] { click(w.shapeCues, 1); }, [](const Options& o) { return o.shapeCues == 1; }},
   };
   for (const Case& c : cases) {
     const Options before = options;
