@@ -53,38 +53,6 @@ start_game() {
   sleep 2
   xdotool windowfocus --sync "$W" 2> /dev/null || true
 }
-# OCR of a region of the last screenshot: ocr WIDTH HEIGHT X Y
-ocr() {
-  "$CONVERT" "$OUT/shot.png" -crop "$1x$2+$3+$4" +repage -colorspace gray -resize 300% -threshold 60% "$OUT/ocr.png"
-  tesseract "$OUT/ocr.png" - --psm 7 2> /dev/null | tr -s ' \n' ' '
-}
-shot() { import -window "$W" "$OUT/shot.png"; cp "$OUT/shot.png" "$OUT/$1.png"; }
-click() {
-  xdotool mousemove --window "$W" "$1" "$2"
-  sleep 0.3
-  xdotool mousemove --window "$W" $(( $1 + 1 )) "$2" click 1
-}
-# The menu tree's entries, at the default window size of a 1280 x 720 desktop: the lit first entry of the root
-# (a white box on row 56) gives the column; entries are 37 pixels apart. Each entry is read before it is clicked.
-find_tree() {
-  geometry=$(xdotool getwindowgeometry "$W" | sed -n 's/.*Geometry: //p')
-  [ "$geometry" = "1088x578" ] || fail "window is $geometry, the test's coordinates are for 1088x578"
-  shot tree
-  "$CONVERT" "$OUT/shot.png" -crop 848x1+0+56 +repage -depth 8 txt:- |
-    awk -F'[,: ]+' '/#F[CDEF]F[CDEF]F[CDEF]/ { x = $1; if (x == last + 1) { run++ } else { run = 1; start = x }
-                     last = x; if (run > best) { best = run; bs = start } }
-                     END { if (best > 60) print bs, bs + best - 1 }' > "$OUT/tree.txt"
-  read -r TX0 TX1 < "$OUT/tree.txt" || fail "no lit menu entry found"
-}
-# click_entry TEXT Y: clicks the entry centred at row Y, which should be TEXT. What it reads is only reported: the
-# demo's pieces behind the translucent entries can spoil the OCR; what the click did is checked afterwards.
-click_entry() {
-  shot "entry_$2"
-  local read
-  read=$(ocr $(( TX1 - TX0 + 1 )) 30 "$TX0" $(( $2 - 15 )))
-  echo "entry \"$1\" at row $2 reads '$read'"
-  click $(( (TX0 + TX1) / 2 )) "$2"
-}
 stop_game() {
   kill -TERM "$pid"
   wait "$pid"

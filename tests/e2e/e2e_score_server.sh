@@ -60,32 +60,6 @@ with urllib.request.urlopen(sys.argv[1], timeout=30) as r:
     print(r.status)
 PY
 }
-shot() { import -window "$W" "$OUT/shot.png"; cp "$OUT/shot.png" "$OUT/$1.png"; }
-ocr() {
-  "$CONVERT" "$OUT/shot.png" -crop "$1x$2+$3+$4" +repage -colorspace gray -resize 300% -threshold 60% "$OUT/ocr.png"
-  tesseract "$OUT/ocr.png" - --psm 7 2> /dev/null | tr -s ' \n' ' '
-}
-click() {
-  xdotool mousemove --window "$W" "$1" "$2"
-  sleep 0.3
-  xdotool mousemove --window "$W" $(( $1 + 1 )) "$2" click 1
-}
-# The menu tree's column from the lit first entry of the root (as e2e_highscores.sh finds it).
-find_tree() {
-  geometry=$(xdotool getwindowgeometry "$W" | sed -n 's/.*Geometry: //p')
-  [ "$geometry" = "1088x578" ] || fail "window is $geometry, the test's coordinates are for 1088x578"
-  shot tree
-  "$CONVERT" "$OUT/shot.png" -crop 848x1+0+56 +repage -depth 8 txt:- |
-    awk -F'[,: ]+' '/#F[CDEF]F[CDEF]F[CDEF]/ { x = $1; if (x == last + 1) { run++ } else { run = 1; start = x }
-                     last = x; if (run > best) { best = run; bs = start } }
-                     END { if (best > 60) print bs, bs + best - 1 }' > "$OUT/tree.txt"
-  read -r TX0 TX1 < "$OUT/tree.txt" || fail "no lit menu entry found"
-}
-click_entry() {
-  shot "entry_$2"
-  echo "entry \"$1\" at row $2 reads '$(ocr $(( TX1 - TX0 + 1 )) 30 "$TX0" $(( $2 - 15 )))'"
-  click $(( (TX0 + TX1) / 2 )) "$2"
-}
 wait_server_log() {
   for _ in $(seq 1 $(( $2 * 10 ))); do
     grep -aq -- "$1" "$OUT/server.log" && return 0
