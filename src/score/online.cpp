@@ -129,9 +129,10 @@ std::optional<float> parseVersionFile(std::string_view body) {
   const auto digit = [&](std::size_t i) { return i < body.size() && body[i] >= '0' && body[i] <= '9'; };
   if (!digit(at) && !(at < body.size() && body[at] == '.' && digit(at + 1))) return std::nullopt;
   float v = 0;
-  const auto [end, ec] = std::from_chars(body.data() + at, body.data() + body.size(), v, std::chars_format::fixed);
-  if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;
-  (void)end;
+  // What follows the number does not matter: the file begins with the version.
+  if (std::from_chars(body.data() + at, body.data() + body.size(), v, std::chars_format::fixed).ec != std::errc() ||
+      !std::isfinite(v))
+    return std::nullopt;
   return v;
 }
 
