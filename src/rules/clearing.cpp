@@ -222,24 +222,17 @@ struct FillTable {
   std::vector<int> sums;
   int stride = 0;
   void build(Arena& arena) {
-    build(arena, [&arena](const Cell& cell) {
-      Piece* p = arena.pieceAt(cell.piece);
-      return p && Arena::blockOf(p, cell) && !p->active;
-    });
-  }
-  // The same count of the cells where `counts` holds.
-  template <class Counts>
-  void build(const Arena& arena, Counts counts) {
     const int columns = arena.columns, rows = arena.rows;
     stride = columns + 1;
     sums.assign(static_cast<std::size_t>((rows + 1) * stride), 0);
     const Cell* cell = arena.grid.data();
-    int* below = sums.data() + 1;
+    int* below = sums.data() + 1;  // row r's sums, column c at below[c]
     for (int r = 0; r < rows; ++r) {
       int* here = below + stride;
       int rowSum = 0;
       for (int c = 0; c < columns; ++c, ++cell) {
-        rowSum += counts(*cell) ? 1 : 0;
+        Piece* p = arena.pieceAt(cell->piece);
+        rowSum += p && Arena::blockOf(p, *cell) && !p->active ? 1 : 0;
         here[c] = below[c] + rowSum;
       }
       below = here;
