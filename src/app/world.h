@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_layout.h"
 #include "app/frame_timing.h"
 #include "app/highscore_view.h"
 #include "app/recording.h"
@@ -82,6 +83,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void checkForUpdates() override;
   void visitHomepage() override;
   std::string refreshDevices() override;
+  bool gameRunning() const override { return !start_menu_mode && session.running && !session.arena.gameOver; }
 
   std::int64_t clockMs() const;
 
@@ -118,7 +120,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
 
   // The parts above in their stage slots (added to `stages` by the constructor).
   TitleSlot titleSlot{title, options};
-  ConsoleSlot consoleSlot{console, options};
+  ConsoleSlot consoleSlot{console, options, session};
   AudioSlot audioSlot{audio};
   BillboardsSlot billboardsSlot{billboards};
   CameraKeysSlot cameraKeysSlot{camera, session.arena};
@@ -169,11 +171,13 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void frame_mouse_play(const FrameView& view);
   void frame_arena(const FrameView& view);
   void frame_blob(const FrameView& view);
+  void frame_layers();
   void frame_overlay_2d(const FrameView& view);
   void frame_hud(const FrameView& view);
   void frame_panels(const FrameView& view);
   void frame_capture(const FrameView& view);
 
+  FrameLayers _layers;  // this frame's 2D layout (frame_layers)
   void load_resources();
   // Draws the loading console at once when a line arrived since its last draw, at most every 50 ms (a swap costs
   // more than most loading steps).

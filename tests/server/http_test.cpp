@@ -1,5 +1,4 @@
 // The server over HTTP on 127.0.0.1, against each database; the game's own client against it.
-#include <optional>
 #include <gtest/gtest.h>
 
 #include "access.h"
@@ -75,14 +74,13 @@ TEST_P(Server, TheGamesUploadClientStoresExactlyWhatItSent) {
   OnlineConfig config = server_fixture::config();
   config.serverUrl = server.url();
   OnlineServices online(config, ui);
-  std::optional<std::string> problem;  // "" when the upload was accepted
-  online.uploadForm(s, p, [&problem](const std::string& why) { problem = why; });
-  for (int i = 0; i < 2000 && !problem; ++i) {
+  int result = -1;
+  online.uploadForm(s, p, [&result](const std::string& problem) { result = problem.empty(); });
+  for (int i = 0; i < 2000 && result < 0; ++i) {
     online.poll();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_TRUE(problem.has_value());
-  ASSERT_EQ(*problem, "");
+  ASSERT_EQ(result, 1);
   const auto rows = server.store->best(variantOf(s), 10);
   ASSERT_EQ(rows.size(), 1u);
   // What the store gives back, written as the game's form, is the form the game sent.
@@ -111,7 +109,7 @@ TEST_P(Server, TheVersionFileFollowsTheGamesRule) {
     ASSERT_EQ(res->status, 200);
     EXPECT_EQ(res->body, std::string(c.latest) + "\n");
     const std::optional<float> version = parseVersionFile(res->body);
-    ASSERT_TRUE(version.has_value()) << c.latest;
+    ASSERT_TRUE(version.has_value()) << res->body;
     EXPECT_EQ(isNewerVersion(*version), c.newer) << c.latest;
   }
 }
