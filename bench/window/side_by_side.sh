@@ -11,8 +11,10 @@
 #            hog CPU off; frames per second there
 #   play     a busy game: ours, the computer playing the Tri-Stackrun demo behind the start menu, hog CPU on,
 #            1280 x 720 and 800 x 600 (play800); the peer, its "Demo" at its 800 x 600. From 10 s to 30 s: frames
-#            per second and CPU time per drawn frame; after 30 s the resident memory and the memory the program
-#            controls (resident less the file-backed GL libraries), see mem_by_mapping.py. Our builds play with the
+#            per second and CPU time per drawn frame; after 30 s the memory (mem_by_mapping.py): the two figures
+#            the memory is judged by, (a) the anonymous memory (heaps and stacks) and (b) the resident memory at
+#            800 x 600, each for both programs with the ratio and the gate's verdict at the end, and for
+#            information the memory the program controls (resident less the file-backed GL libraries). Our builds play with the
 #            sky, the effects and the billboards off, which an older build does not have; its demo still plays by
 #            its own rules under its own menus, so "ours / base" in play compares two different scenes (for the
 #            same pictures, see fixture_cost.sh). playfx is our Tri demo at 1280 x 720 with the default sky and
@@ -202,11 +204,12 @@ rows = [
     ("frames per second in play at 800 x 600", "play800", "fps", "play", "fps"),
     ("frames per second in play, sky and effects on", "playfx", "fps", "play", "fps"),
     ("CPU per drawn frame in play, sky and effects on (ms)", "playfx", "cpu_per_frame", "play", "cpu_per_frame"),
+    ("(a) anonymous memory, heaps and stacks (MiB)", "play", "anon", "play", "anon"),
+    ("(a) anonymous memory at 800 x 600 (MiB)", "play800", "anon", "play", "anon"),
+    ("(b) resident memory after 30 s at 800 x 600 (MiB)", "play800", "rss", "play", "rss"),
     ("resident memory after 30 s (MiB)", "play", "rss", "play", "rss"),
     ("memory the program controls (MiB)", "play", "controlled", "play", "controlled"),
-    ("resident memory after 30 s at 800 x 600 (MiB)", "play800", "rss", "play", "rss"),
     ("memory the program controls at 800 x 600 (MiB)", "play800", "controlled", "play", "controlled"),
-    ("  of it anonymous (heaps, stacks)", "play", "anon", "play", "anon"),
     ("  of it OpenAL's library", "play", "openal", "play", "openal"),
     ("file-backed LLVM (MiB)", "play", "llvm", "play", "llvm"),
     ("file-backed Mesa and GL (MiB)", "play", "mesa", "play", "mesa"),
@@ -232,4 +235,14 @@ for label, kind, name, peer_kind, peer_name in rows:
         base = get("base", kind, name)
         line += f" {ours / base:.2f} |" if base else " n/a |"
     print(line)
+
+# The memory gates: (a) the anonymous memory (what the program's own allocations and the drivers' heaps take) at
+# most blockout2's, (b) the resident memory at blockout2's window size at most 1.05 times blockout2's.
+for label, kind, name, limit in (("(a) anonymous memory", "play", "anon", 1.0),
+                                 ("(b) resident memory at 800 x 600", "play800", "rss", 1.05)):
+    ours, peer = get("ours", kind, name), get("peer", "play", name)
+    if ours is None or not peer:
+        continue
+    verdict = "met" if ours / peer <= limit else "NOT met"
+    print(f"\nmemory gate {label}: {ours:.1f} against {peer:.1f} MiB, {ours / peer:.2f}x (at most {limit:.2f}x): {verdict}")
 SUMMARY

@@ -67,8 +67,7 @@ int main(int argc, char** argv) {
     logFlush();
     return 0;
   }
-  // Once per process: uploads and version checks fail (and say so) when this did not work.
-  initNetwork();
+  // The network layer starts when the network is first used (initNetwork): a start maps no network library.
   WorldOutcome outcome;
   do {
     restart_requested = false;

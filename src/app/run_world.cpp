@@ -62,8 +62,6 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
         world->draw_frame();
         world->swap_buffers();
       }
-      // What the first frame did not need loads after it, a step a frame: the audio device, each effect, the music.
-      world->audio.loadNext();
       if (drawn && world->arenaDrawn && !firstArenaFrameLogged) {
         // For the start-up benchmark: when the first frame with the arena was on screen (wall clock, and since the
         // process started).
@@ -73,6 +71,9 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
                 .count();
         logInfo("\nfirst frame with the arena at ", wall, " (", monotonicMs(), " ms after start)");
       }
+      // What the first frame did not need loads after it, a step a frame: the sky, the audio device, each effect,
+      // the music.
+      world->load_deferred_step();
       if (!drawn) {
         SDL_Delay(FramePacing::kHiddenSleepMs);
       } else if (!options.hogCpu) {

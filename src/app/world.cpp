@@ -79,6 +79,10 @@ std::int64_t WORLD::clockMs() const { return static_cast<std::int64_t>(monotonic
 void WORLD::show_console_now() {
   const std::uint32_t now = monotonicMs();
   if (_consoleShownMs != 0 && now - _consoleShownMs < 50) return;
+  // Nothing new to show: the same picture again would cost a clear, a draw and a swap.
+  console.forward();
+  if (console.version() == _consoleShownVersion) return;
+  _consoleShownVersion = console.version();
   _consoleShownMs = now;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   begin_2d();
@@ -112,7 +116,8 @@ void WORLD::load_resources() {
   }
   show_console_now();
   if (options.textureBlocks && !gameTextures().loaded) load_textures(pack, options);
-  sky.load(pack, [this] { show_console_now(); });
+  // The sky loads after the first frame with the arena (load_deferred_step): the first frames show the plain
+  // background.
   logInfo("\nloading bigfont..");
   show_console_now();
   {
@@ -151,6 +156,16 @@ void WORLD::load_resources() {
   // The sounds and the music load while the first frames show (run_world asks for a step after each frame).
   audio.initAudioDeferred(std::string(device, std::find(device, device + sizeof(options.audioDevice), '\0')));
   resources_loaded = true;
+}
+
+void WORLD::load_deferred_step() {
+  if (resources_loaded && arenaDrawn && !_skyLoadDone) {
+    _skyLoadDone = true;
+    // The frames draw the log console themselves now: no extra draws while the faces load.
+    sky.load(pack, {});
+    return;
+  }
+  audio.loadNext();
 }
 
 void WORLD::start_game(int style, int level, bool startMenuMode) {

@@ -60,6 +60,9 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void draw_frame();
   void handle_event(MediaEvent& event) override;
   void physics_step();
+  // What the first frame with the arena does not need, a step a frame after each frame: the sky faces once the
+  // arena has been drawn, otherwise the next of the audio device, the effects (one a step) and the music.
+  void load_deferred_step();
 
   // Where a subsystem takes part: add it to the stages it works in (the WORLD's own parts are already there).
   FrameStages stages;
@@ -186,9 +189,12 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
 
   FrameLayers _layers;  // this frame's 2D layout (frame_layers)
   void load_resources();
-  // Draws the loading console at once, at most every 50 ms (a swap costs more than most loading steps).
+  // Draws the loading console at once when a line arrived since its last draw, at most every 50 ms (a swap costs
+  // more than most loading steps).
   void show_console_now();
   std::uint32_t _consoleShownMs = 0;
+  std::uint64_t _consoleShownVersion = ~std::uint64_t{0};
+  bool _skyLoadDone = false;
   void apply_input_reply(GameInputReply reply);
   void queue_mouse_event(const MediaEvent& event);
   MousePointer pointer_at(int x, int yFromTop) const;

@@ -69,6 +69,8 @@ class LogConsole {
   LayoutBox box(int windowHeight);
 
   const std::deque<Line>& lines() const { return _lines; }
+  // Counts the changes to the lines (after a forward, what was written since is counted).
+  std::uint64_t version() const { return _version; }
 
   float alpha = 1.0f;
   float x = 0, y = 0;

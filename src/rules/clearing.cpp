@@ -23,6 +23,17 @@ Block* settledLiveBlock(Arena& arena, int column, int row) {
   return liveBlock(b) ? b : nullptr;
 }
 
+// A live block of a settled piece that may start a colour line (in a cell or not: a cheap test that errs only
+// towards scanning).
+bool anyColorLineStart(const Arena& arena) {
+  for (const Piece& p : arena.pieces) {
+    if (!isSettled(p)) continue;
+    for (const Block& b : p.blocks)
+      if ((b.flags & colorClearable) && liveBlock(&b)) return true;
+  }
+  return false;
+}
+
 void appendOnce(Arena& arena, const std::shared_ptr<SPECIAL_EFFECT_BASE>& e) {
   if (std::find(arena.effects.begin(), arena.effects.end(), e) == arena.effects.end()) arena.effects.push_back(e);
 }
@@ -78,7 +89,10 @@ int clearColorLines(Arena& arena) {
   const Options& o = opts(arena);
   // A line length below 1 (a damaged options file) would divide by zero; one block is the shortest line.
   const int N = std::max(1, o.colorLineLength);
-  auto effect = make_effect();
+  auto effect = make_effect();  // drawn whether or not a line is found: the random source moves on the same
+  // A line starts at a live block of a settled piece that may start one; most steps of most styles have none, and
+  // then the cell tables below need not be built.
+  if (!anyColorLineStart(arena)) return 0;
   bool found = false;
   int marked = 0;
   int lineColor = 0;  // of the last line found: the pass's one flash takes it
@@ -193,7 +207,7 @@ struct SquareKind {
   const char* text;
   SoundEffect sound;
 };
-const SquareKind kSquareKinds[4] = {
+constexpr SquareKind kSquareKinds[4] = {
     {4, 4, kSilver, 8, " silver square (x8): +", SoundEffect::Lines3},
     {4, 8, kGold, 16, " gold square (x16): +", SoundEffect::Lines3},
     {8, 4, kGold, 16, " gold square (x16): +", SoundEffect::Lines3},
@@ -208,17 +222,20 @@ struct FillTable {
   std::vector<int> sums;
   int stride = 0;
   void build(Arena& arena) {
-    stride = arena.columns + 1;
-    sums.assign(static_cast<std::size_t>((arena.rows + 1) * stride), 0);
-    for (int r = 0; r < arena.rows; ++r) {
+    const int columns = arena.columns, rows = arena.rows;
+    stride = columns + 1;
+    sums.assign(static_cast<std::size_t>((rows + 1) * stride), 0);
+    const Cell* cell = arena.grid.data();
+    int* below = sums.data() + 1;  // row r's sums, column c at below[c]
+    for (int r = 0; r < rows; ++r) {
+      int* here = below + stride;
       int rowSum = 0;
-      for (int c = 0; c < arena.columns; ++c) {
-        const Cell& cell = arena.cellFast(c, r);
-        Piece* p = arena.pieceAt(cell.piece);
-        rowSum += p && Arena::blockOf(p, cell) && !p->active ? 1 : 0;
-        sums[static_cast<std::size_t>((r + 1) * stride + c + 1)] =
-            sums[static_cast<std::size_t>(r * stride + c + 1)] + rowSum;
+      for (int c = 0; c < columns; ++c, ++cell) {
+        Piece* p = arena.pieceAt(cell->piece);
+        rowSum += p && Arena::blockOf(p, *cell) && !p->active ? 1 : 0;
+        here[c] = below[c] + rowSum;
       }
+      below = here;
     }
   }
   int count(int c0, int r0, int c1, int r1) const {  // inclusive cell rectangle
@@ -228,6 +245,26 @@ struct FillTable {
 };
 
 bool findSquareImpl(Arena& arena, int column, int row, int width, int height, int rank, const FillTable* fill);
+
+// Whether some width x height rectangle of the arena has every cell occupied: a row by row pass keeping, per column,
+// how many cells up to this row are occupied without a gap, and looking for `width` neighbouring columns with at
+// least `height`.
+bool anyOccupiedRectangle(const Arena& arena, int width, int height) {
+  static std::vector<int> runs;
+  const int columns = arena.columns;
+  runs.assign(static_cast<std::size_t>(columns), 0);
+  const Cell* cell = arena.grid.data();
+  for (int r = 0; r < arena.rows; ++r) {
+    int wide = 0;
+    for (int c = 0; c < columns; ++c, ++cell) {
+      int& run = runs[static_cast<std::size_t>(c)];
+      run = cell->empty() ? 0 : run + 1;
+      wide = run >= height ? wide + 1 : 0;
+      if (wide >= width) return true;
+    }
+  }
+  return false;
+}
 }  // namespace
 
 bool findSquare(Arena& arena, int column, int row, int width, int height, int rank) {
@@ -312,10 +349,21 @@ bool findSquareImpl(Arena& arena, int column, int row, int width, int height, in
 }  // namespace
 
 void squareScan(Arena& arena) {
+  // Every kind covers the smallest one at the same corner: where that is not filled, or does not fit, none is.
+  constexpr int kMinWidth = 4, kMinHeight = 4;
+  static_assert([] {
+    for (const SquareKind& k : kSquareKinds)
+      if (k.width < kMinWidth || k.height < kMinHeight) return false;
+    return true;
+  }());
+  // A filled cell is an occupied one: where no smallest square is even occupied (most steps), the exact table,
+  // which resolves every cell's piece, is not needed.
+  if (!anyOccupiedRectangle(arena, kMinWidth, kMinHeight)) return;
   static FillTable fill;  // reused from step to step: no allocation once sized
   fill.build(arena);
-  for (int row = 0; row < arena.rows; ++row) {
-    for (int col = 0; col < arena.columns; ++col) {
+  for (int row = 0; row + kMinHeight <= arena.rows; ++row) {
+    for (int col = 0; col + kMinWidth <= arena.columns; ++col) {
+      if (fill.count(col, row, col + kMinWidth - 1, row + kMinHeight - 1) != kMinWidth * kMinHeight) continue;
       if (!settledLiveBlock(arena, col, row)) continue;  // only a candidate corner is tested
       // A connected corner piece reaching left of or below the corner, or wider or higher than eight, crosses the
       // border of every rectangle here: none of the four tests can succeed.

@@ -99,6 +99,7 @@ std::string uploadFailedText(const std::string& problem);
 inline constexpr const char* kUploadQuestion = "upload your highscore?";
 inline constexpr const char* kUploadedQuestion =
     "Your Highscore was uploaded successfully!\nLoad cubelune homepage to see your highscore online?";
+inline constexpr const char* kNetworkUnavailableMessage = "The online features are unavailable";
 inline constexpr const char* kNoServerMessage =
     "No score server or web site is configured\nin this build of cubelune.\n\nSet CUBELUNE_SERVER_URL to the "
     "server's\naddress to use the online features.";

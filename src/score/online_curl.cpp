@@ -1,22 +1,56 @@
 #include "score/online_curl.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 
+#include "platform/curl_library.h"
 #include "s/log.h"
 #include "stored/options.h"
 
-bool initNetwork() {
-  if (curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK) {
+namespace {
+// The network layer of the process, set up by the first initNetwork.
+struct Network {
+  bool tried = false;
+  bool ready = false;
+  CurlLibrary library;
+  std::string unavailable;  // why it is not ready
+};
+Network& network() {
+  static Network n;
+  return n;
+}
+// libcurl's functions; only called once initNetwork has said yes.
+const CurlLibrary& curl() { return network().library; }
+}  // namespace
+
+bool initNetwork(const char* libraryFile) {
+  Network& n = network();
+  if (n.tried) return n.ready;
+  n.tried = true;
+  std::string failure;
+  if (!openCurlLibrary(libraryFile, n.library, failure)) {
+    n.unavailable = std::string(libraryFile) + " could not be loaded: " + failure;
+    logError("\nthe online features are unavailable: ", n.unavailable);
+    return false;
+  }
+  if (n.library.global_init(CURL_GLOBAL_ALL) == CURLE_OK) {
     logInfo("\nnetwork layer initialised!");
+    n.ready = true;
     return true;
   }
+  n.unavailable = "the network library could not be initialised";
   logError("\ninitialisation of network layer failed!");
   return false;
 }
 
-void shutdownNetwork() { curl_global_cleanup(); }
+std::string networkUnavailableText() {
+  return std::string(kNetworkUnavailableMessage) + ":\n" + network().unavailable;
+}
+
+void shutdownNetwork() {
+  Network& n = network();
+  if (n.ready) n.library.global_cleanup();
+  n.ready = false;
+}
 
 namespace {
 // A version file is one line; an answer far beyond that is not one, and is not kept in memory.
@@ -39,72 +73,78 @@ struct HttpTransfers::Transfer {
   Done done;
 
   ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-    if (mime) curl_mime_free(mime);
+    if (easy) curl().easy_cleanup(easy);
+    if (mime) curl().mime_free(mime);
   }
 };
 
-HttpTransfers::HttpTransfers() : _multi(curl_multi_init()) {}
+HttpTransfers::HttpTransfers() = default;
 
 HttpTransfers::~HttpTransfers() {
-  for (auto& t : _running) curl_multi_remove_handle(static_cast<CURLM*>(_multi), t->easy);
+  for (auto& t : _running) curl().multi_remove_handle(static_cast<CURLM*>(_multi), t->easy);
   _running.clear();
-  if (_multi) curl_multi_cleanup(static_cast<CURLM*>(_multi));
+  if (_multi) curl().multi_cleanup(static_cast<CURLM*>(_multi));
 }
 
 void HttpTransfers::start(std::unique_ptr<Transfer> t, const std::string& url) {
   CURL* e = t->easy;
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, appendBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->body);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, totalTimeoutMs);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, appendBody);
+  curl().easy_setopt(e, CURLOPT_WRITEDATA, &t->body);
+  curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+  curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
+  curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, totalTimeoutMs);
+  curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   // An error page is not the version file, and a refused upload is not an uploaded score.
-  curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+  curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   Transfer* raw = t.get();
   _running.push_back(std::move(t));
-  if (!_multi || curl_multi_add_handle(static_cast<CURLM*>(_multi), raw->easy) != CURLM_OK) {
+  if (!_multi) _multi = curl().multi_init();
+  if (!_multi || curl().multi_add_handle(static_cast<CURLM*>(_multi), raw->easy) != CURLM_OK) {
     std::unique_ptr<Transfer> failed = std::move(_running.back());
     _running.pop_back();
     HttpResult r;
     r.code = CURLE_FAILED_INIT;
-    r.reason = curl_easy_strerror(CURLE_FAILED_INIT);
+    r.reason = curl().easy_strerror(CURLE_FAILED_INIT);
     if (failed->done) failed->done(r);
   }
+}
+
+// A new transfer's handle, or null after `done` was told why there is none (the network cannot be used, or
+// libcurl could not make one).
+void* HttpTransfers::newHandle(const Done& done) {
+  CURL* easy = initNetwork() ? curl().easy_init() : nullptr;
+  if (!easy) {
+    HttpResult r;
+    r.code = CURLE_FAILED_INIT;
+    r.reason = network().ready ? curl().easy_strerror(CURLE_FAILED_INIT) : network().unavailable;
+    if (done) done(r);
+  }
+  return easy;
 }
 
 void HttpTransfers::get(const std::string& url, Done done) {
   auto t = std::make_unique<Transfer>();
   t->done = std::move(done);
-  t->easy = curl_easy_init();
-  if (!t->easy) {
-    HttpResult r{CURLE_FAILED_INIT, 0, curl_easy_strerror(CURLE_FAILED_INIT), {}};
-    if (t->done) t->done(r);
-    return;
-  }
-  curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
+  t->easy = static_cast<CURL*>(newHandle(t->done));
+  if (!t->easy) return;
+  curl().easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
   start(std::move(t), url);
 }
 
 void HttpTransfers::postForm(const std::string& url, const FormFields& fields, Done done) {
   auto t = std::make_unique<Transfer>();
   t->done = std::move(done);
-  t->easy = curl_easy_init();
-  if (!t->easy) {
-    HttpResult r{CURLE_FAILED_INIT, 0, curl_easy_strerror(CURLE_FAILED_INIT), {}};
-    if (t->done) t->done(r);
-    return;
-  }
-  t->mime = curl_mime_init(t->easy);
+  t->easy = static_cast<CURL*>(newHandle(t->done));
+  if (!t->easy) return;
+  t->mime = curl().mime_init(t->easy);
   for (const auto& [key, value] : fields) {
-    curl_mimepart* part = curl_mime_addpart(t->mime);
-    curl_mime_name(part, key.c_str());
-    curl_mime_data(part, value.data(), value.size());
+    curl_mimepart* part = curl().mime_addpart(t->mime);
+    curl().mime_name(part, key.c_str());
+    curl().mime_data(part, value.data(), value.size());
   }
-  curl_easy_setopt(t->easy, CURLOPT_MIMEPOST, t->mime);
+  curl().easy_setopt(t->easy, CURLOPT_MIMEPOST, t->mime);
   start(std::move(t), url);
 }
 
@@ -112,25 +152,25 @@ void HttpTransfers::poll() {
   if (!_multi || _running.empty()) return;
   auto* multi = static_cast<CURLM*>(_multi);
   int stillRunning = 0;
-  curl_multi_perform(multi, &stillRunning);
+  curl().multi_perform(multi, &stillRunning);
   // Collect the finished ones first: their callbacks may start new transfers.
   std::vector<std::pair<std::unique_ptr<Transfer>, CURLcode>> finished;
   int queued = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+  while (CURLMsg* msg = curl().multi_info_read(multi, &queued)) {
     if (msg->msg != CURLMSG_DONE) continue;
     auto it = std::find_if(_running.begin(), _running.end(),
                            [&](const std::unique_ptr<Transfer>& t) { return t->easy == msg->easy_handle; });
     if (it == _running.end()) continue;
     const CURLcode code = msg->data.result;
-    curl_multi_remove_handle(multi, (*it)->easy);
+    curl().multi_remove_handle(multi, (*it)->easy);
     finished.emplace_back(std::move(*it), code);
     _running.erase(it);
   }
   for (auto& [t, code] : finished) {
     HttpResult r;
     r.code = static_cast<int>(code);
-    if (code != CURLE_OK) r.reason = t->error[0] ? t->error : curl_easy_strerror(code);
-    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
+    if (code != CURLE_OK) r.reason = t->error[0] ? t->error : curl().easy_strerror(code);
+    curl().easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
     r.body = std::move(t->body);
     if (t->done) t->done(r);
   }
@@ -142,9 +182,19 @@ bool OnlineServices::requireServer() {
   return false;
 }
 
+bool OnlineServices::requireNetwork() {
+  if (initNetwork()) return true;
+  _ui.showMessage(networkUnavailableText());
+  return false;
+}
+
 void OnlineServices::offerUpload(const SCORE& score, const PlayerSettings& player) {
   if (!_config.configured()) {
     logInfo("\nno score server is configured (CUBELUNE_SERVER_URL): the upload is not offered.");
+    return;
+  }
+  if (!initNetwork()) {
+    logInfo("\nthe online features are unavailable: the upload is not offered.");
     return;
   }
   _ui.askYesNo(kUploadQuestion, [this, score, player] { uploadScore(score, player); });
@@ -190,7 +240,7 @@ void OnlineServices::fetchLatestVersion(std::function<void(const VersionAnswer&,
 }
 
 void OnlineServices::checkForUpdates() {
-  if (!requireServer()) return;
+  if (!requireServer() || !requireNetwork()) return;
   fetchLatestVersion([this](const VersionAnswer& answer, const HttpResult& r) {
     if (!answer.ok) {
       _ui.showMessage(versionFailure(answer, r));

@@ -9,10 +9,15 @@
 
 struct PlayerSettings;
 
-// The network library, once per process: "\nnetwork layer initialised!" on success, the failure line otherwise
-// (uploads and version checks then fail).
-bool initNetwork();
+// The network library, once per process, when the network is first used (a transfer, an upload offered, the
+// version check): libcurl is opened then (`libraryFile`, libcurl.so.4; the first call decides). Logs "\nnetwork
+// layer initialised!" on success; "\nthe online features are unavailable: " and why when the library cannot be
+// loaded, or the initialisation's failure line. Later calls give the first one's answer without a line.
+bool initNetwork(const char* libraryFile = "libcurl.so.4");
+// Only after a successful initNetwork (a process that never used the network has nothing to clean up).
 void shutdownNetwork();
+// What the online entries say when the network cannot be used: kNetworkUnavailableMessage and why.
+std::string networkUnavailableText();
 
 
 // HTTP transfers through libcurl's multi interface, advanced by poll() once per frame on the main thread: the
@@ -41,8 +46,9 @@ class HttpTransfers {
  private:
   struct Transfer;
   void start(std::unique_ptr<Transfer> transfer, const std::string& url);
+  void* newHandle(const Done& done);
 
-  void* _multi = nullptr;
+  void* _multi = nullptr;  // made with the first transfer
   std::vector<std::unique_ptr<Transfer>> _running;
 };
 
@@ -82,6 +88,7 @@ class OnlineServices {
 
  private:
   bool requireServer();
+  bool requireNetwork();
 
   OnlineConfig _config;
   OnlineUi& _ui;

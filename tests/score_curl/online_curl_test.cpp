@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/curl_library.h"
 #include "stored/options.h"
 
 extern char** environ;
@@ -304,6 +305,48 @@ TEST_F(OnlineTest, WithoutAServerNothingIsAskedAndTheMenuEntriesSaySo) {
   EXPECT_EQ(ui.messages, (std::vector<std::string>{kNoServerMessage, kNoServerMessage}));
   EXPECT_TRUE(ui.pages.empty());
   EXPECT_FALSE(services.transfers().busy());
+}
+
+TEST(CurlLibrary, OpensTheInstalledLibraryWithEveryFunctionAndNamesAMissingOne) {
+  CurlLibrary library;
+  std::string failure;
+  ASSERT_TRUE(openCurlLibrary(kCurlLibraryName, library, failure)) << failure;
+  EXPECT_TRUE(library.global_init && library.easy_init && library.easy_setopt && library.multi_perform &&
+              library.multi_info_read && library.mime_data && library.mime_free);
+  CurlLibrary missing;
+  EXPECT_FALSE(openCurlLibrary("libcurl-missing.so.0", missing, failure));
+  EXPECT_NE(failure.find("libcurl-missing.so.0"), std::string::npos) << failure;
+  EXPECT_EQ(missing.easy_init, nullptr);
+}
+
+// Run in a fresh process (the network layer is set up once per process, by its first use): the online entries say
+// why they cannot work, no upload is offered, and a transfer ends at once with the reason.
+TEST_F(OnlineTest, WithoutTheNetworkLibraryTheOnlineEntriesSaySo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const OnlineConfig config = configFor("http://127.0.0.1:9");
+  EXPECT_EXIT(
+      {
+        const bool loaded = initNetwork("libcurl-missing.so.0");
+        RecordingUi ui;
+        OnlineServices services(config, ui);
+        services.checkForUpdates();
+        services.offerUpload(record(), options.playerSettings[0]);
+        HttpResult result;
+        bool called = false;
+        services.transfers().get(config.versionFileUrl(), [&](const HttpResult& r) {
+          called = true;
+          result = r;
+        });
+        const bool said = ui.messages.size() == 1 && ui.messages[0].rfind(kNetworkUnavailableMessage, 0) == 0 &&
+                          ui.messages[0].find("libcurl-missing.so.0") != std::string::npos;
+        std::cerr << "\nloaded=" << loaded << " said=" << said << " questions=" << ui.questions.size()
+                  << " failed=" << (called && result.code != 0 && !result.reason.empty())
+                  << " busy=" << services.transfers().busy() << std::flush;
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0),
+      "the online features are unavailable: libcurl-missing.so.0 could not be loaded(.|\n)*"
+      "loaded=0 said=1 questions=0 failed=1 busy=0");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Draws fixed ASCII arenas, the log console and the head-up display offscreen and writes each picture as a PPM, so
-// that two builds can be compared pixel by pixel after a change to the drawing code:
+// Draws fixed ASCII arenas (one of them in front of the sky box), the log console and the head-up display offscreen
+// and writes each picture as a PPM, so that two builds can be compared pixel by pixel after a change to the drawing
+// code:
 //   render_fixture PACKED_EXECUTABLE OUTPUT_DIR
 // or draws every arena FRAMES times at 1280 x 720 and prints, per arena, the CPU time (all threads, the GL driver's
 // included) and the wall time of one frame, so that two builds can be timed on the very same pictures (CASE: only
@@ -30,6 +31,14 @@
 #include "res/image.h"
 #include "res/resource_pack.h"
 
+// Builds without the sky box (the file still compiles there) draw no "sky" picture.
+#if __has_include("render/sky.h")
+#include "render/sky.h"
+#define FIXTURE_HAS_SKY 1
+#else
+#define FIXTURE_HAS_SKY 0
+#endif
+
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;        // the pictures
@@ -40,6 +49,7 @@ struct Case {
   int gameStyle;
   int renderMode;
   std::vector<std::string> rows;
+  bool sky = false;  // the sky box behind the arena, the arena's background a tint over it
 };
 
 // A wide arena stacked high, as a three-player game looks late on: single blocks in all colours with a few holes,
@@ -77,6 +87,13 @@ const std::vector<Case> kCases = {
       "12GIIJJ3"}},
     {"cubes", 1, 2, {"......", ".aa...", "......", "......", "B.....", "BB..3.", "1CDDEE"}},
     {"busy", 0, 3, busyRows()},
+#if FIXTURE_HAS_SKY
+    {"sky",
+     0,
+     3,
+     {"......", "..aa..", "..a...", "......", "......", "......", "B.....", "BB..3.", "CCD.3.", "1CDDEE", "12CEEF"},
+     true},
+#endif
 };
 
 void writePpm(const std::string& path) {
@@ -91,7 +108,15 @@ void writePpm(const std::string& path) {
   std::fclose(f);
 }
 
+#if FIXTURE_HAS_SKY
+SkyBox& fixtureSky() {
+  static SkyBox sky;
+  return sky;
+}
+#endif
+
 struct Fixture {
+  bool sky = false;
   ArenaFixture fx;
   ArenaView view;
   LogConsole console;
@@ -123,6 +148,11 @@ void prepare(const Case& c, ResourcePack& pack, glFont_Nehe_Builtin& small, Fixt
   for (Piece& p : fx.arena.pieces) p.drawPos = p.pos;
   for (PlayerPiece& p : fx.arena.players) p.drawPos = p.pos;
   if (!gameTextures().loaded) load_textures(pack, fx.options);
+#if FIXTURE_HAS_SKY
+  f.sky = c.sky;
+  f.view.skyDrawn = c.sky;
+  if (c.sky && !fixtureSky().loaded()) fixtureSky().load_sky(pack, "data/sky_bluedream.xml", false, {});
+#endif
   f.view.options = &fx.options;
   f.view.players = static_cast<int>(fx.arena.players.size());
   f.view.gameStyle = c.gameStyle;
@@ -142,6 +172,15 @@ void drawFrame(Fixture& f, glFont_Angelscript& big, int width, int height) {
   glLoadIdentity();
   set_light_position();
   glTranslatef(0, 0, -defaultViewDistance(f.fx.arena.rows, f.fx.arena.columns));
+#if FIXTURE_HAS_SKY
+  if (f.sky) {
+    // As the game draws it: turned by its angle at the start.
+    glPushMatrix();
+    glRotatef(fixtureSky().angle, 0, 1, 0);
+    fixtureSky().draw_sky();
+    glPopMatrix();
+  }
+#endif
   draw_arena(f.fx.arena, f.view);
   begin_2d();
   f.console.draw(width, height);
@@ -223,6 +262,9 @@ int main(int argc, char** argv) {
       drawCase(c, pack, small, big, argv[2]);
     ++drawn;
   }
+#if FIXTURE_HAS_SKY
+  fixtureSky().release();
+#endif
   free_textures();
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);
