@@ -30,7 +30,6 @@ void AudioSlot::step(float) {
   _audio.updateSounds();
 }
 
-void BillboardsSlot::step(float dt) { billboards_tick(_billboards, dt); }
 
 bool CameraKeysSlot::take_event(const MediaEvent& e) {
   if (e.type != media_event::KeyDown) return false;

@@ -1,5 +1,5 @@
-// WORLD::draw_frame: the set-up of a frame, then the draw stages, in order. Drawing reads the game; the one stage
-// that changes it is mouse play's hand-over, which needs this frame's view to find the cell under the pointer.
+// WORLD::draw_frame: the set-up of a frame, then the draw stages, in order. Drawing reads the game: mouse play gets
+// its input in the runner's step, with the cell under the pointer found from the view this frame keeps.
 #include <cmath>
 
 #include "app/world.h"
@@ -20,7 +20,6 @@ void WORLD::draw_frame() {
   lastFrameMs = now;
   frame_context();
   frame_clear();
-  frame_pick_ray();
   frame_view();
   view.width = width;
   view.height = height;
@@ -61,17 +60,9 @@ void WORLD::frame_clear() {
   set_light_position();
 }
 
-// The pick ray in eye space, before the view moves the matrix: through the pointer, or the centre when grabbed.
-void WORLD::frame_pick_ray() {
-  if (options.grabInput)
-    pickRay = updatePickRay(width / 2, height / 2);
-  else
-    pickRay = updatePickRay(pointerX, pointerY);
-}
-
 // The view; its matrices are kept for picking and for projecting pop-up texts until the next frame.
 void WORLD::frame_view() {
-  const Arena& arena = session.arena;
+  const Arena& arena = runner.session().arena;
   if (camera)
     camera->apply();
   else
@@ -84,23 +75,13 @@ void WORLD::frame_view() {
 // Behind everything else.
 void WORLD::frame_sky(const FrameView& view) { stages.draw(DrawStage::Sky, view); }
 
-// Mouse play gets the events since the last frame with this frame's view, before the arena shows the result; then
-// the outline of the cell under the pointer.
+// The outline of the cell under the pointer, as mouse play last saw it.
 void WORLD::frame_mouse_play(const FrameView& view) {
+  const GameSession& session = runner.session();
   const Arena& arena = session.arena;
-  MousePointer pointer;
-  pointer.x = options.grabInput ? width / 2 : pointerX;
-  pointer.y = options.grabInput ? height / 2 : pointerY;
-  float mv[16], hit[3];
-  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
-  if (pickArenaPlane(pickRay, mv, hit)) {
-    const CellPick c = cellUnder(hit, arena.columns, arena.rows);
-    pointer.cell = GridPoint{c.column, c.row};
-  }
   const bool mousePlays = !start_menu_mode && !session.paused && !arena.gameOver;
-  handOverMouse(session, input, pointer);
   if (mousePlays) {
-    const MouseOutline outline = mouseOutline(input.mouse, arena);
+    const MouseOutline outline = mouseOutline(runner.mouseState(), arena);
     if (outline.show)
       drawCellOutline(outline.cell.column, outline.cell.row, arena.columns, arena.rows, options.showSky != 0,
                       outline.wide, outline.red);
@@ -111,6 +92,7 @@ void WORLD::frame_mouse_play(const FrameView& view) {
 // The arena between the trail of earlier frames and the trail's capture of this one.
 void WORLD::frame_arena(const FrameView& view) {
   stages.draw(DrawStage::BeforeArena, view);
+  const GameSession& session = runner.session();
   ArenaView arenaView;
   arenaView.options = &options;
   arenaView.players = options.players;
@@ -132,11 +114,12 @@ void WORLD::frame_overlay_2d(const FrameView& view) { stages.draw(DrawStage::Ove
 
 // The head-up texts over the scene, pop-ups over those.
 void WORLD::frame_hud(const FrameView& view) {
+  const GameSession& session = runner.session();
   const Arena& arena = session.arena;
   // The pause text stays off the menus: it shows only while they are hidden.
   draw_hud(bigFont, arena.stats, arena.level, session.paused && !menus.screens_active(), width, height);
-  // Pop-ups move once per drawn frame by the last physics step.
-  draw_popups(bigFont, popups, physics_dt);
+  // Pop-ups move in the runner's step.
+  draw_popups(bigFont, popups);
   if (options.computerSpeed != 0) draw_logo(gameTextures().names[kTexLogo]);
   stages.draw(DrawStage::Hud, view);
 }
@@ -150,7 +133,7 @@ void WORLD::frame_panels(const FrameView& view) {
   }
   stages.draw(DrawStage::Menus, view);
   if (options.computerSpeed != 0)
-    draw_statistics_panel(bigFont, builtinFont, session.arena.stats, options, width, height);
+    draw_statistics_panel(bigFont, builtinFont, runner.session().arena.stats, options, width, height);
   // The dialogs over everything: they hold the input while open.
   if (resources_loaded) menus.draw_dialogs(builtinFont);
 }
