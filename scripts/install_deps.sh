@@ -8,12 +8,15 @@ PACKAGES=(
   libsdl2-dev libgl-dev libglu1-mesa-dev libglew-dev libopenal-dev libvorbis-dev
   libfltk1.3-dev fluid libtinyxml2-dev libbz2-dev libcurl4-openssl-dev libfreetype-dev fonts-dejavu-core
   libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev libsqlite3-dev libpq-dev
 )
 # Running and checking the real program under a virtual display, and the asset generators; ffprobe and ffmpeg
-# read the recordings back, the desktop and AppStream validators check the installed files.
+# read the recordings back, the desktop and AppStream validators check the installed files; the score server's
+# tests start a throw-away PostgreSQL cluster.
 TEST_PACKAGES=(xvfb xauth libgl1-mesa-dri mesa-utils xdotool x11-utils imagemagick sox libsox-fmt-all espeak-ng
                tesseract-ocr python3 clang libclang-rt-14-dev ccache
-               ffmpeg desktop-file-utils appstream librsvg2-bin)
+               ffmpeg desktop-file-utils appstream librsvg2-bin
+               postgresql)
 
 want=("${PACKAGES[@]}")
 if [ "${1:-}" = "--test" ]; then want+=("${TEST_PACKAGES[@]}"); fi

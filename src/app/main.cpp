@@ -8,9 +8,11 @@
 #include "os/save_file.h"
 #include "platform/display_check.h"
 #include "platform/own_file.h"
+#include "platform/sdl_event.h"
 #include "res/integrity.h"
 #include "res/resource_pack.h"
 #include "s/log.h"
+#include "score/highscore.h"
 #include "score/online_curl.h"
 #include "settings/options_dialog_fltk.h"
 #include "settings/options_file.h"
@@ -25,6 +27,7 @@ void runFirstStart(OptionsDialog& dialog) {
   if (!gOptions.usingDefaults) return;
   OptionsDialogServices services;
   services.requestRestart = requestRestart;
+  services.quitRequested = quitRequested;
   dialog.setServices(std::move(services));
   dialog.showFirstStartDialog();
 }
@@ -42,15 +45,28 @@ int main(int argc, char** argv) {
     logFlush();
     return 1;
   }
-  const StorageFolders storage = chooseStorageFolders(storageEnvironmentFor(name));
+  const StorageEnvironment environment = storageEnvironmentFor(name);
+  const StorageFolders storage = chooseStorageFolders(environment);
   if (!storage.logLine.empty()) logInfo(storage.logLine);
   prepareStorageFolders(storage);
+  adoptFilesBesideProgram(storage, environment.programFile, saveFileSafely);
+  // Saves that were interrupted (a crash, a kill) left their temporary files beside the player's files.
+  for (const std::filesystem::path& file : {storage.optionsFile, storage.dataFolder / kHighscoreTableFile,
+                                            storage.dataFolder / kHighscorePageFile})
+    removeStaleSaveFiles(file);
   const OptionsLoadResult optionsFile = loadOptions(gOptions, storage.optionsFile, moveFileAside);
   // The options are read first, so the player's stored choice decides whether the launcher entry is refreshed.
   if (gOptions.createShortcut) createDesktopShortcut(programTitle(), name);
   std::string startNotice = defaultsNotice(optionsFile);
   OptionsDialog dialog(gOptions);
   runFirstStart(dialog);
+  // Asked to end (SIGTERM, Ctrl+C) in the first-start window: no game ran, so there is nothing to save; the presets
+  // window comes again at the next start.
+  if (quitRequested()) {
+    logInfo("\nasked to end during the first start: quitting.");
+    logFlush();
+    return 0;
+  }
   // Once per process: uploads and version checks fail (and say so) when this did not work.
   initNetwork();
   WorldOutcome outcome;

@@ -20,8 +20,10 @@ bool Recording::take_event(const MediaEvent& e) {
   if (_recorder) {
     _recorder.reset();
   } else {
+    std::string failure;
     _recorder = AviRecorder::startRecording(_folder, _window.width, _window.height, _options.recordMotionJpeg,
-                                            recordingClockMs());
+                                            recordingClockMs(), {}, &failure);
+    if (!_recorder && tell) tell(failure);
   }
   return false;
 }
@@ -31,5 +33,9 @@ void Recording::draw(const FrameView& view) {
   const int copies = _recorder->framesDue(recordingClockMs());
   if (copies == 0) return;  // this frame is not needed: no read-back
   const std::size_t stride = readBackFrame(_recorder->width(), _recorder->height(), view.width, view.height, _frame);
-  if (!_recorder->writeFrame(_frame.data(), stride, copies)) _recorder.reset();
+  if (!_recorder->writeFrame(_frame.data(), stride, copies)) {
+    const std::string message = _recorder->stopMessage();
+    _recorder.reset();
+    if (tell) tell(message);
+  }
 }

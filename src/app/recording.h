@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/subsystem.h"
@@ -23,6 +25,9 @@ class Recording : public Subsystem {
   void draw(const FrameView& view) override;
 
   bool recording() const { return _recorder != nullptr; }
+
+  // Shows a message on screen (the WORLD's message box): a recording that stopped by itself or could not start.
+  std::function<void(const std::string&)> tell;
 
  private:
   const Options& _options;

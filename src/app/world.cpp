@@ -51,6 +51,9 @@ WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe, const Stora
   stages.add(DrawStage::Overlay2D, titleSlot);
   stages.add(DrawStage::Overlay2D, consoleSlot);
   stages.add(DrawStage::Capture, recording);
+  recording.tell = [this](const std::string& text) {
+    if (resources_loaded) menus.system.message_box(text);
+  };
   if (quit_requested) return;
   grab_input(options.grabInput != 0);
   scanJoysticks(joysticks, false);

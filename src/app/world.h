@@ -139,6 +139,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   bool event_highscore_view(const MediaEvent& upwards);
   bool event_screens(const MediaEvent& upwards);
   bool event_hot_keys(const MediaEvent& event);
+  static bool is_hot_key(const MediaEvent& event);  // F1 .. F4, F12: also offered while a dialog is open
   bool event_camera(const MediaEvent& event);
   bool event_game(const MediaEvent& event);
 

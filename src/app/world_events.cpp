@@ -11,7 +11,11 @@ void WORLD::handle_event(MediaEvent& e) {
   const MediaEvent upwards = e;
   restore_y(e, y);
   if (windowTookIt) return;
-  if (event_menu_system(upwards)) return;
+  if (event_menu_system(upwards)) {
+    // An open dialog takes every event, but the camera and recording keys (F1 .. F4, F12) work over it too.
+    if (is_hot_key(e)) event_hot_keys(e);
+    return;
+  }
   if (event_highscore_view(upwards)) return;
   if (event_screens(upwards)) return;
   if (event_hot_keys(e)) return;
@@ -42,6 +46,12 @@ bool WORLD::event_highscore_view(const MediaEvent& upwards) { return stages.offe
 bool WORLD::event_screens(const MediaEvent& upwards) {
   if (resources_loaded) menus.take_screen_event(upwards);
   return stages.offer(EventStage::Screens, upwards);
+}
+
+bool WORLD::is_hot_key(const MediaEvent& e) {
+  if (e.type != media_event::KeyDown && e.type != media_event::KeyUp) return false;
+  const std::uint32_t k = e.key.keysym.sym;
+  return (k >= keys::F1 && k <= keys::F1 + 3) || k == keys::F12;
 }
 
 // Keys outside the bindings (camera choice), before the camera itself sees them.

@@ -1,9 +1,12 @@
 #include "desktop/storage_paths.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "s/log.h"
+#include "score/highscore.h"
 #include "settings/options_file.h"
 
 #if !defined(_WIN32)
@@ -86,4 +89,33 @@ bool prepareStorageFolders(const StorageFolders& folders) {
     }
   }
   return ok;
+}
+
+int adoptFilesBesideProgram(const StorageFolders& folders, const fs::path& programFile, const SaveFileFn& save) {
+  if (!folders.installed || !save) return 0;
+  const fs::path beside = programFile.parent_path();
+  const std::pair<fs::path, fs::path> files[] = {
+      {optionsPathFor(programFile), folders.optionsFile},
+      {beside / kHighscoreTableFile, folders.dataFolder / kHighscoreTableFile},
+  };
+  int copied = 0;
+  for (const auto& [from, to] : files) {
+    std::error_code ec;
+    // The installed game's own file wins (and anything else at that name, even a dangling link).
+    if (fs::symlink_status(to, ec).type() != fs::file_type::not_found) continue;
+    if (!fs::is_regular_file(from, ec)) continue;
+    std::ifstream in(from, std::ios::binary);
+    if (!in) continue;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) continue;
+    const SaveOutcome outcome = save(to, bytes);
+    if (!outcome.ok) {
+      logError("\ncould not copy ", from.string(), " to ", to.string(), ": ", outcome.reason);
+      continue;
+    }
+    logInfo("\ncopied ", from.string(), " to ", to.string(),
+            " (the installed game keeps its files there; the original stays as it is)");
+    ++copied;
+  }
+  return copied;
 }

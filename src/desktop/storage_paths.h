@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "s/save_file.h"
+
 // Where the player's files live. Run from its build or unpacked folder (which the player can write), the game keeps
 // the options, highscores and page beside its own file, as it always has. Installed (the program's folder is not
 // writable), the options go to $XDG_CONFIG_HOME/cubelune (default ~/.config/cubelune) and the highscores and page
@@ -33,3 +35,9 @@ StorageEnvironment storageEnvironmentFor(const std::filesystem::path& programFil
 
 // Creates the XDG folders of an installed game (mode 0700, as the XDG rules ask), logging a failure.
 bool prepareStorageFolders(const StorageFolders& folders);
+
+// An installed game that finds no options file or highscore table in its own folders, but a readable one beside the
+// program (where the game kept them before it was installed), copies it over once through `save` and logs it. The
+// original is never moved or changed. Returns how many files were copied.
+int adoptFilesBesideProgram(const StorageFolders& folders, const std::filesystem::path& programFile,
+                            const SaveFileFn& save);

@@ -50,6 +50,9 @@ bool followLinks(const fs::path& path, fs::path& target, std::string& reason) {
 
 fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
 
+// The name of a save's temporary file without its six random characters: ".NAME.save-".
+std::string temporaryPrefix(const fs::path& target) { return "." + target.filename().string() + ".save-"; }
+
 // A rename or a new file is durable only once its folder is synced. The file itself is already complete then,
 // so a failure here loses nothing and is not reported.
 void syncFolder(const fs::path& folder) {
@@ -113,7 +116,7 @@ SaveOutcome saveFileSafely(const fs::path& path, std::string_view bytes) {
   }
 
   // mkostemp creates the name exclusively (O_CREAT | O_EXCL), so it never opens a link someone planted there.
-  std::string temporary = (folder / ("." + target.filename().string() + ".save-XXXXXX")).string();
+  std::string temporary = (folder / temporaryPrefix(target)).string() + "XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
@@ -193,4 +196,33 @@ MoveAsideOutcome moveFileAside(const fs::path& path) {
   out.reason = "no free name to move " + quoted(target) + " to (" + quoted(unreadableFileName(target, 99)) +
                " and the names before it are taken)";
   return out;
+}
+
+int removeStaleSaveFiles(const fs::path& path, std::chrono::seconds age) {
+  fs::path target;
+  std::string reason;
+  if (!followLinks(path, target, reason)) return 0;
+  const fs::path folder = folderOf(target);
+  const std::string prefix = temporaryPrefix(target);
+  const std::string allowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const auto oldest = std::chrono::system_clock::now() - age;
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix) ||
+        name.find_first_not_of(allowed, prefix.size()) != std::string::npos)
+      continue;
+    struct stat st;
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (std::chrono::system_clock::from_time_t(st.st_mtime) > oldest) continue;  // a save may be writing it now
+    if (::unlink(it->path().c_str()) != 0) {
+      logError("\ncould not remove the temporary file ", it->path().string(), " of an interrupted save: ",
+               systemText(errno));
+      continue;
+    }
+    logError("\nremoved the temporary file ", it->path().string(), " of an interrupted save");
+    ++removed;
+  }
+  return removed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 
@@ -20,3 +21,8 @@ SaveOutcome saveFileSafely(const std::filesystem::path& path, std::string_view b
 // existing file. A missing file counts as moved (ok with an empty movedTo). A folder or other non-regular file is
 // not moved.
 MoveAsideOutcome moveFileAside(const std::filesystem::path& path);
+
+// Removes the temporary files that interrupted saves of `path` (its link's target) left in its folder: regular files
+// named like saveFileSafely's (".NAME.save-XXXXXX") and last changed more than `age` ago, so that a save running
+// now is left alone. Links of that name are not touched. One log line per file removed; returns how many.
+int removeStaleSaveFiles(const std::filesystem::path& path, std::chrono::seconds age = std::chrono::seconds(60));

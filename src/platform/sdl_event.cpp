@@ -444,3 +444,9 @@ bool SdlEventEdge::poll(MediaEvent& out) {
   _queue.pop_front();
   return true;
 }
+
+bool quitRequested() {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+  SDL_PumpEvents();
+  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+}

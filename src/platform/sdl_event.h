@@ -10,6 +10,10 @@
 
 class JoystickList;
 
+// Whether the system asked the process to end (SIGTERM, SIGINT: SDL turns them into its quit event) while no window
+// of the game reads the queue, as during the first-start window. The quit event stays queued for whoever reads next.
+bool quitRequested();
+
 // The one place where SDL2 events become the program's own 1.2-layout event record (input/media_event.h), with
 // the 1.2 event types, key numbers, modifier bits and mouse buttons that the stored bindings use.
 //

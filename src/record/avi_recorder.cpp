@@ -20,7 +20,7 @@ fs::path nextRecordingName(const fs::path& folder) {
 
 std::unique_ptr<AviRecorder> AviRecorder::startRecording(const fs::path& folder, int width, int height,
                                                          int codecSetting, std::uint64_t nowMs,
-                                                         const AviLimits& limits) {
+                                                         const AviLimits& limits, std::string* failure) {
   std::unique_ptr<AviRecorder> r(new AviRecorder(width, height, nowMs));
   AviCodec codec = AviCodec::MotionJpeg;
   if (codecSetting == 0) {
@@ -61,6 +61,9 @@ std::unique_ptr<AviRecorder> AviRecorder::startRecording(const fs::path& folder,
       break;
   }
   logError("\ncannot create avi file. recording failed.");
+  if (failure)
+    *failure = "the recording could not be started: " + r->_path.filename().string() + ": " +
+               (why.empty() ? "the file could not be written" : why);
   return nullptr;
 }
 
@@ -77,14 +80,14 @@ int AviRecorder::framesDue(std::uint64_t nowMs) const {
 
 bool AviRecorder::writeFrame(const std::uint8_t* pixels, std::size_t stride, int copies) {
   if (copies <= 0) return true;
-  switch (_writer.writeFrame(pixels, stride, copies)) {
-    case AviWriter::Status::Ok:
-      return true;
-    case AviWriter::Status::Full:
-      logError("\nthe recording reached the largest size its file can hold and was stopped.");
-      return false;
-    default:
-      logError("\n error writing frame to stream !", " recerr ", _writer.reason());
-      return true;
-  }
+  const AviWriter::Status status = _writer.writeFrame(pixels, stride, copies);
+  if (status == AviWriter::Status::Ok) return true;
+  // The first failed frame ends the recording (a full disk would fail every frame after it): the file is completed
+  // with the frames written so far.
+  _stopMessage = status == AviWriter::Status::Full
+                     ? "the recording reached the largest size its file can hold and was stopped."
+                     : "recording stopped: " + _writer.reason() + ", " + std::to_string(_writer.frames()) +
+                           " frames kept in " + _path.filename().string();
+  logError("\n", _stopMessage);
+  return false;
 }

@@ -15,11 +15,13 @@ std::filesystem::path nextRecordingName(const std::filesystem::path& folder);
 // completes the file.
 class AviRecorder {
  public:
-  // Opens the next free recording file in `folder`. `codecSetting` is the options' choice (1 Motion JPEG,
-  // 0 uncompressed). Logs "starting recording..." or the reasons it failed; nothing on failure.
+  // Opens the next free recording file in `folder` and writes its headers through to the file, so that a full
+  // disk fails here. `codecSetting` is the options' choice (1 Motion JPEG, 0 uncompressed). Logs "starting
+  // recording..." or the reasons it failed; nothing on failure, with `failure` (when given) set to one line for the
+  // player.
   static std::unique_ptr<AviRecorder> startRecording(const std::filesystem::path& folder, int width, int height,
                                                      int codecSetting, std::uint64_t nowMs,
-                                                     const AviLimits& limits = {});
+                                                     const AviLimits& limits = {}, std::string* failure = nullptr);
   ~AviRecorder();  // stopRecording: completes the file, logs "finished recording."
   AviRecorder(const AviRecorder&) = delete;
   AviRecorder& operator=(const AviRecorder&) = delete;
@@ -27,10 +29,12 @@ class AviRecorder {
   // How many times the frame drawn at `nowMs` goes into the video; 0 means it is not needed (no read-back).
   int framesDue(std::uint64_t nowMs) const;
 
-  // Appends the frame (bottom row first, BGR, rows `stride` bytes apart) `copies` times. A frame that cannot be
-  // written is reported and left out. False when the recording cannot go on (the file reached its size limit):
-  // the owner then destroys the recorder, which completes the file.
+  // Appends the frame (bottom row first, BGR, rows `stride` bytes apart) `copies` times. False when the recording
+  // cannot go on: a frame could not be written (a full disk) or the file reached its size limit. stopMessage() then
+  // says why and how many frames the file keeps (logged once); the owner destroys the recorder, which completes
+  // the file with the frames written.
   bool writeFrame(const std::uint8_t* pixels, std::size_t stride, int copies);
+  const std::string& stopMessage() const { return _stopMessage; }
 
   int width() const { return _width; }
   int height() const { return _height; }
@@ -44,4 +48,5 @@ class AviRecorder {
   std::uint64_t _startMs;
   std::filesystem::path _path;
   AviWriter _writer;
+  std::string _stopMessage;
 };

@@ -139,6 +139,9 @@ AviWriter::Status AviWriter::open(const std::filesystem::path& path, int width, 
     return Status::OpenFailed;
   }
   std::fclose(created);
+  // Unbuffered: a failed write (a full disk) shows at the write it belongs to, and leaves nothing pending that a
+  // later seek or patch would try to write again.
+  _file.rdbuf()->pubsetbuf(nullptr, 0);
   _file.open(path, std::ios::in | std::ios::out | std::ios::binary);
   if (!_file) {
     noteSystemError();
@@ -353,30 +356,52 @@ AviWriter::Status AviWriter::writeFrame(const std::uint8_t* pixels, std::size_t 
 bool AviWriter::close() {
   if (!_open) return false;
   errno = 0;
-  bool ok = endRiff();
-  const std::uint64_t end = _pos;
+  const std::uint64_t moviEnd = _pos;
+  std::uint64_t end = moviEnd;
+  if (endRiff()) {
+    end = _pos;
+  } else {
+    // No room for the last RIFF's indexes (a full disk): the file ends after its last whole frame, with the sizes
+    // and counts below right, which need no new space; players find the frames by reading the movi list.
+    noteSystemError();
+    Riff& r = _riffs.back();
+    r.indexOffset = r.indexSize = 0;
+    r.frames = static_cast<std::uint32_t>(_entries.size());
+    seek(moviEnd);
+    patch32(r.moviStart + 4, static_cast<std::uint32_t>(moviEnd - r.moviStart - 8));
+    patch32(r.start + 4, static_cast<std::uint32_t>(moviEnd - r.start - 8));
+    if (_riffs.size() == 1) patch32(avi_layout::kAvihData + 12, 0);  // no idx1
+  }
+  // Every fix-up is tried, whatever failed before it.
+  bool ok = true;
+  const auto fix = [&ok](bool done) { ok = done && ok; };
   const std::uint32_t first = _riffs.front().frames;
   // Counts: avih holds the first RIFF's frames (what old readers can reach), strh and dmlh all of them.
-  ok = ok && patch32(avi_layout::kAvihData + 16, first);
+  fix(patch32(avi_layout::kAvihData + 16, first));
   if (_largestChunk > 0) {
-    ok = ok && patch32(avi_layout::kAvihData + 4, _largestChunk * kFramesPerSecond) &&
-         patch32(avi_layout::kAvihData + 28, _largestChunk) && patch32(avi_layout::kStrhData + 36, _largestChunk);
+    fix(patch32(avi_layout::kAvihData + 4, _largestChunk * kFramesPerSecond));
+    fix(patch32(avi_layout::kAvihData + 28, _largestChunk));
+    fix(patch32(avi_layout::kStrhData + 36, _largestChunk));
   }
-  ok = ok && patch32(avi_layout::kStrhData + 32, _totalFrames);
-  // The super index: one entry per RIFF, pointing at its standard index.
-  ok = ok && patch32(avi_layout::kIndxTag + 12, static_cast<std::uint32_t>(_riffs.size()));
+  fix(patch32(avi_layout::kStrhData + 32, _totalFrames));
+  // The super index: one entry per RIFF with a standard index, pointing at it.
+  std::uint32_t indexed = 0;
   std::uint64_t at = avi_layout::kIndxTag + 8 + kSuperIndexHeader;
   for (const Riff& r : _riffs) {
-    ok = ok && seek(at) && put64(r.indexOffset) && put32(static_cast<std::uint32_t>(r.indexSize)) && put32(r.frames);
+    if (r.indexSize == 0) continue;
+    fix(seek(at) && put64(r.indexOffset) && put32(static_cast<std::uint32_t>(r.indexSize)) && put32(r.frames));
     at += 16;
+    ++indexed;
   }
+  fix(patch32(avi_layout::kIndxTag + 12, indexed));
   const std::uint64_t dmlh = avi_layout::kIndxTag + 8 + kSuperIndexHeader +
                              16 * static_cast<std::uint64_t>(_limits.superIndexEntries) + 12 + 8;
-  ok = ok && patch32(dmlh, _totalFrames) && seek(end);
+  fix(patch32(dmlh, _totalFrames));
+  fix(seek(end));
   _file.flush();
-  ok = ok && static_cast<bool>(_file);
+  fix(static_cast<bool>(_file));
   _file.close();
-  ok = ok && !_file.fail();
+  fix(!_file.fail());
   if (!ok) noteSystemError();
   // A failed write may have left bytes past the last good chunk (the file was written in place).
   std::error_code ec;

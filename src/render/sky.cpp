@@ -38,10 +38,7 @@ void SkyBox::load_sky(ResourcePack& pack, const std::string& descriptor, bool cu
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     ImageData image;
-    if (!loadImageEntry(pack, path, image)) {
-      logError("\n could not find texture in archive.");
-      continue;
-    }
+    if (!loadTexturePicture(pack, path, image)) continue;
     uploadImage(image, GL_TEXTURE_2D, false);
     if (cubeMap) {
       glBindTexture(GL_TEXTURE_CUBE_MAP, _cubeMap);

@@ -13,12 +13,26 @@ GameTextures& gameTextures() {
   return textures;
 }
 
+bool loadTexturePicture(ResourcePack& pack, const std::string& name, ImageData& image) {
+  ImageLoadReport report;
+  const bool loaded = loadImageEntry(pack, name, image, &report);
+  switch (report.result) {
+    case ImageLoadReport::Result::Missing:
+      logError("\n could not find texture in archive: ", name);
+      break;
+    case ImageLoadReport::Result::Undecodable:
+      logError("\ntexture ", name, ": it is in the archive but could not be decoded: ", report.why);
+      break;
+    case ImageLoadReport::Result::Decoded:
+      if (!report.why.empty()) logError("\ntexture ", name, ": ", report.why, "; it shows as far as it decoded");
+      break;
+  }
+  return loaded;
+}
+
 bool uploadTexture(ResourcePack& pack, const std::string& name, GLenum target, bool mipmaps) {
   ImageData image;
-  if (!loadImageEntry(pack, name, image)) {
-    logError("\n could not find texture in archive.");
-    return false;
-  }
+  if (!loadTexturePicture(pack, name, image)) return false;
   uploadImage(image, target, mipmaps);
   return true;
 }

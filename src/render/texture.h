@@ -19,9 +19,12 @@ struct GameTextures {
 };
 GameTextures& gameTextures();
 
-// Loads a pack image and uploads it into the texture bound to `target`; false (with " could not find texture in
-// archive.") when the image cannot be loaded. 8-bit images become alpha textures, 24-bit RGB, 32-bit RGBA.
+// Loads a pack image and uploads it into the texture bound to `target`; false (with loadTexturePicture's line)
+// when the image cannot be loaded. 8-bit images become alpha textures, 24-bit RGB, 32-bit RGBA.
 bool uploadTexture(ResourcePack& pack, const std::string& name, GLenum target, bool mipmaps);
+// Reads and decodes a texture's picture from the pack. A failure is one log line naming the entry and whether it is
+// missing or could not be decoded (and why); damaged scan data that still decoded are reported the same way.
+bool loadTexturePicture(ResourcePack& pack, const std::string& name, ImageData& image);
 // Uploads a decoded picture into the texture bound to `target` (a 2D texture or one face of a cube map).
 void uploadImage(const ImageData& image, GLenum target, bool mipmaps);
 

@@ -22,9 +22,17 @@ struct ImageData {
 bool decodeTga(std::span<const std::uint8_t> bytes, ImageData& image);
 
 // Baseline Huffman JPEG with three components, luma sampled 1x1 or 2x2 and chroma 1x1, even width and height.
-// Anything else fails, silently.
-bool decodeJpeg(std::span<const std::uint8_t> bytes, ImageData& image);
+// Anything else fails; nothing is logged. `problem`, when given, gets why it failed, or on success the damage met
+// in the scan data ("damaged scan data: ..."; the picture is then decoded as far as it goes), "" when none.
+bool decodeJpeg(std::span<const std::uint8_t> bytes, ImageData& image, std::string* problem = nullptr);
+
+// How reading a picture from the pack went, for a message that names the entry.
+struct ImageLoadReport {
+  enum class Result { Decoded, Missing, Undecodable };
+  Result result = Result::Missing;
+  std::string why;  // Undecodable: what is wrong; Decoded: damage the decoder went past ("" when none)
+};
 
 // Reads a pack entry and decodes it by its extension ("tga" or "jpg").
-bool loadImageEntry(ResourcePack& pack, const std::string& name, ImageData& image);
+bool loadImageEntry(ResourcePack& pack, const std::string& name, ImageData& image, ImageLoadReport* report = nullptr);
 bool loadImageEntry(const std::string& name, ImageData& image);  // from the game's pack

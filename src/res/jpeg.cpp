@@ -35,6 +35,8 @@ struct Decoder {
   std::uint64_t bits;  // unread bits, most significant first
   int bitCount;
   bool markerHit;  // the input stopped at a marker; zeros are fed from here on
+  int zeroBytes;   // bytes fed as zeros at a marker or the end (the data ran out when more bits than the rest are used)
+  const char* damage;  // the first damage found in the scan data, or null
 
   std::int16_t quant[2][64];
   HuffmanTable dc[2], ac[2];
@@ -97,15 +99,18 @@ void buildTables(Decoder& d) {
 inline void fillBits(Decoder& d) {
   while (d.bitCount <= 56) {
     std::uint32_t byte = 0;
+    bool data = false;
     if (!d.markerHit && d.pos < d.end) {
       byte = *d.pos;
       if (byte != 0xFF) {
         ++d.pos;
+        data = true;
       } else {
         const std::uint8_t* p = d.pos + 1;
         while (p < d.end && *p == 0xFF) ++p;
         if (p < d.end && *p == 0x00) {
           d.pos = p + 1;
+          data = true;
         } else {
           d.pos = p - 1;  // at the last 0xFF in front of the marker
           d.markerHit = true;
@@ -113,6 +118,7 @@ inline void fillBits(Decoder& d) {
         }
       }
     }
+    if (!data) ++d.zeroBytes;
     d.bits |= std::uint64_t(byte) << (56 - d.bitCount);
     d.bitCount += 8;
   }
@@ -130,6 +136,7 @@ inline int decodeSymbol(Decoder& d, const HuffmanTable& t) {
   std::int32_t code;
   for (;; ++length) {
     if (length > 16) {  // no such code: symbol 0
+      if (!d.damage) d.damage = "a code that is in no Huffman table";
       d.bits <<= 16;
       d.bitCount -= 16;
       return 0;
@@ -172,6 +179,7 @@ inline bool decodeBlock(Decoder& d, int component, const HuffmanTable& dc, const
       continue;
     }
     k += run;
+    if (k > 63 && !d.damage) d.damage = "a coefficient past the end of its block";
     const int natural = kZigZag[k];
     d.block[natural] = clamp16(receiveExtend(d, size) * q[natural]);
     hasAc = true;
@@ -336,19 +344,31 @@ bool readHeaders(Decoder& d, const std::uint8_t*& p, const std::uint8_t* end) {
   }
 }
 
+// Notes damage when the blocks decoded so far used bits past the end of the scan data (the zeros fed after the
+// marker that stopped it).
+void checkRanOut(Decoder& d) {
+  if (!d.damage && d.zeroBytes * 8 > d.bitCount) d.damage = "the scan data end before the picture does";
+}
+
 }  // namespace
 
-bool decodeJpeg(std::span<const std::uint8_t> bytes, ImageData& image) {
+bool decodeJpeg(std::span<const std::uint8_t> bytes, ImageData& image, std::string* problem) {
+  const auto fail = [problem](const char* why) {
+    if (problem) *problem = why;
+    return false;
+  };
   Decoder d;
   std::memset(static_cast<void*>(&d), 0, sizeof d);
   const std::uint8_t* p = bytes.data();
   const std::uint8_t* end = p + bytes.size();
-  if (!readHeaders(d, p, end)) return false;
-  if (d.width <= 0 || d.height <= 0 || (d.width & 1) || (d.height & 1)) return false;
+  if (!readHeaders(d, p, end))
+    return fail("not a baseline JPEG of three components that the game decodes, or its headers are damaged");
+  if (d.width <= 0 || d.height <= 0 || (d.width & 1) || (d.height & 1)) return fail("an odd or zero width or height");
   const int mcusX = (d.width + d.mcuSize - 1) / d.mcuSize, mcusY = (d.height + d.mcuSize - 1) / d.mcuSize;
   // Every coded block takes at least two bits; scan data far shorter than that cannot be a picture of this size,
   // and refusing it keeps a forged header from allocating gigabytes.
-  if (std::uint64_t(end - p) * 4 + 64 < std::uint64_t(mcusX) * mcusY * d.blocksPerMcu) return false;
+  if (std::uint64_t(end - p) * 4 + 64 < std::uint64_t(mcusX) * mcusY * d.blocksPerMcu)
+    return fail("far less scan data than a picture of its size needs");
   buildTables(d);
   d.pos = p;
   d.end = end;
@@ -366,12 +386,19 @@ bool decodeJpeg(std::span<const std::uint8_t> bytes, ImageData& image) {
       if (d.restartInterval) {
         if (restartsLeft == 0) {
           // Drop the padding bits, step over the RSTn marker, start the predictors again.
+          checkRanOut(d);
           d.bits = 0;
           d.bitCount = 0;
+          d.zeroBytes = 0;
           if (d.markerHit) {
+            if (!d.damage && !(d.end - d.pos >= 2 && d.pos[1] >= 0xD0 && d.pos[1] <= 0xD7))
+              d.damage = "another marker where a restart marker should be";
             d.markerHit = false;
             d.pos += 2;
           } else {
+            // All of the interval's data were read: the marker must come next.
+            if (!d.damage && !(d.end - d.pos >= 2 && d.pos[0] == 0xFF && d.pos[1] >= 0xD0 && d.pos[1] <= 0xD7))
+              d.damage = "scan data where a restart marker should be";
             while (d.end - d.pos >= 2 && !(d.pos[0] == 0xFF && d.pos[1] != 0 && d.pos[1] != 0xFF)) ++d.pos;
             d.pos = d.end - d.pos >= 2 ? d.pos + 2 : d.end;
           }
@@ -426,5 +453,7 @@ bool decodeJpeg(std::span<const std::uint8_t> bytes, ImageData& image) {
       }
     }
   }
+  checkRanOut(d);
+  if (problem) *problem = d.damage ? std::string("damaged scan data: ") + d.damage : std::string();
   return true;
 }

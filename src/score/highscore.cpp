@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kRecordSize = sizeof(SCORE);
-const char* const kTableFile = "highscore.dat";
-const char* const kPageFile = "highscore.html";
+// How the pages of earlier versions began (they carried no marker).
+constexpr std::string_view kEarlierPageStart = "<HTML><BODY><CENTER><H1>HIGHSCORES</H1>for the last played game.<br>";
 
 template <class T>
 T readAt(std::string_view bytes, std::size_t offset) {
@@ -101,15 +101,15 @@ std::string highscoreFileBytes(const std::vector<SCORE>& records, std::uint32_t*
 HIGHSCORE::HIGHSCORE(Options& options, const fs::path& folder, SaveFileFn save, MoveAsideFn moveAside)
     : replays(folder, save),
       _options(options),
-      _tablePath(folder / kTableFile),
-      _pagePath(folder / kPageFile),
+      _tablePath(folder / kHighscoreTableFile),
+      _pagePath(folder / kHighscorePageFile),
       _save(std::move(save)),
       _moveAside(std::move(moveAside)) {
   load();
 }
 
 HIGHSCORE::~HIGHSCORE() {
-  saveAll();
+  if (_unsaved) saveAll();
   logError("\nhscores free'd.");
 }
 
@@ -206,18 +206,22 @@ void HIGHSCORE::addScore(const GameStatistics& stats, const Options& p, const Lo
   newScore.month = now.month;
   newScore.year = now.year;
   allScores.push_back(newScore);
+  _unsaved = true;
   rebuildVariantScores();
 }
 
+std::vector<SCORE> HIGHSCORE::currentVariantRecords() const {
+  std::vector<SCORE> records;
+  for (const SCORE& s : allScores)
+    if (sameVariant(s, _options)) records.push_back(s);
+  std::stable_sort(records.begin(), records.end(), [](const SCORE& a, const SCORE& b) { return a.score > b.score; });
+  return records;
+}
+
 void HIGHSCORE::rebuildVariantScores() {
-  variantScores.clear();
-  for (const SCORE& s : allScores) {
-    if (!sameVariant(s, _options)) continue;
-    variantScores.push_back(s);
-    logInfo("\n", scoreName(s));
-  }
-  std::stable_sort(variantScores.begin(), variantScores.end(),
-                   [](const SCORE& a, const SCORE& b) { return a.score > b.score; });
+  for (const SCORE& s : allScores)
+    if (sameVariant(s, _options)) logInfo("\n", scoreName(s));
+  variantScores = currentVariantRecords();
   newRank = -1;
   for (std::size_t i = 0; i < variantScores.size(); ++i)
     if (sameEntry(variantScores[i], newScore)) newRank = static_cast<int>(i);
@@ -237,6 +241,7 @@ void HIGHSCORE::nameEntered(const std::string& entered) {
     const std::string n = scoreName(s);
     return n.empty() || n == "your nickname";
   });
+  _unsaved = true;
   saveAll();
 }
 
@@ -269,6 +274,7 @@ bool HIGHSCORE::saveAll() {
     if (outcome.ok) {
       logInfo("\n highscores saved to ", path);
       saved = true;
+      _unsaved = false;
       replays.prune(allScores);
     } else {
       logError("\n could NOT save highscores to ", path, ": ", outcome.reason, "; the old file was kept");
@@ -320,20 +326,29 @@ std::string htmlEscape(std::string_view text) {
   return out;
 }
 
-std::string highscorePageHtml(const std::vector<SCORE>& records, const std::string& variant) {
+std::string highscoreRowsHtml(const std::vector<SCORE>& records, const NameCellFn& nameCell) {
   std::string rows;
-  int place = 1;
-  for (const SCORE& s : records) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const SCORE& s = records[i];
     rows += "\n\t<tr>";
-    rows += "\n<td align=\"center\">" + std::to_string(place++) + "</td>";
+    rows += "\n<td align=\"center\">" + std::to_string(i + 1) + "</td>";
     // Names are the players' own text: escaped, so a name cannot put markup or script into the page.
-    rows += "\n<td>" + htmlEscape(scoreName(s)) + "</td>";
+    rows += "\n<td>" + (nameCell ? nameCell(s, i) : htmlEscape(scoreName(s))) + "</td>";
     rows += "\n<td align=\"right\">" + std::to_string(s.score) + "</td>";
     rows += "\n<td align=\"center\">" + dateText(s) + "</td>";
     rows += "</tr>";
   }
-  std::string page =
-      "<HTML><BODY><CENTER><H1>HIGHSCORES</H1>for the last played game.<br><table  border=1>"
+  return rows;
+}
+
+std::string highscorePageHtml(const std::vector<SCORE>& records, const std::string& variant,
+                              const NameCellFn& nameCell) {
+  const std::string rows = highscoreRowsHtml(records, nameCell);
+  // The marker first, so the game knows the file for its own; the character set is the one the names are stored
+  // in (the name input takes Latin-1 characters as single bytes).
+  std::string page = std::string(kHighscorePageMarker) +
+      "<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\"></HEAD>"
+      "<BODY><CENTER><H1>HIGHSCORES</H1>for the last played game.<br><table  border=1>"
       "<tr><th colspan=4>$game_variant$</th></tr>"
       "<tr><th>place</th><th>name</th><th>score</th><th>date</th></tr>"
       "$highscore_data$</table></center></body></html>";
@@ -347,9 +362,33 @@ std::string highscorePageHtml(const std::vector<SCORE>& records, const std::stri
   return page;
 }
 
+bool isGameHighscorePage(std::string_view start) {
+  return start.starts_with(kHighscorePageMarker) || start.starts_with(kEarlierPageStart);
+}
+
 void HIGHSCORE::writeHighscorePage() {
+  if (!_save) return;
+  // Only over nothing, or over a page of the game's own (links followed): a link at the name may lead to any file
+  // of the player's.
+  std::error_code ec;
+  if (fs::symlink_status(_pagePath, ec).type() != fs::file_type::not_found) {
+    std::string start;
+    std::ifstream in(_pagePath, std::ios::binary);
+    if (in) {
+      start.resize(std::max(std::strlen(kHighscorePageMarker), kEarlierPageStart.size()));
+      in.read(start.data(), static_cast<std::streamsize>(start.size()));
+      start.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    if (!in.is_open() || !fs::is_regular_file(fs::status(_pagePath, ec)) || !isGameHighscorePage(start)) {
+      if (!_pageRefusalSaid)
+        logError("\nthe highscore page was not written: ", _pagePath.string(),
+                 " is not a page the game wrote, and is left as it is");
+      _pageRefusalSaid = true;
+      return;
+    }
+  }
   // The page is only a view of the table; a failure to write it is not reported.
-  if (_save) _save(_pagePath, highscorePageHtml(variantScores, variantText(_options)));
+  _save(_pagePath, highscorePageHtml(currentVariantRecords(), variantText(_options)));
 }
 
 int highscoreRowsShown(int records, int windowHeight, int lineHeight) {

@@ -31,6 +31,15 @@ class HighscoreHost {
   virtual void offerUpload(const SCORE& score) = 0;
 };
 
+// The files of the table, in the folder the program chooses for them.
+inline constexpr const char* kHighscoreTableFile = "highscore.dat";
+inline constexpr const char* kHighscorePageFile = "highscore.html";
+// The first line of every page the game writes: a file at the page's name that does not start with it (or with the
+// beginning of the pages of earlier versions) is not the game's, and is never written over.
+inline constexpr const char* kHighscorePageMarker = "<!-- cubelune highscore page: the game rewrites this file -->\n";
+// Whether `start` (the first bytes of a file) is the beginning of a page the game wrote.
+bool isGameHighscorePage(std::string_view start);
+
 // What a highscore file held, decoded from its bytes.
 struct HighscoreImage {
   enum class Status {
@@ -61,7 +70,7 @@ std::string highscoreFileBytes(const std::vector<SCORE>& records, std::uint32_t*
 class HIGHSCORE : public GameResultSink, public ReplaySink {
  public:
   HIGHSCORE(Options& options, const std::filesystem::path& folder, SaveFileFn save, MoveAsideFn moveAside);
-  // Saves the table and the page once more.
+  // Saves the table and the page once more when the table changed since it was last saved.
   ~HIGHSCORE() override;
   HIGHSCORE(const HIGHSCORE&) = delete;
   HIGHSCORE& operator=(const HIGHSCORE&) = delete;
@@ -77,7 +86,8 @@ class HIGHSCORE : public GameResultSink, public ReplaySink {
   void nameEntered(const std::string& name);
   // Writes the file and the page (nothing while the table is empty). True when the file was saved.
   bool saveAll();
-  // The page of the current variant (called by saveAll).
+  // The page of the current variant, built from the table as it is now (called by saveAll). It is written only
+  // over nothing or over a page of the game's own (after links); anything else there is left alone, said once.
   void writeHighscorePage();
 
   const std::filesystem::path& tablePath() const { return _tablePath; }
@@ -109,6 +119,10 @@ class HIGHSCORE : public GameResultSink, public ReplaySink {
   SaveFileFn _save;
   MoveAsideFn _moveAside;
   bool _keepAside = false;  // the file exists but could not be loaded: move it before saving over it
+  bool _unsaved = false;    // allScores changed since the last save
+  bool _pageRefusalSaid = false;
+  // The records of the current variant, best first (what rebuildVariantScores keeps, without its log lines).
+  std::vector<SCORE> currentVariantRecords() const;
 };
 
 // The date text of a record: "09.03.2005 22:52" (day, month, hour and minute with at least two digits).
@@ -117,8 +131,13 @@ std::string dateText(const SCORE& s);
 std::string variantText(const Options& parameters);
 // Text made safe for HTML content and attribute values (& < > " ').
 std::string htmlEscape(std::string_view text);
+// The content of a row's name cell for the record at `index`; by default the name, escaped.
+using NameCellFn = std::function<std::string(const SCORE& record, std::size_t index)>;
+// The table rows for `records` (best first): place, name, score, date.
+std::string highscoreRowsHtml(const std::vector<SCORE>& records, const NameCellFn& nameCell = {});
 // The whole page for `records` (best first) under the heading `variant`.
-std::string highscorePageHtml(const std::vector<SCORE>& records, const std::string& variant);
+std::string highscorePageHtml(const std::vector<SCORE>& records, const std::string& variant,
+                              const NameCellFn& nameCell = {});
 
 // The screen: its layout and the events it takes.
 // Records shown at once: all of them, or as many as fit under the title row in 90 % of the window.

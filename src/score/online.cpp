@@ -1,7 +1,9 @@
 #include "score/online.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "stored/options.h"
@@ -48,6 +50,14 @@ OnlineConfig onlineConfigFrom(const OnlineConfig& builtIn, const std::function<c
   parseUnsigned(lookup("CUBELUNE_MC_MULTIPLIER"), c.checkMultiplier);
   parseUnsigned(lookup("CUBELUNE_MC_KEY"), c.checkKey);
   return c;
+}
+
+OnlineConfig onlineConfigFromEnvironment() {
+  OnlineConfig builtIn;
+  builtIn.serverUrl = CUBELUNE_BUILTIN_SERVER_URL;
+  builtIn.checkMultiplier = CUBELUNE_BUILTIN_MC_MULTIPLIER;
+  builtIn.checkKey = CUBELUNE_BUILTIN_MC_KEY;
+  return onlineConfigFrom(builtIn, [](const char* name) -> const char* { return std::getenv(name); });
 }
 
 std::string compactNumber(std::int32_t counter) {
@@ -104,11 +114,47 @@ FormFields uploadFields(const SCORE& s, const PlayerSettings& p, const OnlineCon
   };
 }
 
-float parseVersionFile(std::string_view body) {
-  std::istringstream in{std::string(body)};
+std::string httpAnswerProblem(const HttpResult& r) {
+  if (r.code != 0) return r.reason.empty() ? "libcurl error " + std::to_string(r.code) : r.reason;
+  if (r.status < 200 || r.status > 299)
+    return "the server answered with HTTP status " + std::to_string(r.status) +
+           (r.status >= 300 && r.status < 400 ? " (a redirect, which is not followed)" : "");
+  return {};
+}
+
+std::optional<float> parseVersionFile(std::string_view body) {
+  std::size_t at = 0;
+  while (at < body.size() && (body[at] == ' ' || body[at] == '\t' || body[at] == '\r' || body[at] == '\n')) ++at;
+  // Digits first: "nan", "inf", signs and hexadecimal are no version.
+  const auto digit = [&](std::size_t i) { return i < body.size() && body[i] >= '0' && body[i] <= '9'; };
+  if (!digit(at) && !(at < body.size() && body[at] == '.' && digit(at + 1))) return std::nullopt;
   float v = 0;
-  if (in >> v) return v;
-  return static_cast<float>(kProgramVersion);
+  const auto [end, ec] = std::from_chars(body.data() + at, body.data() + body.size(), v, std::chars_format::fixed);
+  if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;
+  (void)end;
+  return v;
+}
+
+namespace {
+// A few characters of a body for a message, printable ASCII only.
+std::string excerpt(std::string_view body) {
+  std::string out;
+  for (const char c : body.substr(0, 40)) out += (c >= 32 && c < 127) ? c : '?';
+  return out + (body.size() > 40 ? "..." : "");
+}
+}  // namespace
+
+VersionAnswer readVersionAnswer(const HttpResult& r) {
+  VersionAnswer a;
+  a.problem = httpAnswerProblem(r);
+  if (!a.problem.empty()) return a;
+  if (const std::optional<float> v = parseVersionFile(r.body)) {
+    a.ok = true;
+    a.version = *v;
+  } else {
+    a.problem = "the version file does not start with a version number (\"" + excerpt(r.body) + "\")";
+  }
+  return a;
 }
 
 bool isNewerVersion(float latest) {
@@ -133,6 +179,12 @@ std::string updateCheckText(float latest) {
 std::string newerVersionQuestion(float latest) {
   return versionsText(latest) + "\nThere is a newer Version of cubelune available.\nGo to cubelune download page?";
 }
+
+std::string versionCheckFailedText(const std::string& problem) {
+  return "error occured while getting version number: " + problem;
+}
+
+std::string uploadFailedText(const std::string& problem) { return "the score could not be uploaded: " + problem; }
 
 std::string versionFetchFailedText(int code, const std::string& reason) {
   return "error occured while getting version number. error: " + std::to_string(code) +

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,6 +43,10 @@ struct OnlineConfig {
 // `builtIn` with every variable that `lookup` finds (CUBELUNE_SERVER_URL, CUBELUNE_MC_MULTIPLIER, CUBELUNE_MC_KEY)
 // put in its place. A trailing "/" of the URL is dropped; a number that does not parse leaves the built-in value.
 OnlineConfig onlineConfigFrom(const OnlineConfig& builtIn, const std::function<const char*(const char*)>& lookup);
+// The server and check-value constants this build was configured with (CMake cache variables CUBELUNE_SERVER_URL,
+// CUBELUNE_MC_MULTIPLIER, CUBELUNE_MC_KEY), overridden by environment variables of the same names. The game and the
+// score server both take their check-value constants from here, so one setting serves both.
+OnlineConfig onlineConfigFromEnvironment();
 
 // A counter in the form's compact number form: lowercase hexadecimal, the first three characters dropped when
 // the text is longer than three, padded on the left with spaces to three characters (26 -> " 1a", 5 -> "  5").
@@ -55,8 +60,29 @@ std::int32_t scoreCheckValue(const SCORE& score, const OnlineConfig& config);
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 FormFields uploadFields(const SCORE& score, const PlayerSettings& player, const OnlineConfig& config);
 
-// The version at the start of the version file; the program's own version when it does not start with a number.
-float parseVersionFile(std::string_view body);
+// What a finished transfer brought back.
+struct HttpResult {
+  int code = 0;        // libcurl's result code; 0 = the transfer succeeded (an HTTP error status is a failure)
+  long status = 0;     // the HTTP status of the answer (0 when none came)
+  std::string reason;  // libcurl's words for a failure
+  std::string body;
+};
+
+// Why an answer is not what was asked for: a failed transfer, or an HTTP status outside 2xx (a redirect is not
+// followed: it is neither the version file nor an accepted score). Empty when it is a 2xx answer.
+std::string httpAnswerProblem(const HttpResult& result);
+
+// The version at the start of the version file (leading white space allowed); nothing when the file does not start
+// with a finite decimal number.
+std::optional<float> parseVersionFile(std::string_view body);
+
+// The version check's reading of an answer: the version, or the problem ("" when ok).
+struct VersionAnswer {
+  bool ok = false;
+  float version = 0;
+  std::string problem;
+};
+VersionAnswer readVersionAnswer(const HttpResult& result);
 // Newer counts only as a major jump: more than 0.5 above the program's version (1.3 is newer, 1.2 is not).
 bool isNewerVersion(float latest);
 
@@ -64,6 +90,10 @@ bool isNewerVersion(float latest);
 std::string updateCheckText(float latest);
 std::string newerVersionQuestion(float latest);
 std::string versionFetchFailedText(int code, const std::string& reason);
+// The version check that got an answer, but not a version: "error occured while getting version number: " + why.
+std::string versionCheckFailedText(const std::string& problem);
+// The message box of a failed upload.
+std::string uploadFailedText(const std::string& problem);
 
 // The questions and messages of the upload.
 inline constexpr const char* kUploadQuestion = "upload your highscore?";

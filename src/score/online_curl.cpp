@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "s/log.h"
 #include "stored/options.h"
@@ -18,14 +17,6 @@ bool initNetwork() {
 }
 
 void shutdownNetwork() { curl_global_cleanup(); }
-
-OnlineConfig onlineConfigFromEnvironment() {
-  OnlineConfig builtIn;
-  builtIn.serverUrl = CUBELUNE_BUILTIN_SERVER_URL;
-  builtIn.checkMultiplier = CUBELUNE_BUILTIN_MC_MULTIPLIER;
-  builtIn.checkKey = CUBELUNE_BUILTIN_MC_KEY;
-  return onlineConfigFrom(builtIn, [](const char* name) -> const char* { return std::getenv(name); });
-}
 
 namespace {
 // A version file is one line; an answer far beyond that is not one, and is not kept in memory.
@@ -90,7 +81,7 @@ void HttpTransfers::get(const std::string& url, Done done) {
   t->done = std::move(done);
   t->easy = curl_easy_init();
   if (!t->easy) {
-    HttpResult r{CURLE_FAILED_INIT, curl_easy_strerror(CURLE_FAILED_INIT), {}};
+    HttpResult r{CURLE_FAILED_INIT, 0, curl_easy_strerror(CURLE_FAILED_INIT), {}};
     if (t->done) t->done(r);
     return;
   }
@@ -103,7 +94,7 @@ void HttpTransfers::postForm(const std::string& url, const FormFields& fields, D
   t->done = std::move(done);
   t->easy = curl_easy_init();
   if (!t->easy) {
-    HttpResult r{CURLE_FAILED_INIT, curl_easy_strerror(CURLE_FAILED_INIT), {}};
+    HttpResult r{CURLE_FAILED_INIT, 0, curl_easy_strerror(CURLE_FAILED_INIT), {}};
     if (t->done) t->done(r);
     return;
   }
@@ -139,6 +130,7 @@ void HttpTransfers::poll() {
     HttpResult r;
     r.code = static_cast<int>(code);
     if (code != CURLE_OK) r.reason = t->error[0] ? t->error : curl_easy_strerror(code);
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
     r.body = std::move(t->body);
     if (t->done) t->done(r);
   }
@@ -158,42 +150,54 @@ void OnlineServices::offerUpload(const SCORE& score, const PlayerSettings& playe
   _ui.askYesNo(kUploadQuestion, [this, score, player] { uploadScore(score, player); });
 }
 
-void OnlineServices::uploadForm(const SCORE& score, const PlayerSettings& player, std::function<void(bool)> done) {
+void OnlineServices::uploadForm(const SCORE& score, const PlayerSettings& player,
+                                std::function<void(const std::string&)> done) {
   _http.postForm(_config.scoreFormUrl(), uploadFields(score, player, _config),
                  [done = std::move(done)](const HttpResult& r) {
                    logInfo("\nscore upload result:", r.code);
-                   if (done) done(r.code == 0);
+                   const std::string problem = httpAnswerProblem(r);
+                   if (!problem.empty()) logError("\n", uploadFailedText(problem));
+                   if (done) done(problem);
                  });
 }
 
 void OnlineServices::uploadScore(const SCORE& score, const PlayerSettings& player) {
-  uploadForm(score, player, [this](bool uploaded) {
-    if (uploaded) _ui.askYesNo(kUploadedQuestion, [this] { _ui.openPage(_config.homePageUrl()); });
-    fetchLatestVersion([this](bool ok, float version, const HttpResult&) {
-      if (ok && isNewerVersion(version))
-        _ui.askYesNo(newerVersionQuestion(version), [this] { _ui.openPage(_config.homePageUrl()); });
+  uploadForm(score, player, [this](const std::string& problem) {
+    if (problem.empty())
+      _ui.askYesNo(kUploadedQuestion, [this] { _ui.openPage(_config.homePageUrl()); });
+    else
+      _ui.showMessage(uploadFailedText(problem));
+    fetchLatestVersion([this](const VersionAnswer& answer, const HttpResult&) {
+      if (answer.ok && isNewerVersion(answer.version))
+        _ui.askYesNo(newerVersionQuestion(answer.version), [this] { _ui.openPage(_config.homePageUrl()); });
     });
   });
 }
 
-void OnlineServices::fetchLatestVersion(std::function<void(bool, float, const HttpResult&)> done) {
+namespace {
+// The failed check's text: libcurl's code when the transfer failed, else what was wrong with the answer.
+std::string versionFailure(const VersionAnswer& a, const HttpResult& r) {
+  return r.code != 0 ? versionFetchFailedText(r.code, r.reason) : versionCheckFailedText(a.problem);
+}
+}  // namespace
+
+void OnlineServices::fetchLatestVersion(std::function<void(const VersionAnswer&, const HttpResult&)> done) {
   _http.get(_config.versionFileUrl(), [done = std::move(done)](const HttpResult& r) {
-    const bool ok = r.code == 0;
-    const float version = ok ? parseVersionFile(r.body) : static_cast<float>(kProgramVersion);
-    if (!ok) logError("\n", versionFetchFailedText(r.code, r.reason));
-    if (done) done(ok, version, r);
+    const VersionAnswer answer = readVersionAnswer(r);
+    if (!answer.ok) logError("\n", versionFailure(answer, r));
+    if (done) done(answer, r);
   });
 }
 
 void OnlineServices::checkForUpdates() {
   if (!requireServer()) return;
-  fetchLatestVersion([this](bool ok, float version, const HttpResult& r) {
-    if (!ok) {
-      _ui.showMessage(versionFetchFailedText(r.code, r.reason));
+  fetchLatestVersion([this](const VersionAnswer& answer, const HttpResult& r) {
+    if (!answer.ok) {
+      _ui.showMessage(versionFailure(answer, r));
       return;
     }
-    _ui.showMessage(updateCheckText(version));
-    if (isNewerVersion(version)) _ui.openPage(_config.homePageUrl());
+    _ui.showMessage(updateCheckText(answer.version));
+    if (isNewerVersion(answer.version)) _ui.openPage(_config.homePageUrl());
   });
 }
 

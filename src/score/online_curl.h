@@ -14,15 +14,6 @@ struct PlayerSettings;
 bool initNetwork();
 void shutdownNetwork();
 
-// The server and check-value constants this build was configured with (CMake cache variables CUBELUNE_SERVER_URL,
-// CUBELUNE_MC_MULTIPLIER, CUBELUNE_MC_KEY), overridden by environment variables of the same names.
-OnlineConfig onlineConfigFromEnvironment();
-
-struct HttpResult {
-  int code = 0;        // libcurl's result code; 0 = the transfer succeeded (an HTTP error status is a failure)
-  std::string reason;  // libcurl's words for a failure
-  std::string body;
-};
 
 // HTTP transfers through libcurl's multi interface, advanced by poll() once per frame on the main thread: the
 // window keeps drawing and answering while a request runs, and every request ends by its time-outs at the latest.
@@ -75,15 +66,16 @@ class OnlineServices {
 
   // The question after a record was named: "upload your highscore?"; without a server one log line instead.
   void offerUpload(const SCORE& score, const PlayerSettings& player);
-  // Posts the score form; `done` gets whether the transfer succeeded. Logs "\nscore upload result:" and the code.
-  void uploadForm(const SCORE& score, const PlayerSettings& player, std::function<void(bool)> done);
-  // Uploads, asks whether to open the home page when that worked, then checks the version either way and asks
-  // whether to open the download page when there is a major jump.
+  // Posts the score form; `done` gets why it was not accepted ("" when a 2xx answer came). Logs
+  // "\nscore upload result:" and libcurl's code.
+  void uploadForm(const SCORE& score, const PlayerSettings& player, std::function<void(const std::string&)> done);
+  // Uploads, asks whether to open the home page when that worked or says why it failed, then checks the version
+  // either way and asks whether to open the download page when there is a major jump.
   void uploadScore(const SCORE& score, const PlayerSettings& player);
-  // Reads the version file; `done` gets the version (the program's own when the file holds no number).
-  void fetchLatestVersion(std::function<void(bool ok, float version, const HttpResult& result)> done);
-  // The menu's "check for updates": the result text, or the failure with libcurl's code, in a message box; a major
-  // jump opens the download page too.
+  // Reads the version file: only a 2xx answer that starts with a number is a version.
+  void fetchLatestVersion(std::function<void(const VersionAnswer& answer, const HttpResult& result)> done);
+  // The menu's "check for updates": the result text, or the failure (libcurl's code, the HTTP status, a file that
+  // holds no number), in a message box; a major jump opens the download page too.
   void checkForUpdates();
   // The menu's "visit homepage".
   void visitHomepage();

@@ -603,10 +603,16 @@ bool OptionsDialog::showFirstStartDialog() {
   w.presetsWindow->label("first startup:");
   w.presetsWindow->show();
   _restartAsked = false;
+  // Short waits: a request to end the process (SIGTERM, Ctrl+C) arrives through SDL's queue, which only this loop
+  // looks at while the window shows.
   while (!_restartAsked) {
     if (Fl::check() == 0) break;  // no window is shown any more
     if (_restartAsked) break;
-    Fl::wait(10.0);
+    if (_services.quitRequested && _services.quitRequested()) {
+      w.presetsWindow->hide();
+      break;
+    }
+    Fl::wait(0.1);
   }
   w.presetsWindow->label("(p)resets:");
   return true;

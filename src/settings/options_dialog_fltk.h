@@ -31,6 +31,7 @@ struct OptionsDialogServices {
   std::function<std::string()> audioDevicesHtml;             // the same as the audio page's list
   std::function<void(const std::string& device)> initAudio;  // re-opens audio on that device
   std::function<void()> requestRestart;                      // ends the current WORLD, starts a new one
+  std::function<bool()> quitRequested;                       // the system asked the process to end (SIGTERM)
 };
 
 // The options dialog: the options window with six tabs, the on-screen keyboard and the presets window. Built once
@@ -50,7 +51,8 @@ class OptionsDialog {
   // The start menu's "OPTIONS": fills and shows the options window. False when no display can be opened.
   bool showOptions();
   // Start-up without an options file: the presets window, centred, titled "first startup:", run until it is
-  // answered or closed. False when no display can be opened (the game then goes on with the defaults).
+  // answered or closed, or the system asks the process to end (services.quitRequested). False when no display can
+  // be opened (the game then goes on with the defaults).
   bool showFirstStartDialog();
   // Shows the page of player `player` (0..3).
   void showPlayer(int player);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <type_traits>
@@ -107,6 +108,14 @@ OptionsLoadResult loadOptions(Options& options, const std::filesystem::path& pat
   // Written so that a NaN signature counts as deviating too.
   if (!(std::fabs(options.versionSignature - kOptionsVersionSignature) < 0.5f)) {
     logError("\nCubelune version differs from version signature in config file.\nresetting to default values.");
+    if (result.fileRead) {
+      // The reset replaces the player's settings: the file they came from is kept aside first, as it is.
+      std::ostringstream why;
+      why << path.string() << " was reset to the presets: its version signature " << options.versionSignature
+          << " differs from " << kOptionsVersionSignature;
+      result.whyDefaults = why.str();
+      setAside(result, path, moveAside);
+    }
     resetToPresets(options);
     // Store the current signature, or every later start would reset the user's settings again.
     options.versionSignature = kOptionsVersionSignature;

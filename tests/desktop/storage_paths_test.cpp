@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -61,4 +64,46 @@ TEST(StorageFolders, AWritableOptionsFileBesideAReadOnlyProgramIsKept) {
   EXPECT_EQ(f.optionsFile.string(), "/opt/cubelune/bin/cubelune.dat");
   EXPECT_FALSE(f.installed);
   EXPECT_TRUE(f.logLine.empty());
+}
+
+// An installed game adopts the files it kept beside the program before it was installed: copied once, logged, the
+// originals untouched; a file already in the XDG folders always wins.
+TEST(StorageFolders, AnInstalledGameCopiesTheFilesBesideTheProgramOnce) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(CUBELUNE_BINARY_DIR) / "desktop_scratch" / "adopt";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "bin");
+  const auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+  const auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  write(dir / "bin" / "cubelune.dat", "options\n");
+  write(dir / "bin" / "highscore.dat", "table\n");
+  StorageEnvironment e = env(false, (dir / "config").string(), (dir / "data").string(), "/home/u");
+  e.programFile = dir / "bin" / "cubelune";
+  const StorageFolders folders = chooseStorageFolders(e);
+  ASSERT_TRUE(folders.installed);
+  fs::create_directories(folders.dataFolder);
+  fs::create_directories(folders.optionsFile.parent_path());
+  write(folders.dataFolder / "highscore.dat", "the installed game's own table\n");
+  const SaveFileFn save = [&](const fs::path& path, std::string_view bytes) {
+    write(path, std::string(bytes));
+    return SaveOutcome{true, true, {}};
+  };
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(adoptFilesBesideProgram(folders, e.programFile, save), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(read(folders.optionsFile), "options\n");
+  EXPECT_EQ(read(folders.dataFolder / "highscore.dat"), "the installed game's own table\n");
+  EXPECT_NE(out.find("\ncopied " + (dir / "bin" / "cubelune.dat").string() + " to " + folders.optionsFile.string()),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(read(dir / "bin" / "cubelune.dat"), "options\n");
+  EXPECT_EQ(read(dir / "bin" / "highscore.dat"), "table\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(adoptFilesBesideProgram(folders, e.programFile, save), 0);  // once
+  testing::internal::GetCapturedStdout();
+  // Run from a writable folder, nothing is copied.
+  EXPECT_EQ(adoptFilesBesideProgram(chooseStorageFolders(env(true, "", "", "/home/u")), e.programFile, save), 0);
 }

@@ -38,7 +38,9 @@ Difference worst;
 void expectAgreesWithLibjpeg(const std::vector<std::uint8_t>& jpeg, const std::string& what) {
   SCOPED_TRACE(what);
   ImageData ours;
-  ASSERT_TRUE(decodeJpeg(jpeg, ours));
+  std::string problem;
+  ASSERT_TRUE(decodeJpeg(jpeg, ours, &problem));
+  EXPECT_EQ(problem, "");  // an intact file reports no damage
   int width = 0, height = 0;
   const auto reference = referenceDecode(jpeg, width, height);
   ASSERT_EQ(ours.width, width);
@@ -148,6 +150,56 @@ TEST(DecodeJpeg, TruncatedScanStillDecodesToThePicturesSize) {
   ImageData image;
   ASSERT_TRUE(decodeJpeg(jpeg, image));
   EXPECT_EQ(image.pixels.size(), 64u * 64 * 3);
+}
+
+// Damaged scan data still decode as far as they go, but the damage is reported; intact pictures report none.
+TEST(DecodeJpeg, DamagedScanDataAreReported) {
+  JpegLayout restarts;
+  restarts.restartInterval = 4;
+  const auto intact = encodeJpeg(testPicture(64, 64), 64, 64, {});
+  const auto intactRestarts = encodeJpeg(testPicture(64, 64), 64, 64, restarts);
+  const auto scanStart = [](const std::vector<std::uint8_t>& j) {
+    const std::uint8_t sos[] = {0xFF, 0xDA};
+    const auto at = std::search(j.begin(), j.end(), std::begin(sos), std::end(sos));
+    return static_cast<std::size_t>(at - j.begin()) + 14;  // past the three-component SOS segment
+  };
+  auto cut = intact;
+  cut.resize(cut.size() * 3 / 4);
+  auto eoiInside = intact;
+  const std::size_t middle = (scanStart(intact) + intact.size()) / 2;
+  eoiInside[middle] = 0xFF;
+  eoiInside[middle + 1] = 0xD9;
+  auto garbage = intact;
+  for (std::size_t i = scanStart(intact) + 8; i < scanStart(intact) + 72; ++i) garbage[i] = 0xFE;
+  auto noRestart = intactRestarts;
+  for (std::size_t i = scanStart(intactRestarts); i + 1 < noRestart.size() - 2; ++i)
+    if (noRestart[i] == 0xFF && noRestart[i + 1] >= 0xD0 && noRestart[i + 1] <= 0xD7) {
+      noRestart[i + 1] = 0xD9;  // the first restart marker becomes the end of the picture
+      break;
+    }
+  struct Case {
+    const std::vector<std::uint8_t>& bytes;
+    const char* what;
+  };
+  for (const Case c : {Case{cut, "cut short"}, Case{eoiInside, "an end marker in the middle"},
+                       Case{garbage, "garbage bytes"}, Case{noRestart, "a restart marker lost"}}) {
+    SCOPED_TRACE(c.what);
+    ImageData image;
+    std::string problem;
+    ASSERT_TRUE(decodeJpeg(c.bytes, image, &problem));
+    EXPECT_EQ(image.pixels.size(), 64u * 64 * 3);
+    EXPECT_EQ(problem.rfind("damaged scan data: ", 0), 0u) << problem;
+  }
+  for (const auto* j : {&intact, &intactRestarts}) {
+    ImageData image;
+    std::string problem = "x";
+    ASSERT_TRUE(decodeJpeg(*j, image, &problem));
+    EXPECT_EQ(problem, "");
+  }
+  ImageData image;
+  std::string problem;
+  EXPECT_FALSE(decodeJpeg(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'}, image, &problem));
+  EXPECT_NE(problem.find("not a baseline JPEG"), std::string::npos) << problem;
 }
 
 }  // namespace

@@ -353,13 +353,25 @@ TEST(HighscorePage, RowsInOrderNamesEscaped) {
   EXPECT_NE(page.find(first), std::string::npos);
   EXPECT_LT(page.find(first), page.find("<td align=\"center\">2</td>"));
   // No records: the header rows only, exactly the template.
-  EXPECT_EQ(highscorePageHtml({}, "v"),
-            "<HTML><BODY><CENTER><H1>HIGHSCORES</H1>for the last played game.<br><table  border=1><tr><th "
-            "colspan=4>v</th></tr><tr><th>place</th><th>name</th><th>score</th><th>date</th></tr></table></center>"
-            "</body></html>");
+  const std::string empty = highscorePageHtml({}, "v");
+  EXPECT_EQ(empty.substr(empty.find("<HTML>")),
+            std::string("<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\"></HEAD>"
+                "<BODY><CENTER><H1>HIGHSCORES</H1>for the last played game.<br><table  border=1><tr><th "
+                "colspan=4>v</th></tr><tr><th>place</th><th>name</th><th>score</th><th>date</th></tr></table>"
+                "</center></body></html>"));
   // A name that looks like the placeholder stays a name.
   rows = {recordOf(o, "$game_variant$", 1)};
   EXPECT_NE(highscorePageHtml(rows, "v").find("<td>$game_variant$</td>"), std::string::npos);
+}
+
+// Names are stored as the bytes typed (Latin-1): the page says so, and a browser shows "Zoë" as typed.
+TEST(HighscorePage, DeclaresTheCharacterSetOfTheBytesItWrites) {
+  const Options o = defaultOptions();
+  const std::string page = highscorePageHtml({recordOf(o, "Zo\xEB", 5)}, "v");
+  const std::size_t meta = page.find("<META http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">");
+  ASSERT_NE(meta, std::string::npos) << page;
+  EXPECT_LT(meta, page.find("<BODY>"));
+  EXPECT_NE(page.find("<td>Zo\xEB</td>"), std::string::npos);
 }
 
 TEST_F(HighscoreTest, PageIsWrittenWithTheTableAndShowsTheCurrentVariantOnly) {

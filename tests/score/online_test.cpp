@@ -131,14 +131,48 @@ TEST(VersionRule, OnlyAMajorJumpIsNewer) {
     float version;
     bool newer;
   };
-  for (const Case c :
-       {Case{"1.3", 1.3f, true}, Case{"1.2\n", 1.2f, false}, Case{"0.1", 0.1f, false}, Case{"  2.5 is out", 2.5f, true},
-        Case{"new!", 0.7f, false}, Case{"", 0.7f, false}, Case{"nan", 0.7f, false}}) {
+  for (const Case c : {Case{"1.3", 1.3f, true}, Case{"1.2\n", 1.2f, false}, Case{"0.1", 0.1f, false},
+                       Case{"  2.5 is out", 2.5f, true}, Case{"\r\n.9", 0.9f, false}}) {
     SCOPED_TRACE(c.file);
-    const float v = parseVersionFile(c.file);
-    EXPECT_FLOAT_EQ(v, c.version);
-    EXPECT_EQ(isNewerVersion(v), c.newer);
+    const std::optional<float> v = parseVersionFile(c.file);
+    ASSERT_TRUE(v.has_value());
+    EXPECT_FLOAT_EQ(*v, c.version);
+    EXPECT_EQ(isNewerVersion(*v), c.newer);
   }
+  // Not a number: no version at all (the check fails), rather than the program's own.
+  for (const char* file : {"new!", "", "nan", "inf", "-1.3", "+2", "1234567890123456789012345678901234567890123", "<html>1.3</html>", "."}) {
+    SCOPED_TRACE(file);
+    EXPECT_FALSE(parseVersionFile(file).has_value());
+  }
+}
+
+// Only a transfer that succeeded with a 2xx status is an answer; the version check then needs a number.
+TEST(VersionRule, AnswersOtherThan2xxOrWithoutANumberAreFailures) {
+  struct Case {
+    HttpResult result;
+    bool ok;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {{0, 200, "", "1.3\n"}, true, ""},
+      {{0, 204, "", "0.9"}, true, ""},
+      {{0, 302, "", "1.3"}, false, "the server answered with HTTP status 302 (a redirect, which is not followed)"},
+      {{0, 101, "", "1.3"}, false, "the server answered with HTTP status 101"},
+      {{0, 0, "", "1.3"}, false, "the server answered with HTTP status 0"},
+      {{22, 500, "The requested URL returned error: 500", ""}, false, "The requested URL returned error: 500"},
+      {{7, 0, "", ""}, false, "libcurl error 7"},
+      {{0, 200, "", "<html>\x01\xFF moved"}, false,
+       "the version file does not start with a version number (\"<html>?? moved\")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    const VersionAnswer a = readVersionAnswer(c.result);
+    EXPECT_EQ(a.ok, c.ok);
+    EXPECT_EQ(a.problem, c.problem);
+    if (c.ok) EXPECT_EQ(a.version, *parseVersionFile(c.result.body));
+  }
+  EXPECT_EQ(httpAnswerProblem({0, 201, "", ""}), "");
+  EXPECT_EQ(uploadFailedText("x"), "the score could not be uploaded: x");
 }
 
 TEST(VersionRule, Texts) {

@@ -177,7 +177,7 @@ TEST_F(OnlineTest, CheckForUpdatesShowsTheResultAndOpensTheDownloadPageOnlyForAM
     const char* file;
     bool newer;
   };
-  for (const Case c : {Case{"1.3", true}, Case{"1.2", false}, Case{"no number here", false}}) {
+  for (const Case c : {Case{"1.3", true}, Case{"1.2", false}}) {
     SCOPED_TRACE(c.file);
     TestServer server(dir, {"--version-text", c.file});
     ASSERT_TRUE(server.up());
@@ -186,8 +186,54 @@ TEST_F(OnlineTest, CheckForUpdatesShowsTheResultAndOpensTheDownloadPageOnlyForAM
     services.checkForUpdates();
     runFrames(services);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], updateCheckText(parseVersionFile(c.file)));
+    EXPECT_EQ(ui.messages[0], updateCheckText(std::stof(c.file)));
     EXPECT_EQ(ui.pages.size(), c.newer ? 1u : 0u);
+    fs::remove(dir / "port");
+  }
+}
+
+// Only a 2xx answer is the version file or an accepted score, and only a number is a version: a redirect (with a
+// body that reads like a newer version), a text that is not a number and a server error are failed checks and
+// failed uploads, each said in a message box; none shows an update notice or the upload's success question.
+TEST_F(OnlineTest, RedirectsTextAndServerErrorsAreFailuresNotSuccesses) {
+  struct Case {
+    std::vector<std::string> server;
+    const char* versionSays;  // in the version check's message
+    const char* uploadSays;   // in the failed upload's message
+  };
+  const Case cases[] = {
+      {{"--status", "302", "--version-text", "2.0"}, "HTTP status 302", "HTTP status 302"},
+      {{"--version-text", "no number here"}, "does not start with a version number", nullptr},
+      {{"--status", "500", "--version-text", "2.0"}, "error: 22", "returned error: 500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.versionSays);
+    TestServer server(dir, c.server);
+    ASSERT_TRUE(server.up());
+    RecordingUi ui;
+    OnlineServices services(configFor(server.url()), ui);
+    testing::internal::CaptureStderr();
+    services.checkForUpdates();
+    runFrames(services);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("error occured while getting version number"), std::string::npos) << ui.messages[0];
+    EXPECT_NE(ui.messages[0].find(c.versionSays), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(ui.messages[0].find("you do not need to update"), std::string::npos) << ui.messages[0];
+    EXPECT_TRUE(ui.pages.empty());
+
+    ui.messages.clear();
+    services.uploadScore(record(), options.playerSettings[0]);
+    runFrames(services);
+    testing::internal::GetCapturedStderr();
+    if (!c.uploadSays) {  // the form was taken; only the version check failed, and says nothing more here
+      EXPECT_EQ(ui.questions, std::vector<std::string>{kUploadedQuestion});
+      EXPECT_TRUE(ui.messages.empty());
+    } else {
+      EXPECT_TRUE(ui.questions.empty());  // neither "uploaded successfully" nor a newer version
+      ASSERT_EQ(ui.messages.size(), 1u);
+      EXPECT_EQ(ui.messages[0].rfind("the score could not be uploaded: ", 0), 0u) << ui.messages[0];
+      EXPECT_NE(ui.messages[0].find(c.uploadSays), std::string::npos) << ui.messages[0];
+    }
     fs::remove(dir / "port");
   }
 }
@@ -224,9 +270,13 @@ TEST_F(OnlineTest, AFailedUploadShowsNoSuccessButTheVersionQuestionStillFollows)
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("\nscore upload result:22"), std::string::npos) << out;
   EXPECT_EQ(ui.questions, std::vector<std::string>{newerVersionQuestion(2.0f)});
+  // The player who said "yes" learns that it failed, and why.
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0], "the score could not be uploaded: The requested URL returned error: 500");
 
-  // A server that has neither the form nor the version file (a wrong address): nothing visible at all.
+  // A server that has neither the form nor the version file (a wrong address): only the failed upload is shown.
   ui.questions.clear();
+  ui.messages.clear();
   OnlineServices wrongPlace(configFor(server.url() + "/elsewhere"), ui);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
@@ -237,7 +287,8 @@ TEST_F(OnlineTest, AFailedUploadShowsNoSuccessButTheVersionQuestionStillFollows)
   EXPECT_NE(out.find("\nscore upload result:22"), std::string::npos) << out;
   EXPECT_NE(err.find("error occured while getting version number. error: 22"), std::string::npos) << err;
   EXPECT_TRUE(ui.questions.empty());
-  EXPECT_TRUE(ui.messages.empty());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0], "the score could not be uploaded: The requested URL returned error: 404");
 }
 
 TEST_F(OnlineTest, WithoutAServerNothingIsAskedAndTheMenuEntriesSaySo) {

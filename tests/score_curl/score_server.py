@@ -2,11 +2,13 @@
 """A stand-in for the game's score server, on 127.0.0.1, for the tests.
 
 It serves the version file, takes score form posts (recording each one's fields in the order they came, as JSON
-lines), answers 404 to anything else, and in --hang mode takes every connection but never answers. It stops by
-itself after --lifetime seconds, so a test that dies cannot leave it running.
+lines), answers 404 to anything else, and in --hang mode takes every connection but never answers. With --status
+it answers both paths with that HTTP status (a redirect gets a Location header) and the version text as the body,
+as a misconfigured server or a captive portal would. It stops by itself after --lifetime seconds, so a test that
+dies cannot leave it running.
 
   score_server.py --port-file FILE [--record FILE] [--version-text TEXT] [--hang] [--refuse-uploads]
-                  [--lifetime SECONDS]
+                  [--status CODE] [--lifetime SECONDS]
 """
 import argparse
 import email.parser
@@ -41,6 +43,8 @@ def make_handler(args):
 
         def reply(self, status, body=b""):
             self.send_response(status)
+            if 300 <= status < 400:
+                self.send_header("Location", "http://127.0.0.1:9/elsewhere")
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
@@ -49,7 +53,7 @@ def make_handler(args):
             if args.hang:
                 return self.hang()
             if self.path == VERSION_PATH:
-                return self.reply(200, args.version_text.encode())
+                return self.reply(args.status or 200, args.version_text.encode())
             self.reply(404, b"not found")
 
         def do_POST(self):
@@ -61,6 +65,8 @@ def make_handler(args):
                 return self.reply(404, b"not found")
             if args.refuse_uploads:
                 return self.reply(500, b"refused")
+            if args.status:
+                return self.reply(args.status, args.version_text.encode())
             entry = {"path": self.path, "fields": parse_form(self.headers.get("Content-Type", ""), body)}
             if args.record:
                 with open(args.record, "a") as f:
@@ -77,6 +83,7 @@ def main():
     p.add_argument("--version-text", default="0.7")
     p.add_argument("--hang", action="store_true")
     p.add_argument("--refuse-uploads", action="store_true")
+    p.add_argument("--status", type=int, default=0)
     p.add_argument("--lifetime", type=float, default=120)
     args = p.parse_args()
 

@@ -179,6 +179,34 @@ TEST(LoadOptions, VersionSignatureRule) {
   }
 }
 
+// A file whose signature deviates is reset to the presets; the player's own settings are not lost with it: the file
+// is moved aside first, byte for byte, like one that could not be loaded, and the start-up notice says where.
+TEST(LoadOptions, ADeviatingSignatureKeepsTheFileAsideBeforeTheReset) {
+  TempFolder dir;
+  const auto path = dir / "cubelune.dat";
+  Options file = customised();
+  file.versionSignature = 1.3f;
+  file.keyDelayMs = 333;
+  writeBytes(path, &file, sizeof file);
+  const std::vector<unsigned char> original = readBytes(path);
+
+  Options o = defaultOptions();
+  CaptureStdout();
+  CaptureStderr();
+  const OptionsLoadResult loaded = loadOptions(o, path, moveFileAside);
+  GetCapturedStdout();
+  const std::string err = GetCapturedStderr();
+  EXPECT_EQ(o.keyDelayMs, 150);  // reset to the presets, as before
+  const auto aside = dir / "cubelune.dat.unreadable";
+  EXPECT_EQ(loaded.movedTo, aside);
+  EXPECT_EQ(readBytes(aside), original);
+  EXPECT_NE(err.find("\nmoved the options file that could not be loaded to " + aside.string()), std::string::npos)
+      << err;
+  EXPECT_NE(defaultsNotice(loaded).find("its version signature 1.3 differs from 0.7"), std::string::npos)
+      << defaultsNotice(loaded);
+  EXPECT_TRUE(loaded.mayOverwrite);
+}
+
 TEST(LoadOptions, DamagedFileIsBroughtIntoRange) {
   TempFolder dir;
   const auto path = dir / "cubelune.dat";

@@ -1,0 +1,94 @@
+#include "score_pages.h"
+
+#include <charconv>
+
+#include "score/highscore.h"
+#include "stored/options.h"
+
+namespace {
+
+std::vector<SCORE> records(const std::vector<StoredScore>& scores, std::size_t from, std::size_t to) {
+  std::vector<SCORE> out;
+  for (std::size_t i = from; i < to; ++i) out.push_back(scores[i].record);
+  return out;
+}
+
+// The name, linked to the player's web site and led by the player's picture when they sent them; every text
+// escaped, also inside the attributes.
+NameCellFn nameCells(const std::vector<StoredScore>& scores, std::size_t from) {
+  return [&scores, from](const SCORE& record, std::size_t index) {
+    const StoredScore& s = scores[from + index];
+    std::string cell;
+    if (!s.avatar.empty()) cell += "<img src=\"" + htmlEscape(s.avatar) + "\" alt=\"\" height=\"24\"> ";
+    const std::string name = htmlEscape(scoreName(record));
+    if (s.link.empty())
+      cell += name;
+    else
+      cell += "<a href=\"" + htmlEscape(s.link) + "\" rel=\"nofollow ugc\">" + name + "</a>";
+    return cell;
+  };
+}
+
+constexpr const char* kHead =
+    "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>cubelune highscores</title></head><body>\n";
+
+}  // namespace
+
+std::string variantPath(const VariantKey& v) {
+  return "variant/" + std::to_string(v.gameStyle) + "-" + std::to_string(v.gameLength) + "-" +
+         std::to_string(v.tileStyle) + "-" + std::to_string(v.widthIndex) + "-" + std::to_string(v.heightIndex) +
+         "-" + std::to_string(v.delLines) + "-" + std::to_string(v.delColors);
+}
+
+std::optional<VariantKey> parseVariantPath(std::string_view part) {
+  std::int32_t values[7];
+  const char* p = part.data();
+  const char* end = part.data() + part.size();
+  for (int i = 0; i < 7; ++i) {
+    if (i > 0) {
+      if (p == end || *p != '-') return std::nullopt;
+      ++p;
+    }
+    if (p == end || *p < '0' || *p > '9') return std::nullopt;
+    const auto [next, ec] = std::from_chars(p, end, values[i]);
+    if (ec != std::errc() || next - p > 3) return std::nullopt;
+    p = next;
+  }
+  if (p != end) return std::nullopt;
+  return VariantKey{values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
+}
+
+std::string variantName(const VariantKey& v) {
+  Options o{};
+  o.gameStyle = v.gameStyle;
+  o.gameLength = v.gameLength;
+  o.tileStyle = v.tileStyle;
+  o.widthIndex = v.widthIndex;
+  o.heightIndex = v.heightIndex;
+  return variantText(o);
+}
+
+std::string homePageHtml(const std::vector<StoredScore>& scores, const std::string& downloadUrl) {
+  std::string page = kHead;
+  page += "<center><h1>HIGHSCORES</h1>\n";
+  if (!downloadUrl.empty())
+    page += "<p><a href=\"" + htmlEscape(downloadUrl) + "\">download cubelune</a></p>\n";
+  if (scores.empty()) page += "<p>No scores yet.</p>\n";
+  for (std::size_t from = 0; from < scores.size();) {
+    const VariantKey variant = variantOf(scores[from].record);
+    std::size_t to = from;
+    while (to < scores.size() && variantOf(scores[to].record) == variant) ++to;
+    page += "<table border=1><tr><th colspan=4><a href=\"" + htmlEscape(variantPath(variant)) + "\">" +
+            htmlEscape(variantName(variant)) + "</a></th></tr>";
+    page += "<tr><th>place</th><th>name</th><th>score</th><th>date</th></tr>";
+    page += highscoreRowsHtml(records(scores, from, to), nameCells(scores, from));
+    page += "</table><br>\n";
+    from = to;
+  }
+  page += "</center></body></html>\n";
+  return page;
+}
+
+std::string variantPageHtml(const VariantKey& variant, const std::vector<StoredScore>& scores) {
+  return highscorePageHtml(records(scores, 0, scores.size()), variantName(variant), nameCells(scores, 0));
+}

@@ -1,0 +1,108 @@
+#include "store_sql.h"
+
+#include <charconv>
+
+namespace store_sql {
+
+namespace {
+// The columns of a score after its id and received time, in the order columnTexts gives them.
+#define SCORE_COLUMNS                                                                                         \
+  "name, email, avatar, link, del_lines, del_colors, game_style, game_length, tile_style, pheight, pwidth, " \
+  "year, month, day, hour, minute, score, version, lines, pieces, duration, startlevel, endlevel, squares, combos"
+#define VARIANT_COLUMNS "game_style, game_length, tile_style, pwidth, pheight, del_lines, del_colors"
+
+std::int32_t number(std::string_view t) {
+  std::int32_t v = 0;
+  std::from_chars(t.data(), t.data() + t.size(), v);
+  return v;
+}
+}  // namespace
+
+std::vector<std::string> migration(int from, const std::string& idColumn) {
+  switch (from) {
+    case 0:
+      return {
+          "CREATE TABLE scores (id " + idColumn +
+              ", received_at BIGINT NOT NULL, name TEXT NOT NULL, email TEXT NOT NULL, avatar TEXT NOT NULL, "
+              "link TEXT NOT NULL, del_lines INTEGER NOT NULL, del_colors INTEGER NOT NULL, "
+              "game_style INTEGER NOT NULL, game_length INTEGER NOT NULL, tile_style INTEGER NOT NULL, "
+              "pheight INTEGER NOT NULL, pwidth INTEGER NOT NULL, year INTEGER NOT NULL, month INTEGER NOT NULL, "
+              "day INTEGER NOT NULL, hour INTEGER NOT NULL, minute INTEGER NOT NULL, score INTEGER NOT NULL, "
+              "version TEXT NOT NULL, lines INTEGER NOT NULL, pieces INTEGER NOT NULL, duration INTEGER NOT NULL, "
+              "startlevel INTEGER NOT NULL, endlevel INTEGER NOT NULL, squares TEXT NOT NULL, combos TEXT NOT NULL)",
+          // The game's own "same entry": stored once, also when several servers share the database.
+          "CREATE UNIQUE INDEX scores_same_entry ON scores (name, score, " VARIANT_COLUMNS
+          ", year, month, day, hour, minute)",
+          "CREATE INDEX scores_ranking ON scores (" VARIANT_COLUMNS ", score DESC)",
+      };
+    default:
+      return {};
+  }
+}
+
+const char* const kCreateVersionTable = "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)";
+const char* const kReadVersion = "SELECT version FROM schema_version";
+const char* const kInsertVersion = "INSERT INTO schema_version (version) VALUES ($1)";
+const char* const kUpdateVersion = "UPDATE schema_version SET version = $1";
+const char* const kInsert =
+    "INSERT INTO scores (received_at, " SCORE_COLUMNS
+    ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19, $20, $21, "
+    "$22, $23, $24, $25, $26) ON CONFLICT DO NOTHING";
+const char* const kBestOfEachVariant =
+    "SELECT " SCORE_COLUMNS " FROM (SELECT *, row_number() OVER (PARTITION BY " VARIANT_COLUMNS
+    " ORDER BY score DESC, id) AS place FROM scores) AS ranked WHERE place <= CAST($1 AS INTEGER) ORDER BY " VARIANT_COLUMNS
+    ", place";
+const char* const kBestOfVariant =
+    "SELECT " SCORE_COLUMNS
+    " FROM scores WHERE game_style = $1 AND game_length = $2 AND tile_style = $3 AND pwidth = $4 AND pheight = $5 "
+    "AND del_lines = $6 AND del_colors = $7 ORDER BY score DESC, id LIMIT CAST($8 AS INTEGER)";
+const char* const kCount = "SELECT count(*) FROM scores";
+
+std::vector<std::string> columnTexts(const StoredScore& s) {
+  const SCORE& r = s.record;
+  auto n = [](std::int32_t v) { return std::to_string(v); };
+  return {scoreName(r), s.email,          s.avatar,      s.link,         n(r.delLines),   n(r.delColors),
+          n(r.gameStyle), n(r.gameLength), n(r.tileStyle), n(r.heightIndex), n(r.widthIndex), n(r.year),
+          n(r.month),   n(r.day),         n(r.hour),     n(r.minute),    n(r.score),      s.version,
+          n(r.lines),   n(r.pieces),      n(r.duration), n(r.startlevel), n(r.endlevel),   s.squares,
+          s.combos};
+}
+
+std::vector<std::string> variantTexts(const VariantKey& v) {
+  auto n = [](std::int32_t x) { return std::to_string(x); };
+  return {n(v.gameStyle),   n(v.gameLength), n(v.tileStyle), n(v.widthIndex),
+          n(v.heightIndex), n(v.delLines),   n(v.delColors)};
+}
+
+StoredScore scoreFromColumns(const std::function<std::string_view(int)>& c) {
+  StoredScore s;
+  SCORE& r = s.record;
+  setScoreName(r, std::string(c(0)));
+  s.email = c(1);
+  s.avatar = c(2);
+  s.link = c(3);
+  r.delLines = static_cast<std::uint8_t>(number(c(4)));
+  r.delColors = static_cast<std::uint8_t>(number(c(5)));
+  r.gameStyle = number(c(6));
+  r.gameLength = number(c(7));
+  r.tileStyle = number(c(8));
+  r.heightIndex = number(c(9));
+  r.widthIndex = number(c(10));
+  r.year = number(c(11));
+  r.month = number(c(12));
+  r.day = number(c(13));
+  r.hour = number(c(14));
+  r.minute = number(c(15));
+  r.score = number(c(16));
+  s.version = c(17);
+  r.lines = number(c(18));
+  r.pieces = number(c(19));
+  r.duration = number(c(20));
+  r.startlevel = number(c(21));
+  r.endlevel = number(c(22));
+  s.squares = c(23);
+  s.combos = c(24);
+  return s;
+}
+
+}  // namespace store_sql
