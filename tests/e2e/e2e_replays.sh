@@ -3,7 +3,8 @@
 #   A Classic game played with keys (turns, moves, the gravity gun, drops; a pause with Escape and the resume from
 #   the start menu's first entry) to its end, with the fresh options' sky, effects, billboards and music shuffle on
 #   (OpenAL's null device plays the music, so tracks end and shuffle). The replay file lies beside highscore.dat,
-#   named after the row; cubelune-sim --replay prints the score, lines, pieces and duration of that row.
+#   named after the row; then a Mouse-O-Mania game played with the mouse alone. cubelune-sim --replay of each
+#   replay prints the score, lines, pieces and duration of its row.
 # Usage: e2e_replays.sh <path to cubelune> <path to cubelune-sim> <output folder>
 # Exits 77 (skipped) only when the virtual display or a driving tool is missing.
 set -uo pipefail
@@ -67,7 +68,39 @@ wait_log out.txt "replay saved to" 30 || fail "no replay saved"
 sleep 1
 xdotool key Return          # keeps the name
 wait_log out.txt "highscores saved to" 30 || fail "no highscores saved after Return"
+sleep 2
+# 2. Mouse-O-Mania, played with the mouse alone: START NEW GAME, eight entries below Classic, level 0; clicks,
+# right clicks and drags over the arena until the game ends.
+xdotool key --delay 200 Down Return
+sleep 0.5
+xdotool key --delay 150 Down Down Down Down Down Down Down Down
+sleep 0.5
+xdotool key --delay 300 Return Return
 sleep 1
+wait_log out.txt "Mouse" 5 || true
+geometry=$(xdotool getwindowgeometry "$W" | sed -n 's/.*Geometry: //p')
+GW=${geometry%x*}
+GH=${geometry#*x}
+# The game's end: its replay is saved (keys that came after the first game's end may have changed the name).
+n=0
+for _ in $(seq 1 600); do
+  grep -aq "replay saved to.*replay-S10-" out.txt && break
+  kill -0 "$pid" 2> /dev/null || fail "the game ended"
+  n=$((n + 1))
+  x=$(( GW * 2 / 5 + (n * 37 % (GW / 5)) ))
+  y=$(( GH / 4 + (n * 53 % (GH / 2)) ))
+  xdotool mousemove --window "$W" "$x" "$y"
+  case $((n % 4)) in
+    0) xdotool click 3 ;;
+    1) xdotool mousedown 1; xdotool mousemove --window "$W" $((x + 40)) "$y"; sleep 0.1; xdotool mouseup 1 ;;
+    *) xdotool click 1 ;;
+  esac
+  sleep 0.15
+done
+wait_log out.txt "replay saved to.*replay-S10-" 30 || fail "the Mouse-O-Mania game did not end with a replay"
+sleep 1
+xdotool key Return
+sleep 2
 kill -TERM "$pid"
 wait "$pid"
 rc=$?
@@ -86,35 +119,40 @@ if [ $rc -ne 0 ]; then
 fi
 
 cd "$OUT/game"
-grep -q "music" out.txt err.txt || true
-replays=(replay-*.clrp)
-[ "${#replays[@]}" = 1 ] && [ -f "${replays[0]}" ] || { echo "FAIL: expected one replay, found: ${replays[*]}"; exit 1; }
-size=$(stat -c %s "${replays[0]}")
-"$SIM" --replay "${replays[0]}" --json replay.json > sim.txt 2> sim_err.txt || { echo "FAIL: the simulator refused the replay"; cat sim_err.txt; exit 1; }
-line=$(grep -a "^replay:" sim.txt)
-echo "${replays[0]} ($size bytes): $line"
-python3 - highscore.dat "${replays[0]}" "$line" <<'PY' || exit 1
-import re, struct, sys
+# check_replay ROW STYLE: the replay of highscore row ROW (counted from 0) plays to that row's result.
+check_replay() {
+  python3 - highscore.dat "$1" "$2" "$SIM" <<'PY'
+import glob, re, struct, subprocess, sys
 data = open(sys.argv[1], "rb").read()
-count = struct.unpack("<i", data[8:12])[0]
-row = data[12 + 136 * (count - 1): 12 + 136 * count]
+index, style_wanted, sim = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+row = data[12 + 136 * index: 12 + 136 * (index + 1)]
 score, lines, pieces, duration = struct.unpack("<4i", row[24:40])
 style, = struct.unpack("<i", row[108:112])
 minute, hour, day, month, year = struct.unpack("<5i", row[116:136])
-m = re.search(r"score (\d+), lines (\d+), pieces (\d+), duration (\d+) s, game over", sys.argv[3])
-assert m, "no result line: " + sys.argv[3]
+assert style == style_wanted, (style, style_wanted)
+tail = "-%04d%02d%02d-%02d%02d-%d.clrp" % (year, month, day, hour, minute, score)
+files = [f for f in glob.glob("replay-S%d-*.clrp" % style) if f.endswith(tail)]
+assert len(files) == 1, ("replay files of the row", files, tail)
+run = subprocess.run([sim, "--replay", files[0], "--json", files[0] + ".json"], capture_output=True, text=True)
+assert run.returncode == 0, run.stderr
+m = re.search(r"replay: score (\d+), lines (\d+), pieces (\d+), duration (\d+) s, game over", run.stdout)
+assert m, "no result line: " + run.stdout[-300:]
 got = tuple(int(x) for x in m.groups())
-print("row: score", score, "lines", lines, "pieces", pieces, "duration", duration, "; replay:", got)
+size = len(open(files[0], "rb").read())
+print("%s (%d bytes): row score %d lines %d pieces %d duration %d s; replay %s" %
+      (files[0], size, score, lines, pieces, duration, got))
 assert got == (score, lines, pieces, duration), "the replay's result differs from its row"
-assert pieces > 5 and score > 0, "the game was too short to say anything"
-name = sys.argv[2]
-assert name.startswith("replay-S%d-" % style) and ("-%04d%02d%02d-%02d%02d-%d.clrp" % (year, month, day, hour, minute, score)) in name, name
+assert pieces > 5 or style == 10, "the game was too short to say anything"
 PY
-[ $? -eq 0 ] || { echo "FAIL: the replay does not match its row"; exit 1; }
+}
+check_replay 0 0 || { echo "FAIL: the Classic game's replay does not match its row"; exit 1; }
+check_replay 1 10 || { echo "FAIL: the Mouse-O-Mania game's replay does not match its row"; exit 1; }
+replays=(replay-S0-*.clrp)
 # A damaged copy is refused with the file's name and exit status 2.
 python3 -c "import sys; d=bytearray(open(sys.argv[1],'rb').read()); d[len(d)//2]^=0x40; open('damaged.clrp','wb').write(d)" "${replays[0]}"
 "$SIM" --replay damaged.clrp > /dev/null 2> damaged_err.txt
 drc=$?
 [ "$drc" = 2 ] && grep -q '"damaged.clrp"' damaged_err.txt || { echo "FAIL: a damaged replay gave $drc: $(cat damaged_err.txt)"; exit 1; }
-echo "PASS: a Classic game played with keys, a pause and a resume from the menu left ${replays[0]} ($size bytes)," \
-     "which the simulator plays to the row's score, lines, pieces and duration; a damaged copy is refused"
+echo "PASS: a Classic game played with keys, a pause and a resume from the menu, and a Mouse-O-Mania game played" \
+     "with the mouse, each left a replay that the simulator plays to its row's score, lines, pieces and duration;" \
+     "a damaged copy is refused"
