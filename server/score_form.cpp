@@ -104,10 +104,11 @@ FormCheck checkScoreForm(const std::vector<std::pair<std::string, std::string>>&
   };
 
   std::map<std::string_view, std::string_view> value;
-  for (const auto& [key, content] : fields) {
-    if (std::find_if(kKeys.begin(), kKeys.end(), [&](const char* k) { return key == k; }) == kKeys.end())
+  for (const auto& field : fields) {
+    const std::string& key = field.first;
+    if (std::find_if(kKeys.begin(), kKeys.end(), [&key](const char* k) { return key == k; }) == kKeys.end())
       return fail("unknown field");  // the key itself is not echoed: it is the sender's text
-    if (!value.emplace(key, content).second) return fail("field " + key + " sent twice");
+    if (!value.emplace(key, field.second).second) return fail("field " + key + " sent twice");
   }
   for (const char* k : kKeys)
     if (!value.count(k)) return fail(std::string("field ") + k + " missing");

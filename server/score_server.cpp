@@ -1,6 +1,7 @@
 #include "score_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <charconv>
 #include <chrono>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr std::size_t kMaxBody = 16 * 1024;
 constexpr int kHomePerVariant = 10;
+constexpr int kListenBacklog = 1024;
 constexpr int kVariantPageScores = 100;
 constexpr const char* kUnavailable = "the score database is not available now; try again later\n";
 
@@ -90,7 +92,7 @@ const char* const kServerUsage =
     "  --upload-limit N        uploads per client address and minute, 0 = no limit (default 0)\n"
     "  --trusted-proxy ADDR    a reverse proxy whose X-Forwarded-For is believed (repeatable)\n"
     "  --durable normal|full   SQLite: normal survives a killed server, full a power loss too (default normal)\n"
-    "  --workers N             worker threads (default 16); --queue N connections waiting for one (default 256)\n"
+    "  --workers N             worker threads (default 64); --queue N connections waiting for one (default 256)\n"
     "  --keep-alive N:SECONDS  requests per connection and idle seconds (default 20:1)\n"
     "  --timeout SECONDS       to read a request or write an answer (default 5)\n"
     "The check value's constants come from CUBELUNE_MC_MULTIPLIER and CUBELUNE_MC_KEY, as in the game.\n";
@@ -152,10 +154,12 @@ struct ScoreServer::Impl {
   UploadLimiter limiter;
   httplib::Server http;
   std::mutex logMutex;
+  int listenSocket = -1;
   // The home page is built from every variant's best scores: at most once a second, however many ask for it.
   std::mutex homeMutex;
   std::string homePage;
   std::chrono::steady_clock::time_point homeBuilt{};
+  bool homeBuilding = false;
 
   Impl(ServerSettings s, ScoreStore& st, std::function<std::time_t()> c)
       : settings(std::move(s)), store(st), clock(std::move(c)), limiter(settings.uploadLimit) {}
@@ -181,13 +185,27 @@ struct ScoreServer::Impl {
   }
 
   void home(httplib::Response& res) {
-    std::lock_guard lock(homeMutex);
     const auto now = std::chrono::steady_clock::now();
-    if (homePage.empty() || now - homeBuilt >= std::chrono::seconds(1)) {
-      homePage = homePageHtml(store.bestOfEachVariant(kHomePerVariant), settings.downloadUrl);
-      homeBuilt = now;
+    {
+      // While one request builds the new page, the others get the page of the last second instead of waiting.
+      std::lock_guard lock(homeMutex);
+      const bool fresh = now - homeBuilt < std::chrono::seconds(1);
+      if (!homePage.empty() && (fresh || homeBuilding)) return res.set_content(homePage, "text/html; charset=utf-8");
+      homeBuilding = true;
     }
-    res.set_content(homePage, "text/html; charset=utf-8");
+    std::string page;
+    try {
+      page = homePageHtml(store.bestOfEachVariant(kHomePerVariant), settings.downloadUrl);
+    } catch (...) {
+      std::lock_guard lock(homeMutex);
+      homeBuilding = false;
+      throw;
+    }
+    std::lock_guard lock(homeMutex);
+    homePage = page;
+    homeBuilt = now;
+    homeBuilding = false;
+    res.set_content(page, "text/html; charset=utf-8");
   }
 
   void variant(const httplib::Request& req, httplib::Response& res) {
@@ -255,6 +273,13 @@ ScoreServer::ScoreServer(ServerSettings settings, ScoreStore& store, std::functi
     return httplib::Server::HandlerResponse::Unhandled;
   });
   i.http.set_logger([&i](const httplib::Request& req, const httplib::Response& res) { i.log(req, res); });
+  // cpp-httplib listens with a backlog of 5: a burst of new connections beyond that waits a second for the SYN to
+  // be sent again. The socket is remembered here and listened on once more with a deep backlog after binding.
+  i.http.set_socket_options([&i](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    i.listenSocket = sock;
+  });
   i.routes();
 }
 
@@ -264,10 +289,11 @@ bool ScoreServer::bind() {
   Impl& i = *_impl;
   if (i.settings.port == 0) {
     _port = i.http.bind_to_any_port(i.settings.host);
-    return _port > 0;
+  } else if (i.http.bind_to_port(i.settings.host, i.settings.port)) {
+    _port = i.settings.port;
   }
-  if (!i.http.bind_to_port(i.settings.host, i.settings.port)) return false;
-  _port = i.settings.port;
+  if (_port <= 0) return false;
+  if (i.listenSocket >= 0) ::listen(i.listenSocket, kListenBacklog);
   return true;
 }
 

@@ -21,7 +21,7 @@ struct ServerSettings {
   Durability durability = Durability::Normal;
   // The worker pool: every connection holds a worker while it is open, so keep-alive is kept short and bounded;
   // connections beyond the queue wait in the kernel's backlog instead of in memory.
-  int workers = 16;
+  int workers = 64;
   int queue = 256;
   int keepAliveRequests = 20;
   int keepAliveSeconds = 1;

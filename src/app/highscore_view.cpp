@@ -21,12 +21,16 @@ HighscoreView::HighscoreView(Options& options, const std::filesystem::path& fold
 
 bool HighscoreView::take_event(const MediaEvent& upwards) {
   MediaEvent e = upwards;
+  _keyGate.observe(e, _seconds);
+  // A key of the game that just ended is used up here, unseen by the name field.
+  if (shown() && table.nameInputFocused && !_keyGate.admits(e, _seconds)) return true;
   const bool taken = screen.highscoreScreenEvent(e);
   if (taken && !shown() && onClosed) onClosed();
   return taken;
 }
 
 void HighscoreView::step(float dt) {
+  _seconds += dt;
   screen.step(dt);
   online.poll();
   reapBrowserOpeners();
@@ -45,6 +49,7 @@ bool HighscoreView::openHighscores() {
 }
 
 void HighscoreView::openNameInput(const std::string& name) {
+  _keyGate.open(_seconds);
   screen.openNameInput(name);
   if (_showMenus) _showMenus();
 }

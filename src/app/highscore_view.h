@@ -6,6 +6,7 @@
 
 #include "app/subsystem.h"
 #include "menu/highscore_screen.h"
+#include "menu/key_gate.h"
 #include "score/highscore.h"
 #include "score/online_curl.h"
 
@@ -61,4 +62,7 @@ class HighscoreView : public Subsystem, public HighscoreHost, public OnlineUi {
   Glm_Menu_System& _dialogs;
   std::function<void()> _showMenus;
   glFont* _font = nullptr;
+  // The game's keys stay out of the name field that opens at its end.
+  KeyGate _keyGate;
+  float _seconds = 0;  // physics time, for the gate
 };

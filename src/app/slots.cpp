@@ -1,23 +1,34 @@
 #include "app/slots.h"
 
+#include <algorithm>
+
 #include "audio/audio_system.h"
 #include "fx/billboards.h"
 #include "render/camera.h"
 #include "render/log_console.h"
 #include "render/title_overlay.h"
+#include "rules/session.h"
 #include "stored/options.h"
 #include "tile/arena.h"
+
+LogConsole::Mode consoleMode(const Options& options) {
+  return static_cast<LogConsole::Mode>(std::min<int>(options.logConsole, 2));
+}
 
 void TitleSlot::step(float dt) { _title.step(dt); }
 
 void TitleSlot::draw(const FrameView& view) {
-  if (_options.computerSpeed != 0) _title.draw(view.width, view.height);
+  if (_options.computerSpeed != 0 && shown) _title.draw(view.width, view.height);
 }
 
-void ConsoleSlot::step(float dt) { _console.fade(dt); }
+void ConsoleSlot::step(float dt) {
+  _console.mode = consoleMode(_options);
+  const bool gameRuns = _session.running && !_session.paused && !_session.arena.gameOver;
+  _console.step(dt, gameRuns);
+}
 
 void ConsoleSlot::draw(const FrameView& view) {
-  if (_options.computerSpeed != 0)
+  if (_options.computerSpeed != 0 && shown && _console.visible())
     _console.draw(view.width, view.height);
   else
     // Not shown, but still passed on: the collected log would otherwise grow for the whole WORLD and never reach

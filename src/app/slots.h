@@ -3,13 +3,14 @@
 #include <memory>
 
 #include "app/subsystem.h"
+#include "render/log_console.h"
 
 class AudioSystem;
 class Camera_base;
-class LogConsole;
 struct Arena;
 struct BillboardList;
 struct Options;
+struct GameSession;
 struct TitleOverlay;
 
 // The WORLD's own parts in the one slot shape. Each holds references to what it drives; WORLD owns the parts and
@@ -21,22 +22,30 @@ class TitleSlot : public Subsystem {
   TitleSlot(TitleOverlay& title, const Options& options) : _title(title), _options(options) {}
   void step(float dt) override;
   void draw(const FrameView& view) override;
+  bool shown = true;  // the frame's layout leaves it room
 
  private:
   TitleOverlay& _title;
   const Options& _options;
 };
 
-// The log console: fades while nothing new comes; drawn behind the demo, otherwise only passed on to the terminal.
+// The option "log console" as the console's mode.
+LogConsole::Mode consoleMode(const Options& options);
+
+// The log console: fades while nothing new comes, and with "while loading" goes once the first game has run a
+// little; drawn behind the demo, otherwise only passed on to the terminal.
 class ConsoleSlot : public Subsystem {
  public:
-  ConsoleSlot(LogConsole& console, const Options& options) : _console(console), _options(options) {}
+  ConsoleSlot(LogConsole& console, const Options& options, const GameSession& session)
+      : _console(console), _options(options), _session(session) {}
   void step(float dt) override;
   void draw(const FrameView& view) override;
+  bool shown = true;  // the frame's layout leaves it room
 
  private:
   LogConsole& _console;
   const Options& _options;
+  const GameSession& _session;
 };
 
 // Music and sound effects: the step plays what the game asked for.

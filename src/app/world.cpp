@@ -84,6 +84,7 @@ void WORLD::load_resources() {
   // The log appears on screen from here on, before anything else is loaded.
   build_builtin(consoleFont);
   console.setup(0.3f * static_cast<float>(width), 0.3f * static_cast<float>(height), &consoleFont);
+  console.mode = consoleMode(options);
   console.startCapture();
   if (!start_notice.empty()) logError("\n", start_notice);
   logInfo("\nloading fonts:");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_layout.h"
 #include "app/frame_timing.h"
 #include "app/highscore_view.h"
 #include "app/recording.h"
@@ -79,6 +80,9 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void checkForUpdates() override;
   void visitHomepage() override;
   std::string refreshDevices() override;
+  bool gameRunning() const override {
+    return !start_menu_mode && runner.session().running && !runner.session().arena.gameOver;
+  }
 
   std::int64_t clockMs() const;
 
@@ -117,7 +121,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
 
   // The parts above in their stage slots (added to `stages` by the constructor).
   TitleSlot titleSlot{title, options};
-  ConsoleSlot consoleSlot{console, options};
+  ConsoleSlot consoleSlot{console, options, runner.session()};
   AudioSlot audioSlot{audio};
   CameraKeysSlot cameraKeysSlot{camera, runner.session().arena};
   CameraSlot cameraSlot{camera, width, height};
@@ -162,11 +166,13 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void frame_mouse_play(const FrameView& view);
   void frame_arena(const FrameView& view);
   void frame_blob(const FrameView& view);
+  void frame_layers();
   void frame_overlay_2d(const FrameView& view);
   void frame_hud(const FrameView& view);
   void frame_panels(const FrameView& view);
   void frame_capture(const FrameView& view);
 
+  FrameLayers _layers;  // this frame's 2D layout (frame_layers)
   void load_resources();
   // Draws the loading console at once, at most every 50 ms (a swap costs more than most loading steps).
   void show_console_now();

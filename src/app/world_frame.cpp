@@ -27,6 +27,7 @@ void WORLD::draw_frame() {
   frame_mouse_play(view);
   frame_arena(view);
   frame_blob(view);
+  frame_layers();
   begin_2d();
   frame_overlay_2d(view);
   frame_hud(view);
@@ -109,30 +110,54 @@ void WORLD::frame_arena(const FrameView& view) {
 // In front of the arena, after it, so that it reflects a finished scene.
 void WORLD::frame_blob(const FrameView& view) { stages.draw(DrawStage::Blob, view); }
 
+// Where the 2D layer draws what this frame: the menus in front, of the rest only what they leave clear.
+void WORLD::frame_layers() {
+  const GameSession& session = runner.session();
+  FrameLayoutInput in;
+  in.width = width;
+  in.height = height;
+  in.big = &bigFont;
+  in.small = &builtinFont;
+  in.menus = resources_loaded ? &menus : nullptr;
+  in.highscores = highscores ? &highscores->screen : nullptr;
+  in.stats = &session.arena.stats;
+  in.options = &options;
+  in.level = session.arena.level;
+  // The pause text stays off the menus: it shows only while they are hidden.
+  in.paused = session.paused && !menus.screens_active();
+  in.gameOver = session.closing && !session.demo && !start_menu_mode;
+  in.extras = options.computerSpeed != 0;
+  in.title = &title;
+  in.console = &console;
+  in.arenaRows = session.arena.rows;
+  in.arenaColumns = session.arena.columns;
+  _layers = layoutFrame(in);
+  titleSlot.shown = _layers.title;
+  consoleSlot.shown = _layers.console;
+}
+
 // The 2D layer's back: camera overlay, and the title and log behind the start menu's demo.
 void WORLD::frame_overlay_2d(const FrameView& view) { stages.draw(DrawStage::Overlay2D, view); }
 
 // The head-up texts over the scene, pop-ups over those.
 void WORLD::frame_hud(const FrameView& view) {
-  const GameSession& session = runner.session();
-  const Arena& arena = session.arena;
-  // The pause text stays off the menus: it shows only while they are hidden.
-  draw_hud(bigFont, arena.stats, arena.level, session.paused && !menus.screens_active(), width, height);
+  draw_hud(bigFont, _layers.hud);
+  draw_texts(builtinFont, _layers.keys);
   // Pop-ups move in the runner's step.
   draw_popups(bigFont, popups);
-  if (options.computerSpeed != 0) draw_logo(gameTextures().names[kTexLogo]);
+  if (_layers.logo) draw_logo(gameTextures().names[kTexLogo]);
   stages.draw(DrawStage::Hud, view);
 }
 
 // Panels that take input are drawn last, on top of everything.
 void WORLD::frame_panels(const FrameView& view) {
   stages.draw(DrawStage::Panels, view);
-  if (resources_loaded) {
+  if (resources_loaded && _layers.menus) {
     menus.draw_screens(width, height);
     menus.draw_tree(builtinFont, width, height);
   }
   stages.draw(DrawStage::Menus, view);
-  if (options.computerSpeed != 0)
+  if (_layers.statistics)
     draw_statistics_panel(bigFont, builtinFont, runner.session().arena.stats, options, width, height);
   // The dialogs over everything: they hold the input while open.
   if (resources_loaded) menus.draw_dialogs(builtinFont);

@@ -99,7 +99,7 @@ void build_menus(GameMenus& menus, MenuHost& host, Options& options) {
   for (const auto& [label, style] : games)
     root->add(hideItem(label, r, [&menus, s = static_cast<int>(style)] { menus.request_game(s, 0); }));
   root->add(std::make_shared<Glm_Menu_Item_Submenu>("> extras", r, extras, r));
-  root->add(hideItem("quit", r, [&host] { host.quit(); }));
+  root->add(hideItem("quit", r, [&menus] { menus.request_quit(); }));
 
   extras->add(std::make_shared<Glm_Menu_Item_Submenu>("> options", e, optionsMenu, r));
   extras->add(hideItem("highscores", e, [&menus, &host, e] {
@@ -121,9 +121,10 @@ void build_menus(GameMenus& menus, MenuHost& host, Options& options) {
 
   // Each player's key configuration, so that the menu is more than its way back.
   for (int p = 0; p < kPlayerCount; ++p)
-    keys->add(plainItem("Player " + std::to_string(p), [&menus, p] { menus.screens.openKeyConfig(p); }));
+    keys->add(plainItem(playerLabel(p), [&menus, p] { menus.screens.openKeyConfig(p); }));
   keys->add(std::make_shared<Glm_Menu_Item_Back>("< back", e, keys.get(), r));
 
+  menus._treeParents = {{extras.get(), root.get()}, {optionsMenu.get(), extras.get()}, {keys.get(), optionsMenu.get()}};
   menus.root = root;
   menus.keyDefinitions = keys;
   system.root = root;
@@ -154,7 +155,7 @@ void GameMenus::setup(MenuHost& host, Options& options, glFont* bigFont, int wid
     hide();
     _host->resumeGame();
   };
-  a.quit = [this] { _host->quit(); };
+  a.quit = [this] { request_quit(); };
   a.playSound = [this](SoundEffect effect) { _host->playMenuSound(effect); };
   a.openOptions = [this] { _host->openOptionsDialog(); };
   a.refreshDevices = [this] { return _host->refreshDevices(); };
@@ -183,7 +184,10 @@ void GameMenus::place_tree(int width, int height) {
       }
   const float W = static_cast<float>(width);
   treeArea.w = widest;
-  treeArea.x = std::max(0.0f, std::min(W - kStatisticsPanelRoom - widest, (W - widest) / 2 + W / 4));
+  float x = std::min(W - kStatisticsPanelRoom - widest, (W - widest) / 2 + W / 4);
+  // Never over the arena: right of it, over the statistics panel if need be (which then gives way).
+  if (!arena.empty()) x = std::max(x, arena.x + arena.w + kTreeGap);
+  treeArea.x = std::clamp(x, 0.0f, std::max(0.0f, W - widest));
   treeArea.y = 0;
   treeArea.h = static_cast<float>(height);
   screens.rightLimit = treeArea.x - kTreeGap;
@@ -204,6 +208,11 @@ bool GameMenus::take_menu_event(const MediaEvent& event) {
     return true;
   }
   if (!tree_enabled()) return false;
+  // Escape and the right button lead back out of the tree's submenus; the event goes no further (the start menu
+  // would take that Escape for a step towards QUIT).
+  const bool back = (e.type == media_event::KeyDown && e.key.keysym.sym == keys::Escape) ||
+                    (e.type == media_event::MouseButtonDown && e.button.button == media_event::ButtonRight);
+  if (back && tree_back()) return true;
   // While the screens show, the keyboard is theirs and the tree has only the pointer.
   if (screens.visible && !isMouseEvent(e)) return false;
   system.on_event(e);
@@ -259,6 +268,39 @@ void GameMenus::draw_dialogs(glFont& menuFont) {
   for (auto& d : system.dialogs) d->draw(painter, 1);
 }
 
+void GameMenus::report(LayoutReport& r, glFont& menuFont, int width, int height, bool screensAndTree) {
+  place_tree(width, height);
+  if (screensAndTree) screens.report(r);
+  GlmGlPainter metrics(menuFont);
+  if (screensAndTree && tree_enabled() && system.root) {
+    GlmBoundsPainter tree(metrics);
+    system.root->draw(tree, 1);
+    if (tree.bounds.any) r.addPanel("menu tree", "open menu", tree.bounds.box());
+  }
+  for (auto& d : system.dialogs) {
+    GlmBoundsPainter dialog(metrics);
+    d->draw(dialog, 1);
+    if (dialog.bounds.any) r.addPanel("dialog", "message box", dialog.bounds.box());
+  }
+}
+
+bool GameMenus::tree_back() {
+  if (!root || root->active == nullptr || !root->active->visible) return false;
+  Glm_Menu* open = root->active;
+  for (const auto& [sub, parent] : _treeParents) {
+    if (sub != open) continue;
+    parent->show(true);  // its items start small again and grow, as "< back" shows it
+    for (auto& item : parent->items) item->shownW = item->shownH = 2 * item->radius;
+    open->show(false);
+    open->active = parent;
+    parent->active = parent;
+    root->active = parent;
+    _host->playMenuSound(SoundEffect::MenuEnter);
+    return true;
+  }
+  return false;
+}
+
 void GameMenus::show_tree() {
   if (root && !root->active->visible) root->active->show(true);
 }
@@ -282,6 +324,26 @@ void GameMenus::hide() {
   hide_tree();
 }
 
+const char* const kQuitQuestion = "quit and lose the running game?";
+
+void GameMenus::request_quit() {
+  if (!_host->gameRunning()) {
+    _host->quit();
+    return;
+  }
+  if (system.has_dialog()) return;
+  // The safe answer is the default: Return and Escape keep the game, and so does "no"; each goes back to it.
+  auto box = system.message_box2(kQuitQuestion, "yes", "no", [this](const std::string&) { _host->quit(); });
+  box->returnCloses = true;
+  box->onDeclined = [this] {
+    if (_host->gameRunning()) {
+      hide();
+      screens.resumeFlag = false;
+      _host->resumeGame();
+    }
+  };
+}
+
 void GameMenus::request_game(int style, int level) {
   const int players = playersOfStyle(*_options, style);
   const int player = players >= 2 ? firstPlayerWithoutBindings(*_options, players) : -1;
@@ -292,7 +354,7 @@ void GameMenus::request_game(int style, int level) {
   // The menus stay behind the question, so that closing it with Escape leaves the player in them.
   screens.visible = true;
   show_tree();
-  const std::string name = "Player " + std::to_string(player);
+  const std::string name = playerLabel(player);
   auto box = system.message_box2(name + " has no keys, buttons or axes bound:\nthat player's pieces would fall\n" +
                                      "without anyone steering them.",
                                  "configure", "play anyway",

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fx/sound_effect.h"
 #include "menu/glm_menu.h"
@@ -30,7 +32,12 @@ class MenuHost {
   virtual void visitHomepage() = 0;    // extras: "visit homepage"
   // Closes and reopens the joysticks; returns the key configuration's device text.
   virtual std::string refreshDevices() = 0;
+  // A game of the player's is running or paused (not the demo, not over): quitting would lose it.
+  virtual bool gameRunning() const { return false; }
 };
+
+// The question before a quit would lose the running game.
+extern const char* const kQuitQuestion;
 
 // The welcome text of "first time help" and "quick help", and the about text.
 extern const char* const kWelcomeText;
@@ -67,10 +74,18 @@ class GameMenus {
   void draw_screens(int width, int height);
   void draw_tree(glFont& menuFont, int width, int height);
   void draw_dialogs(glFont& menuFont);
+  // What the three draws above put where, from their own layout (the tree and each dialog as one panel); the
+  // screens and the tree only with `screensAndTree`.
+  void report(LayoutReport& report, glFont& menuFont, int width, int height, bool screensAndTree = true);
+  // Where the arena shows (the tree keeps clear of it); empty: unknown.
+  LayoutBox arena;
 
   // Starts a game for the player. A 2- or 3-player game in which a player has no binding at all first asks:
   // "configure" opens that player's key configuration, "play anyway" starts the game.
   void request_game(int style, int level);
+  // Every quit of the menus: at once without a game; with one running or paused, first the question
+  // kQuitQuestion ("yes" quits; "no", Return and Escape keep the game and go back to it).
+  void request_quit();
   // The screens and the menu tree come back (Escape in a game, a game that ended) or go (a game starts).
   void show_for_resume();
   void show_start_menu();
@@ -90,6 +105,9 @@ class GameMenus {
  private:
   friend void build_menus(GameMenus& menus, MenuHost& host, Options& options);
   void hide_tree();
+  // Escape or the right button in a submenu of the tree: back to the menu it was opened from. True when it went.
+  bool tree_back();
+  std::vector<std::pair<Glm_Menu*, Glm_Menu*>> _treeParents;  // submenu, the menu that opens it
   bool tree_enabled() const;
   // The tree's place for the window size and its widest menu; the screens' text ends before it.
   void place_tree(int width, int height);

@@ -47,6 +47,10 @@ void Glm_Message_Box::tick() {
     _secondPending = false;
     if (onSecond && !confirmed) onSecond();
   }
+  if (!visible && !confirmed && !_declined && onDeclined) {
+    _declined = true;
+    onDeclined();
+  }
 }
 
 void Glm_Message_Box::layout(const GlmMetrics& m) {
@@ -113,7 +117,10 @@ void Glm_Message_Box::on_event(MediaEvent& e) {
   if (type == kMessageInput) {
     input.on_event(e);
   } else if (isReturnDown(e)) {
-    confirm();
+    if (returnCloses)
+      show(false);
+    else
+      confirm();
     e.type = media_event::NoEvent;
   }
   if (isKeyDown(e, keys::Escape)) {

@@ -41,8 +41,15 @@ class Glm_Message_Box : public Glm_Widget_Box {
   std::function<void(const std::string&)> callback;
   // Runs once when the second button closes the box (a two-button box whose both answers act).
   std::function<void()> onSecond;
+  // A question whose safe answer is the second button: Return closes the box as Escape does, and only a click on
+  // the first button confirms.
+  bool returnCloses = false;
+  // Runs once, in a tick, when the box has closed without being confirmed (second button, Escape, or Return of a
+  // returnCloses question).
+  std::function<void()> onDeclined;
 
  private:
   bool _called = false;
   bool _secondPending = false;
+  bool _declined = false;
 };

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "render/layout_report.h"
+
 // What the Glm_ widgets draw with. The widgets lay themselves out and decide what to draw without GL; a painter
 // turns that into pixels (glm_painter_gl.h in the game, a recording painter in the tests). Coordinates are window
 // pixels with y counted upwards from the bottom.
@@ -31,6 +33,28 @@ class GlmPainter : public GlmMetrics {
   virtual void polygon(const std::vector<GlmPoint>& points, const GlmColor& color) = 0;
   // One line of text with its lower left corner at (x, y).
   virtual void text(float x, float y, const std::string& text, const GlmColor& color) = 0;
+};
+
+// A painter that draws nothing and keeps the bounds of what it is asked to draw, with another's metrics: what a
+// widget covers, from its own drawing code.
+class GlmBoundsPainter : public GlmPainter {
+ public:
+  explicit GlmBoundsPainter(const GlmMetrics& metrics) : _metrics(metrics) {}
+  float lineHeight() const override { return _metrics.lineHeight(); }
+  float textWidth(const std::string& text) const override { return _metrics.textWidth(text); }
+  bool alphaOnlyFont() const override { return true; }
+  void polygon(const std::vector<GlmPoint>& points, const GlmColor& color) override {
+    if (color.a <= 0.01f) return;
+    for (const GlmPoint& p : points) bounds.add(LayoutBox{p.x, p.y, 0.001f, 0.001f});
+  }
+  void text(float x, float y, const std::string& text, const GlmColor& color) override {
+    if (color.a <= 0.01f || text.empty()) return;
+    bounds.add(LayoutBox{x, y, textWidth(text), lineHeight()});
+  }
+  LayoutBounds bounds;
+
+ private:
+  const GlmMetrics& _metrics;
 };
 
 // The colour `c` with its alpha multiplied by `alpha`.

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include "render/hud.h"
 
 HighscoreScreen::HighscoreScreen(HIGHSCORE& table, const Options& options) : _table(table), _options(options) {
   nameInput.callback = [this](const std::string& name) { _table.nameEntered(name); };
@@ -55,6 +59,34 @@ void HighscoreScreen::step(float dt) {
   stepHighscoreScreen(_table, dt);
 }
 
+std::string ordinal(int n) {
+  const int tens = n % 100, ones = n % 10;
+  const char* suffix = (tens >= 11 && tens <= 13) ? "th" : ones == 1 ? "st" : ones == 2 ? "nd" : ones == 3 ? "rd" : "th";
+  return std::to_string(n) + suffix;
+}
+
+std::vector<std::string> HighscoreScreen::resultLines() const {
+  const SCORE& s = _table.newScore;
+  int best = 0;  // clears of the best combo
+  for (int k = 0; k < 10; ++k)
+    if (s.combos[k] > 0) best = k + 1;
+  std::vector<std::string> out = {
+      "YOUR GAME",
+      "score: " + std::to_string(s.score),
+      "lines: " + std::to_string(s.lines),
+      "level reached: " + std::to_string(s.endlevel),
+      "time: " + statisticsTime(s.duration),
+      "pieces: " + std::to_string(s.pieces),
+      "squares 4x4: " + std::to_string(s.silverSquares),
+      "squares 4x8: " + std::to_string(s.goldSquares),
+      "squares 8x8: " + std::to_string(s.bigGoldSquares),
+      "best combo: " + (best > 0 ? std::to_string(best) + (best == 10 ? "+" : "") : std::string("-")),
+  };
+  if (_table.newRank >= 0)
+    out.push_back("rank: " + ordinal(_table.newRank + 1) + " of " + std::to_string(_table.variantScores.size()));
+  return out;
+}
+
 void HighscoreScreen::drawHighscoreScreen(GlmPainter& p) {
   if (!_table.screenShown) return;
   const float L = p.lineHeight();
@@ -75,8 +107,15 @@ void HighscoreScreen::drawHighscoreScreen(GlmPainter& p) {
   }
   const float nameW = _nameColumnWidth;
   const float width = 5 * gap + placeW + nameW + scoreW + dateW;
-  const float height = static_cast<float>(rows + 1) * L;
-  const float x0 = std::round((static_cast<float>(_width) - width) / 2);
+  // Ten rows at least (empty ones numbered), so that the table reads as a table even with few games.
+  const int shownRows = std::max(rows, std::min(10, highscoreRowsShown(10, _height, static_cast<int>(L))));
+  const float height = static_cast<float>(shownRows + 1) * L;
+  // After a game, the game's results stand beside the table.
+  const std::vector<std::string> results = input ? resultLines() : std::vector<std::string>{};
+  float resultsW = 0;
+  for (const std::string& line : results) resultsW = std::max(resultsW, p.textWidth(line));
+  const float resultsGap = results.empty() ? 0 : 2 * L;
+  const float x0 = std::round((static_cast<float>(_width) - width - resultsGap - resultsW) / 2);
   const float yTop = std::round((static_cast<float>(_height) + height) / 2);
 
   // The dark panel behind the table, a little larger than it.
@@ -94,6 +133,25 @@ void HighscoreScreen::drawHighscoreScreen(GlmPainter& p) {
   const float scoreRight = nameX + nameW + gap + scoreW;
   const float dateX = scoreRight + gap;
   const GlmColor black{0, 0, 0, 1};
+  if (!results.empty()) {
+    const float rx = x0 + width + resultsGap;
+    p.polygon({{rx - m, yTop - height - m},
+               {rx + resultsW + m, yTop - height - m},
+               {rx + resultsW + m, yTop + m},
+               {rx - m, yTop + m}},
+              GlmColor{0, 0, 0, 0.6f});
+    float y = yTop - L;
+    for (const std::string& line : results) {
+      p.text(rx, y, line, GlmColor{1, 1, 1, 1});
+      y -= L;
+    }
+  }
+  for (int r = rows; r < shownRows; ++r) {
+    const float y = yTop - static_cast<float>(r + 2) * L;
+    p.polygon({{x0, y}, {x0 + width, y}, {x0 + width, y + L}, {x0, y + L}}, GlmColor{0.8f, 0.8f, 0.8f, 0.5f});
+    const std::string place = std::to_string(top + r + 1) + ".";
+    p.text(placeRight - p.textWidth(place), y, place, GlmColor{0, 0, 0, 1});
+  }
   for (int r = 0; r < rows; ++r) {
     const int i = top + r;
     const SCORE& s = records[i];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "menu/glm_input.h"
 #include "menu/glm_painter.h"
@@ -12,6 +13,9 @@ struct Options;
 // The highscore screen over the arena: the records of the current variant in a table with a title row, the new
 // record's row pulsing with the name input in it after a game. While it shows it takes every event (only an open
 // message box comes before it).
+// 1st, 2nd, 3rd, 4th, ... 11th, 12th, 13th, 21st.
+std::string ordinal(int n);
+
 class HighscoreScreen {
  public:
   HighscoreScreen(HIGHSCORE& table, const Options& options);
@@ -32,6 +36,9 @@ class HighscoreScreen {
   void drawHighscoreScreen(GlmPainter& painter);
 
   Glm_Widget_Input nameInput;
+  // The results panel beside the table after a game: score, lines, level reached, time, pieces, squares by size,
+  // best combo and the rank in the variant ("rank: 3rd of 27").
+  std::vector<std::string> resultLines() const;
 
  private:
   void clampScroll();

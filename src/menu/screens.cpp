@@ -26,7 +26,7 @@ const StyleEntry kGameEntries[] = {
      "long I pieces,\nand you will get a 4x4 silver square!"},
     {"Color Stackrun", enum_game_style::Color,
      "Description:\nAs in Classic Stackrun, delete Lines.\nAlso, you can remove Color Lines:\nIf 5 or more Blocks "
-     "ofhe same Color\nin a horizontal, vertical or diagonal\nline are found, those aredeleted, too."},
+     "of the same Color\nin a horizontal, vertical or diagonal\nline are found, those are deleted, too."},
     {"Grow-Stackrun", enum_game_style::Grow,
      "Description:\nLet them Grow!\nWith each Level, Pieces get one block\nbigger. How long can you stand "
      "these\nincreasingly complex nightmare pieces?\nDrop speed is constant (Speed Level1).\n\nNote: you need only "
@@ -79,6 +79,8 @@ bool isReturn(const MediaEvent* e, std::uint8_t type) {
 bool isGameStyle(int style, enum_game_style s) { return style == static_cast<int>(s); }
 
 }  // namespace
+
+std::string playerLabel(int player) { return "Player " + std::to_string(player + 1); }
 
 float Screens::textWidth(const std::string& text, float scale) const {
   return static_cast<float>(_font->text_width(text)) * scale;
@@ -183,7 +185,7 @@ std::string Screens::title() const {
     case Page::KeyConfig: {
       const char* name = _options->playerSettings[keyPlayer].playerName;
       const std::string player(name, std::find(name, name + sizeof(_options->playerSettings[0].playerName), '\0'));
-      return "configure Keys for Player " + std::to_string(keyPlayer) + " (" + player + ")";
+      return "configure Keys for " + playerLabel(keyPlayer) + " (" + player + ")";
     }
   }
   return {};
@@ -211,7 +213,7 @@ std::vector<std::string> Screens::entries() const {
       for (int i = 0; i < kLevelCount; ++i) e.push_back("Level " + std::to_string(i));
       break;
     case Page::PlayerSelect:
-      for (int i = 0; i < kPlayerCount; ++i) e.push_back("Player " + std::to_string(i));
+      for (int i = 0; i < kPlayerCount; ++i) e.push_back(playerLabel(i));
       e.push_back("Back");
       break;
     case Page::KeyConfig:
@@ -392,27 +394,21 @@ void Screens::drawHint(float x, float y, float scale) {
   lines(_hint.current, x, top - (1 - p) * 150, alpha * p);
 }
 
-void Screens::drawPanel(int width, int height, float textTop) {
+void Screens::drawPanel(const Placement& p, int width, int height) {
   const float a = alpha;
-  const float X = static_cast<float>(_options->menuX), Y = static_cast<float>(_options->menuY);
-  const float H = static_cast<float>(height);
-  const float D = H - a * (H - Y);
-  const float left = a * X;
-  // A page that starts above the anchor gets its panel up to its title.
-  const float top = std::max(D, textTop);
+  const LayoutBox& b = p.panel;
   glDisable(GL_TEXTURE_2D);
   glBegin(GL_QUADS);
   glColor4f(0, 0, 0.4f, 0.8f * a);
-  glVertex2f(left, 0);
+  glVertex2f(b.x, b.y);
   glColor4f(0, 0, 0.4f, 0);
-  glVertex2f(left + 500, 0);
-  glVertex2f(left + 500, top);
+  glVertex2f(b.x + b.w, b.y);
+  glVertex2f(b.x + b.w, b.y + b.h);
   glColor4f(0, 0, 0.4f, 0.8f * a);
-  glVertex2f(left, top);
+  glVertex2f(b.x, b.y + b.h);
   glEnd();
-  const bool near =
-      std::abs(static_cast<float>(_pointerX) - left) <= 10 && std::abs(static_cast<float>(_pointerY) - D) <= 10;
-  if (_dragging || near)
+  const float left = p.handleX, D = p.handleY;
+  if (p.handleLines)
     glColor4f(1, 0, 0, a);
   else
     glColor4f(0.8f, 0.8f, 0.8f, a);
@@ -422,14 +418,110 @@ void Screens::drawPanel(int width, int height, float textTop) {
   glVertex2f(left + 10, D + 10);
   glVertex2f(left - 10, D + 10);
   glEnd();
-  glColor4f(1, 1, 1, 0.3f * a);
-  glBegin(GL_LINES);
-  glVertex2f(0, D);
-  glVertex2f(static_cast<float>(width), D);
-  glVertex2f(left, 0);
-  glVertex2f(left, H);
-  glEnd();
+  // The lines across the window help to place the panel: only while the pointer is on the handle or drags it.
+  if (p.handleLines) {
+    glColor4f(1, 1, 1, 0.3f * a);
+    glBegin(GL_LINES);
+    glVertex2f(0, D);
+    glVertex2f(static_cast<float>(width), D);
+    glVertex2f(left, 0);
+    glVertex2f(left, static_cast<float>(height));
+    glEnd();
+  }
   glEnable(GL_TEXTURE_2D);
+}
+
+Screens::Placement Screens::placement() const {
+  Placement p;
+  p.l = layout();
+  const Layout& l = p.l;
+  const float a = alpha;
+  const float X = static_cast<float>(_options->menuX), Y = static_cast<float>(_options->menuY);
+  const float H = static_cast<float>(_height);
+  const float D = H - a * (H - Y);
+  const float left = a * X;
+  // A page that starts above the anchor gets its panel up to its title.
+  const float top = std::max(D, l.titleTop + 0.5f * l.L);
+  // The panel fades out to the right over 500 pixels, but ends before the menu tree.
+  float panelW = 500;
+  if (rightLimit > 0) panelW = std::clamp(rightLimit - left, 0.0f, 500.0f);
+  p.panel = LayoutBox{left, 0, panelW, top};
+  p.handleX = left;
+  p.handleY = D;
+  p.handleLines = _dragging || (std::abs(static_cast<float>(_pointerX) - left) <= 10 &&
+                                std::abs(static_cast<float>(_pointerY) - D) <= 10);
+  p.title = Placed{l.x, l.titleTop - l.L, l.scale, title()};
+  const std::vector<std::string> list = entries();
+  float right = 0;  // the right edge of the widest row, for a hint beside the list
+  for (int i = l.first; i < l.first + l.visibleCount; ++i)
+    right = std::max(right, textWidth(list[static_cast<std::size_t>(i)], l.scale));
+  if (page == Page::KeyConfig) {
+    const PlayerSettings& player = _options->playerSettings[keyPlayer];
+    // The bindings line up to the right of the widest action name.
+    float names = 0;
+    for (int act = 0; act < kGameActionCount; ++act)
+      names = std::max(names, textWidth(list[static_cast<std::size_t>(kFirstActionEntry + act)], l.scale));
+    names += 0.25f * l.L;
+    for (int i = l.first; i < l.first + l.visibleCount; ++i) {
+      const float y = rowY(l, i);
+      if (i == kProfileEntry) {
+        const std::string name = std::string(" ") + controlProfileName(player.profile);
+        p.extras.push_back({l.x + textWidth("profile:", l.scale), y, l.scale, name});
+        right = std::max(right, textWidth("profile:" + name, l.scale));
+      } else if (i >= kFirstActionEntry && i < kKeyBackEntry) {
+        const std::string binding = ": " + describeInput(player.bindings[i - kFirstActionEntry]);
+        p.extras.push_back({l.x + names, y, l.scale, binding});
+        right = std::max(right, names + textWidth(binding, l.scale));
+        if (i == kFirstActionEntry + kFirstAdvancedAction)
+          p.extras.push_back({l.x, y + 1.25f * l.L, l.scale, "advanced:"});
+      }
+    }
+    // Beside the list, level with the first action: clear of the title overlay at the top of the window.
+    p.hint = true;
+    p.hintX = l.x + right + 2 * l.L;
+    p.hintY = rowY(l, kFirstActionEntry) + l.L;
+    p.hintScale = l.scale;
+  } else if (page == Page::GameSelect) {
+    // Beside the list, in half-size letters: below it there is no room for the descriptions.
+    p.hint = true;
+    p.hintX = l.x + right + l.L;
+    p.hintY = l.titleTop - l.L * 1.25f;  // below the title
+    p.hintScale = 0.5f * l.scale;
+  }
+  return p;
+}
+
+void Screens::report(LayoutReport& r) const {
+  if (alpha <= 0 || _font == nullptr) return;
+  const Placement p = placement();
+  const std::string owner = "screens: " + title();
+  const int panel = r.addPanel(owner, "panel", p.panel);
+  auto add = [&](const Placed& t) {
+    if (t.text.empty()) return;
+    r.addText(owner, t.text, LayoutBox{t.x, t.y, textWidth(t.text, t.scale), static_cast<float>(_font->line_height()) * t.scale},
+              panel);
+  };
+  add(p.title);
+  const std::vector<std::string> list = entries();
+  for (int i = p.l.first; i < p.l.first + p.l.visibleCount; ++i) {
+    const Box b = entryBox(i);
+    // The marker triangle stands left of the entry.
+    r.addText(owner, list[static_cast<std::size_t>(i)], LayoutBox{b.x - 2 - b.h / 2, b.y, b.w + 2 + b.h / 2, b.h},
+              panel);
+  }
+  for (const Placed& t : p.extras) add(t);
+  if (p.hint) {
+    // The hint at rest, line by line below its 150-pixel rule.
+    const float L = static_cast<float>(_font->line_height()) * p.hintScale;
+    r.addText(owner, "hint rule", LayoutBox{p.hintX, p.hintY - 1, 150, 2}, panel);
+    std::istringstream in(_hint.current);
+    std::string line;
+    float ly = p.hintY - 1.25f * L;
+    while (std::getline(in, line)) {
+      add(Placed{p.hintX, ly, p.hintScale, line});
+      ly -= L;
+    }
+  }
 }
 
 void Screens::fired(int index, bool escape) {
@@ -575,7 +667,8 @@ void Screens::handle(const MediaEvent& e) {
     }
   if (e.type == media_event::KeyUp && e.key.keysym.sym == keys::Up) {
     sound(SoundEffect::MenuKeypress);
-    select(selected - 1, false);
+    // Over a running game the first entry (resume) is as far as Up goes: wrapping would land on QUIT.
+    if (!(page == Page::StartMenu && resumeFlag && selected == 0)) select(selected - 1, false);
   } else if (e.type == media_event::KeyUp && e.key.keysym.sym == keys::Down) {
     sound(SoundEffect::MenuKeypress);
     select(selected + 1, false);
@@ -588,43 +681,15 @@ void Screens::draw(int width, int height) {
   handlePending(width, height);
   if (alpha <= 0) return;
   if (_states.size() != entries().size()) _states.assign(entries().size(), EntryState{});
-  const Layout l = layout();
-  drawPanel(width, height, l.titleTop + 0.5f * l.L);
+  const Placement p = placement();
+  const Layout& l = p.l;
+  drawPanel(p, width, height);
   begin_text(*_font);
   glColor4f(1, 1, 1, alpha);
-  text(l.x, l.titleTop - l.L, title(), l.scale);
-  const std::vector<std::string> list = entries();
-  float right = 0;  // the right edge of the widest row, for a hint beside the list
-  for (int i = l.first; i < l.first + l.visibleCount; ++i) {
-    entry(l, i, nullptr, true);
-    right = std::max(right, textWidth(list[static_cast<std::size_t>(i)], l.scale));
-  }
-  if (page == Page::KeyConfig) {
-    const PlayerSettings& player = _options->playerSettings[keyPlayer];
-    // The bindings line up to the right of the widest action name.
-    float names = 0;
-    for (int a = 0; a < kGameActionCount; ++a)
-      names = std::max(names, textWidth(list[static_cast<std::size_t>(kFirstActionEntry + a)], l.scale));
-    names += 0.25f * l.L;
-    glColor4f(1, 1, 1, alpha);
-    for (int i = l.first; i < l.first + l.visibleCount; ++i) {
-      const float y = rowY(l, i);
-      if (i == kProfileEntry) {
-        const std::string name = std::string(" ") + controlProfileName(player.profile);
-        text(l.x + textWidth("profile:", l.scale), y, name, l.scale);
-        right = std::max(right, textWidth("profile:" + name, l.scale));
-      } else if (i >= kFirstActionEntry && i < kKeyBackEntry) {
-        const std::string binding = ": " + describeInput(player.bindings[i - kFirstActionEntry]);
-        text(l.x + names, y, binding, l.scale);
-        right = std::max(right, names + textWidth(binding, l.scale));
-        if (i == kFirstActionEntry + kFirstAdvancedAction) text(l.x, y + 1.25f * l.L, "advanced:", l.scale);
-      }
-    }
-    // Beside the list, level with the first action: clear of the title overlay at the top of the window.
-    drawHint(l.x + right + 2 * l.L, rowY(l, kFirstActionEntry) + l.L, l.scale);
-  } else if (page == Page::GameSelect) {
-    // Beside the list, in half-size letters: below it there is no room for the descriptions.
-    drawHint(l.x + right + l.L, l.titleTop - l.L * 0.5f, 0.5f * l.scale);
-  }
+  text(p.title.x, p.title.y, p.title.text, p.title.scale);
+  for (int i = l.first; i < l.first + l.visibleCount; ++i) entry(l, i, nullptr, true);
+  glColor4f(1, 1, 1, alpha);
+  for (const Placed& t : p.extras) text(t.x, t.y, t.text, t.scale);
+  if (p.hint) drawHint(p.hintX, p.hintY, p.hintScale);
   end_text(*_font);
 }

@@ -5,11 +5,15 @@
 #include <vector>
 
 #include "fx/sound_effect.h"
+#include "render/layout_report.h"
 #include "stored/input_event.h"
 #include "stored/media_event.h"
 
 class glFont;
 struct Options;
+
+// How a player is named to the player: "Player 1" for index 0 (the options keep the index).
+std::string playerLabel(int player);
 
 // What the screens ask of the rest of the program (the menus object fills it in; tests fake it).
 struct ScreenActions {
@@ -89,6 +93,11 @@ class Screens {
   float hintProgress() const { return _hint.progress; }
   // Line height of the current page (smaller for long lists so they fit the window).
   float pageLineHeight() const;
+  // What a draw puts where (nothing while alpha is 0): the panel with the title, the entries, the texts beside them
+  // and the hint in it. The drawing takes its places from the same layout.
+  void report(LayoutReport& report) const;
+  // Whether the handle's lines across the window are drawn (the pointer is on the handle, or drags it).
+  bool handleLinesShown() const { return placement().handleLines; }
 
  private:
   struct Hint {
@@ -105,6 +114,24 @@ class Screens {
     int visibleCount;
   };
   Layout layout() const;
+  // A text at its place (lower left corner) in the font scaled by `scale`.
+  struct Placed {
+    float x = 0, y = 0, scale = 1;
+    std::string text;
+  };
+  // Everything of one frame but the entries and the moving hint: panel, handle, title, the texts beside the entries,
+  // and where the hint's line starts.
+  struct Placement {
+    Layout l;
+    LayoutBox panel;       // the gradient quad
+    float handleX = 0, handleY = 0;
+    bool handleLines = false;  // the pointer is on the handle or drags it
+    Placed title;
+    std::vector<Placed> extras;  // the profile's name, the bindings, "advanced:"
+    bool hint = false;
+    float hintX = 0, hintY = 0, hintScale = 1;
+  };
+  Placement placement() const;
   // The y of entry `index` in the layout (headings take a row).
   float rowY(const Layout& l, int index) const;
   int rowsBefore(int index) const;  // entry index -> row number (with headings)
@@ -112,7 +139,7 @@ class Screens {
   void fired(int index, bool escape);
   void setHint(const std::string& hint);
   void drawHint(float x, float y, float scale);
-  void drawPanel(int width, int height, float top);
+  void drawPanel(const Placement& p, int width, int height);
   void select(int index, bool withSound);
   void open(Page p);
   void sound(SoundEffect e) const {

@@ -23,6 +23,16 @@ float arenaScale(int rows, int columns) {
   return std::max(static_cast<float>(rows) / 20.0f, static_cast<float>(columns) / 10.0f);
 }
 
+LayoutBox arenaScreenBox(int rows, int columns, int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  // The arena lies centred on the origin, its blocks reaching one unit towards the viewer.
+  const float distance = defaultViewDistance(rows, columns) - 1.0f;
+  const float halfView = distance * static_cast<float>(std::tan(kFieldOfViewDegrees * 0.5 * 3.14159265358979 / 180.0));
+  const float pixelsPerUnit = 0.5f * static_cast<float>(height) / halfView;
+  const float w = (static_cast<float>(columns) + 1) * pixelsPerUnit, h = (static_cast<float>(rows) + 1) * pixelsPerUnit;
+  return LayoutBox{(static_cast<float>(width) - w) / 2, (static_cast<float>(height) - h) / 2, w, h};
+}
+
 Camera_base::Camera_base() {
   rebuild_orientation();
   place(0, 0, 22, 8, 12, 3);

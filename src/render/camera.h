@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/layout_report.h"
+
 // Free cameras (F1 to F3). The fixed default view needs no camera object.
 class Camera_base {
  public:
@@ -50,3 +52,7 @@ class Camera_BorderPush : public Camera_base {
 float arenaScale(int rows, int columns);
 // Distance of the fixed default view from the arena.
 inline float defaultViewDistance(int rows, int columns) { return 21.0f * arenaScale(rows, columns); }
+// The projection's vertical field of view.
+constexpr double kFieldOfViewDegrees = 60.0;
+// Where the arena (with half a block of frame around it) appears in the window from the fixed view.
+LayoutBox arenaScreenBox(int rows, int columns, int width, int height);

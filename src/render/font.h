@@ -86,6 +86,13 @@ class glFont_Angelscript : public glFont_Nehe_Builtin {
   // From the descriptor text and an image of 8 or 32 bits per pixel (rows bottom first).
   bool load(const std::string& descriptor, const unsigned char* pixels, int width, int height, int bytesPerPixel);
 
+  // The descriptor's metrics alone, with no sheet: measures as the loaded font does, draws nothing (layout without
+  // GL, as the layout test does).
+  bool loadMetrics(const std::string& descriptor) {
+    _bmLoaded = bm.parse(descriptor);
+    return _bmLoaded;
+  }
+
   BmFontMetrics bm;
   std::string sourcePath;
 

@@ -6,6 +6,8 @@
 
 #include "fx/popups.h"
 #include "render/font.h"
+#include "stored/game_action.h"
+#include "stored/input_event.h"
 #include "stored/options.h"
 #include "tile/game_statistics.h"
 
@@ -18,26 +20,106 @@ std::string statisticsTime(int seconds) {
 
 std::string linesText(int lines) { return std::to_string(lines); }
 
-void draw_hud(glFont& big, const GameStatistics& stats, int level, bool paused, int width, int height) {
+std::vector<HudText> hud_layout(const glFont& big, const GameStatistics& stats, int level, bool paused, int width,
+                                int height, bool gameOver) {
   const int L = big.line_height();
   const int step = static_cast<int>(static_cast<float>(L) * 1.2f);
-  begin_text(big);
-  glColor4f(1, 1, 1, 1);
+  std::vector<HudText> t;
   float y = static_cast<float>(height - L - 10);
-  big.draw_text(10, y, "SCORE:" + std::to_string(stats.shownScore));
-  y -= static_cast<float>(step);
-  big.draw_text(10, y, "LEVEL:" + std::to_string(level));
-  y -= static_cast<float>(step);
-  big.draw_text(10, y, "LINES:" + linesText(stats.lines));
-  y -= static_cast<float>(step);
-  big.draw_text(10, y, "next piece:");
+  for (const std::string& line : {"SCORE:" + std::to_string(stats.shownScore), "LEVEL:" + std::to_string(level),
+                                  "LINES:" + linesText(stats.lines), std::string("next piece:")}) {
+    t.push_back({10, y, line});
+    y -= static_cast<float>(step);
+  }
+  if (gameOver) {
+    const std::string text = "GAME OVER";
+    t.push_back({static_cast<float>(static_cast<int>((width - big.text_width(text)) / 2)),
+                 static_cast<float>(static_cast<int>((height - L) / 2)), text});
+  }
   if (paused) {
     const std::string text = "paused. press PAUSE again to continue...";
-    big.draw_text(static_cast<float>(static_cast<int>((width - big.text_width(text)) / 2)),
-                  static_cast<float>(static_cast<int>((height - L) / 2)), text);
+    t.push_back({static_cast<float>(static_cast<int>((width - big.text_width(text)) / 2)),
+                 static_cast<float>(static_cast<int>((height - L) / 2)), text});
   }
+  return t;
+}
+
+LayoutBox hud_text_box(const glFont& big, const HudText& t) {
+  return LayoutBox{t.x, t.y, static_cast<float>(big.text_width(t.text)), static_cast<float>(big.line_height())};
+}
+
+std::vector<HudText> key_reference_layout(const glFont& small, const Options& o, int width, float top) {
+  const int players = std::clamp(o.players, 1, kMaxPlayers);
+  const float L = static_cast<float>(small.line_height());
+  struct Column {
+    std::vector<std::string> labels, keys;
+    float width = 0;
+  };
+  std::vector<Column> columns(static_cast<std::size_t>(players));
+  float total = 0;
+  const float gap = 3 * L;
+  for (int p = 0; p < players; ++p) {
+    Column& c = columns[static_cast<std::size_t>(p)];
+    const PlayerSettings& s = o.playerSettings[p];
+    const std::string name(s.playerName, std::find(s.playerName, s.playerName + sizeof s.playerName, '\0'));
+    c.labels.push_back("Player " + std::to_string(p + 1) + (name.empty() ? "" : " (" + name + ")"));
+    c.keys.push_back("");
+    float labelW = 0, keyW = 0;
+    for (int a = 0; a < kGameActionCount; ++a) {
+      const std::string key = describeInput(s.bindings[a]);
+      c.labels.push_back(gameActionLabel(a));
+      c.keys.push_back(key.empty() ? "-" : key);
+      labelW = std::max(labelW, static_cast<float>(small.text_width(c.labels.back())));
+      keyW = std::max(keyW, static_cast<float>(small.text_width(c.keys.back())));
+    }
+    c.width = std::max(static_cast<float>(small.text_width(c.labels.front())), labelW + L + keyW);
+    total += c.width + (p > 0 ? gap : 0);
+  }
+  std::vector<HudText> t;
+  float x = std::round((static_cast<float>(width) - total) / 2);
+  for (const Column& c : columns) {
+    float labelW = 0;
+    for (std::size_t i = 1; i < c.labels.size(); ++i)
+      labelW = std::max(labelW, static_cast<float>(small.text_width(c.labels[i])));
+    float y = top - L;
+    for (std::size_t i = 0; i < c.labels.size(); ++i) {
+      t.push_back({x, y, c.labels[i]});
+      if (!c.keys[i].empty()) t.push_back({x + labelW + L, y, c.keys[i]});
+      y -= L + (i == 0 ? L / 2 : 0);
+    }
+    x += c.width + gap;
+  }
+  return t;
+}
+
+void draw_texts(glFont& font, const std::vector<HudText>& texts) { draw_hud(font, texts); }
+
+void draw_hud(glFont& big, const std::vector<HudText>& texts) {
+  if (texts.empty()) return;
+  begin_text(big);
+  glColor4f(1, 1, 1, 1);
+  for (const HudText& t : texts) big.draw_text(t.x, t.y, t.text);
   end_text(big);
 }
+
+StatisticsLayout statistics_layout(const glFont& big, const glFont& small, int width, int height) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const float L = static_cast<float>(big.line_height()), sl = static_cast<float>(small.line_height());
+  StatisticsLayout s;
+  s.panel = LayoutBox{w - 230, h - 185, 220, 175};
+  s.timeY = h - L - 11;
+  s.firstLineY = h - L - sl - 13;
+  s.graphY = s.firstLineY - 6 * (sl + 1) - 50;
+  s.barsY = s.graphY - 30;
+  // The tallest bar (40 counts of 4 pixels) with its count above, the slot numbers below.
+  LayoutBounds b;
+  b.add(s.panel);
+  b.add(LayoutBox{w - 220, s.barsY - sl, 200, 40 * 4 + 1 + sl + sl});
+  s.extent = b.box();
+  return s;
+}
+
+LayoutBox logo_box() { return LayoutBox{10, 10, 100, 50}; }
 
 namespace {
 void roundedRect(float x0, float y0, float x1, float y1, float r) {
@@ -55,19 +137,20 @@ void roundedRect(float x0, float y0, float x1, float y1, float r) {
 
 void draw_statistics_panel(glFont& big, glFont& small, const GameStatistics& s, const Options& o, int width,
                            int height) {
-  const float w = static_cast<float>(width), h = static_cast<float>(height);
-  const int L = big.line_height();
+  const float w = static_cast<float>(width);
+  const StatisticsLayout layout = statistics_layout(big, small, width, height);
+  const LayoutBox& box = layout.panel;
   glDisable(GL_TEXTURE_2D);
   glColor4f(0, 0, 0, 0.3f);
-  roundedRect(w - 230, h - 185, w - 10, h - 10, 10);
+  roundedRect(box.x, box.y, box.x + box.w, box.y + box.h, 10);
 
   begin_text(big);
   glColor4f(1, 1, 1, 1);
-  big.draw_text(w - 205, h - static_cast<float>(L) - 11, statisticsTime(s.duration));
+  big.draw_text(w - 205, layout.timeY, statisticsTime(s.duration));
   end_text(big);
 
   const int sl = small.line_height();
-  float y = h - static_cast<float>(L) - static_cast<float>(sl) - 13;
+  float y = layout.firstLineY;
   const float labelX = w - 200, valueX = w - 114;
   const int avg = static_cast<int>(static_cast<float>(s.pieces) * 60.0f / (static_cast<float>(s.duration) + 0.01f));
   begin_text(small);
@@ -77,7 +160,8 @@ void draw_statistics_panel(glFont& big, glFont& small, const GameStatistics& s, 
     small.draw_text(valueX, y, value);
     y -= static_cast<float>(sl + 1);
   };
-  line("cur. bpm:", std::to_string(static_cast<int>(s.currentRate)));
+  // No rate until the first pieces have fallen.
+  line("cur. bpm:", s.currentRate < 0 ? std::string("-") : std::to_string(static_cast<int>(s.currentRate)));
   line("avg. bpm:", std::to_string(avg));
   line("squares:", "");
   line("4x4: ", std::to_string(s.silverSquares));
@@ -86,7 +170,7 @@ void draw_statistics_panel(glFont& big, glFont& small, const GameStatistics& s, 
   end_text(small);
 
   // Rate graph: axes, the history as a green line (one pixel per entry), the average as a red line.
-  const float gx = w - 220, gy = y - 50, gh = 45;
+  const float gx = w - 220, gy = layout.graphY, gh = 45;
   glDisable(GL_TEXTURE_2D);
   glColor4f(1, 1, 1, 0.6f);
   glBegin(GL_LINES);
@@ -113,7 +197,7 @@ void draw_statistics_panel(glFont& big, glFont& small, const GameStatistics& s, 
   glEnd();
 
   // Combo bars for slots 1 to 9 (combos of 2 to 10 clears), 18 wide, 4 pixels per count, 20 apart.
-  const float by = gy - 30;
+  const float by = layout.barsY;
   for (int i = 1; i <= 9; ++i) {
     const int count = s.combos[i];
     if (count == 0) continue;
@@ -142,15 +226,16 @@ void draw_logo(unsigned int texture) {
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glBindTexture(GL_TEXTURE_2D, texture);
   glColor4f(1, 1, 1, 1);
+  const LayoutBox b = logo_box();
   glBegin(GL_QUADS);
   glTexCoord2f(0, 0);
-  glVertex2f(10, 10);
+  glVertex2f(b.x, b.y);
   glTexCoord2f(1, 0);
-  glVertex2f(110, 10);
+  glVertex2f(b.x + b.w, b.y);
   glTexCoord2f(1, 1);
-  glVertex2f(110, 60);
+  glVertex2f(b.x + b.w, b.y + b.h);
   glTexCoord2f(0, 1);
-  glVertex2f(10, 60);
+  glVertex2f(b.x, b.y + b.h);
   glEnd();
 }
 

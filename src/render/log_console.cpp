@@ -47,12 +47,43 @@ void LogConsole::stopCapture() {
   _realOut = _realErr = nullptr;
 }
 
+namespace {
+// Whether the error text has a line other than the frame-rate warning.
+bool hasNewsworthyError(const std::string& text) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string line = text.substr(start, end - start);
+    if (!line.empty() && line != LogConsole::kFrameRateWarning) return true;
+    start = end + 1;
+  }
+  return false;
+}
+}  // namespace
+
 void LogConsole::append(const std::string& text, bool error) {
   if (text.empty()) return;
-  alpha = 1.0f;
+  if (mode != Mode::WhileLoading || !_settled) {
+    alpha = 1.0f;
+  } else if (error && hasNewsworthyError(text)) {
+    alpha = 1.0f;
+    _holdSeconds = kErrorShowSeconds;
+  }
   ++_version;
+  // A finished line that repeats the one before it is counted there instead.
+  auto collapse = [this] {
+    const std::size_t n = _lines.size();
+    if (n < 2) return;
+    Line& last = _lines[n - 1];
+    Line& before = _lines[n - 2];
+    if (last.text == before.text && last.error == before.error && last.text.size() < kMaxLineLength) {
+      before.count += last.count;
+      _lines.pop_back();
+    }
+  };
   for (char c : text) {
     if (c == '\n') {
+      collapse();
       _lines.push_back({std::string(), error});
       _lineOpen = true;
     } else {
@@ -65,7 +96,24 @@ void LogConsole::append(const std::string& text, bool error) {
     }
     while (_lines.size() > kMaxLines) _lines.pop_front();
   }
+  // Messages begin with their newline: the last one is whole once written.
+  collapse();
 }
+
+void LogConsole::step(float dt, bool gameRuns) {
+  if (mode == Mode::WhileLoading && !_settled && gameRuns) {
+    _gameSeconds += dt;
+    _settled = _gameSeconds >= kSettleSeconds;
+  }
+  if (mode != Mode::WhileLoading || !_settled) {
+    alpha *= 1.0f - 0.1f * dt;
+  } else if (_holdSeconds > 0) {
+    _holdSeconds -= dt;
+  } else {
+    alpha = std::max(0.0f, alpha - 2.0f * dt);
+  }
+}
+
 void LogConsole::layOut(float room, float lineHeight) {
   Layout& l = _layout;
   if (l.version == _version && l.room == room && l.x == x && l.y == y && l.lineHeight == lineHeight) return;
@@ -82,31 +130,39 @@ void LogConsole::layOut(float room, float lineHeight) {
   float ly = y;
   for (auto it = _lines.rbegin(); it != _lines.rend(); ++it) {
     if (static_cast<float>(l.count + 1) * lineHeight > room) break;
-    l.widest = std::max(l.widest, _font->text_width(it->text));
-    _font->layout_text(x, ly, it->text, l.quads);
+    const std::string shown = it->shown();
+    l.widest = std::max(l.widest, _font->text_width(shown));
+    _font->layout_text(x, ly, shown, l.quads);
     l.firstQuad.push_back(l.quads.size() / 16);
     ly += lineHeight;
     ++l.count;
   }
 }
 
-void LogConsole::draw(int /*windowWidth*/, int /*windowHeight*/) {
+LayoutBox LogConsole::box(int windowHeight) {
+  if (!visible() || _font == nullptr) return {};
+  const float lh = static_cast<float>(_font->line_height()) + lineSpacing * 0.2f;
+  layOut(static_cast<float>(windowHeight) - y - margin, lh);
+  const Layout& l = _layout;
+  if (l.count == 0) return {};
+  const float top = y + static_cast<float>(l.count) * lh;
+  return LayoutBox{x - margin * 0.5f, y - margin * 0.5f, static_cast<float>(l.widest) + 20 + margin * 0.5f,
+                   top - y + margin};
+}
+
+void LogConsole::draw(int /*windowWidth*/, int windowHeight) {
   forward();
   if (!visible() || _font == nullptr || !_font->built()) return;
-  const float lh = static_cast<float>(_font->line_height()) + lineSpacing * 0.2f;
-  GLint vp[4];
-  glGetIntegerv(GL_VIEWPORT, vp);
-  layOut(static_cast<float>(vp[3]) - y - margin, lh);
+  const LayoutBox b = box(windowHeight);
   const Layout& l = _layout;
   if (l.count == 0) return;
-  const float top = y + static_cast<float>(l.count) * lh;
   glDisable(GL_TEXTURE_2D);
   glColor4f(0, 0, 0, alpha * 0.35f);
   glBegin(GL_QUADS);
-  glVertex2f(x - margin * 0.5f, y - margin * 0.5f);
-  glVertex2f(x + static_cast<float>(l.widest) + 20, y - margin * 0.5f);
-  glVertex2f(x + static_cast<float>(l.widest) + 20, top + margin * 0.5f);
-  glVertex2f(x - margin * 0.5f, top + margin * 0.5f);
+  glVertex2f(b.x, b.y);
+  glVertex2f(b.x + b.w, b.y);
+  glVertex2f(b.x + b.w, b.y + b.h);
+  glVertex2f(b.x, b.y + b.h);
   glEnd();
   begin_text(*_font);
   glBindTexture(GL_TEXTURE_2D, _font->sheet());

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "render/layout_report.h"
+
 class glFont;
 
 // The on-screen log: recent lines of standard output (white) and standard error (red). While it captures, both
@@ -17,7 +19,18 @@ class LogConsole {
   struct Line {
     std::string text;
     bool error;
+    int count = 1;  // the same line written this many times in a row
+    // What the screen shows: the text, with the count when it repeated.
+    std::string shown() const { return count > 1 ? text + "  (x" + std::to_string(count) + ")" : text; }
   };
+  // When it shows (the option "log console"): 0 while loading, 1 always, 2 off.
+  enum class Mode { WhileLoading = 0, Always = 1, Off = 2 };
+  // "While loading": the console goes once a game (or the demo) has run this long...
+  static constexpr float kSettleSeconds = 3.0f;
+  // ... and after that an error line brings it back for this long.
+  static constexpr float kErrorShowSeconds = 4.0f;
+  // The main loop's warning of a slow frame: routine on a busy machine, it does not bring the console back.
+  static constexpr const char* kFrameRateWarning = "warning: framerate below 5 fps!";
   static constexpr std::size_t kMaxLines = 256;
   static constexpr std::size_t kMaxLineLength = 255;
 
@@ -35,15 +48,25 @@ class LogConsole {
   void stopCapture();
   bool capturing() const { return _realOut != nullptr; }
 
-  // Appends text: a newline starts a new line, a line longer than 255 characters continues on a new one, at most
-  // 256 lines are kept. Any text sets the alpha to 1.
+  // Appends text: a newline starts a new line, a line longer than 255 characters continues on a new one, a line
+  // that repeats the one before it is counted on that one, at most 256 lines are kept. Any text sets the alpha to 1,
+  // except once "while loading" has settled: then only an error line other than the frame-rate warning does, and
+  // keeps the console up for kErrorShowSeconds.
   void append(const std::string& text, bool error);
-  // One physics step: alpha *= 1 - 0.1 dt.
-  void fade(float dt) { alpha *= 1.0f - 0.1f * dt; }
-  bool visible() const { return alpha >= 0.05f; }
+  // One physics step: alpha *= 1 - 0.1 dt (after "while loading" has settled: gone within half a second once
+  // nothing holds it up). `gameRuns`: a game or the demo is running (not paused, not over).
+  void step(float dt, bool gameRuns);
+  void fade(float dt) { step(dt, false); }
+  bool visible() const { return mode != Mode::Off && alpha >= 0.05f; }
+  // "While loading" has seen its first game run long enough.
+  bool settled() const { return _settled; }
+
+  Mode mode = Mode::WhileLoading;
 
   // Forwards, then draws the newest lines that fit above the lower edge, in 2D text mode.
   void draw(int windowWidth, int windowHeight);
+  // The dark box behind the lines draw shows in a window this high (empty when nothing shows).
+  LayoutBox box(int windowHeight);
 
   const std::deque<Line>& lines() const { return _lines; }
 
@@ -67,6 +90,9 @@ class LogConsole {
   std::uint64_t _version = 0;  // counts changes to the lines
   Layout _layout;
   bool _lineOpen = false;  // the last line may still be continued
+  bool _settled = false;
+  float _gameSeconds = 0;
+  float _holdSeconds = 0;  // an error line keeps the settled console up
   glFont* _font = nullptr;
   std::stringbuf _out, _err;
   std::streambuf* _realOut = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The pick ray of Part "mouse play": where the pointer meets the arena's front plane.
+// The pick ray of mouse play: where the pointer meets the arena's front plane.
 
 struct PickRay {
   float origin[3] = {0, 0, 0};

@@ -1,5 +1,6 @@
 #include "render/scene.h"
 
+#include "render/camera.h"
 #include "render/gl.h"
 #include "stored/options.h"
 
@@ -16,7 +17,7 @@ void apply_scene_defaults(const Options& o, int width, int height) {
     glMatrixMode(GL_MODELVIEW);
     return;
   }
-  gluPerspective(60.0, static_cast<double>(width) / static_cast<double>(height), 0.1, 300.0);
+  gluPerspective(kFieldOfViewDegrees, static_cast<double>(width) / static_cast<double>(height), 0.1, 300.0);
   glMatrixMode(GL_MODELVIEW);
 
   glLightfv(GL_LIGHT0, GL_AMBIENT, o.lightAmbient);

@@ -112,16 +112,31 @@ void TitleOverlay::step(float dt) {
   }
 }
 
-void TitleOverlay::draw(int width, int heightPx) const {
-  if (alpha <= 0) return;
+TitleOverlay::Layout TitleOverlay::layout(int width, int heightPx) const {
+  Layout l;
   const float w = static_cast<float>(width), h = static_cast<float>(heightPx);
   const float labelW = strokeTextWidth(label);
-  if (labelW <= 0) return;
-  const float scale = size * w * 0.9f / labelW;  // pixels per cell
+  if (alpha <= 0 || labelW <= 0) return l;
+  l.scale = size * w * 0.9f / labelW;  // pixels per cell
   // From the middle of the window (height 1) up to the top edge (height 0.5); letters are one cell tall.
   const float t = std::clamp((1.0f - height) / 0.5f, 0.0f, 1.0f);
-  const float baseline = (h * 0.5f - scale * 0.5f) * (1 - t) + (h - scale - 12) * t;
-  const float x = (w - labelW * scale) / 2;
+  l.baseline = (h * 0.5f - l.scale * 0.5f) * (1 - t) + (h - l.scale - 12) * t;
+  l.x = (w - labelW * l.scale) / 2;
+  l.label = LayoutBox{l.x, l.baseline, labelW * l.scale, l.scale};
+  if (byline > 0) {
+    l.small = l.scale * 0.35f;
+    const float bw = strokeTextWidth(bylineText) * l.small;
+    l.bylineX = l.x + labelW * l.scale - bw;
+    l.bylineY = l.baseline - l.small * 1.4f;
+    l.byline = LayoutBox{l.bylineX, l.bylineY, bw, l.small};
+  }
+  return l;
+}
+
+void TitleOverlay::draw(int width, int heightPx) const {
+  const Layout l = layout(width, heightPx);
+  if (l.scale <= 0) return;
+  const float scale = l.scale, x = l.x, baseline = l.baseline;
   glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
@@ -135,12 +150,11 @@ void TitleOverlay::draw(int width, int heightPx) const {
   drawStroke(label, scale);
   glPopMatrix();
   if (byline > 0) {
-    const float small = scale * 0.35f;
-    const float bw = strokeTextWidth(bylineText) * small;
+    const float small = l.small;
     glLineWidth(std::max(1.0f, small / 12.0f));
     glColor4f(1, 1, 1, alpha * byline * 0.85f);
     glPushMatrix();
-    glTranslatef(x + labelW * scale - bw, baseline - small * 1.4f, 0);
+    glTranslatef(l.bylineX, l.bylineY, 0);
     drawStroke(bylineText, small);
     glPopMatrix();
   }

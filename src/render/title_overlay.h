@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "render/layout_report.h"
+
 // The title over the start menu: the site label in the program's own stroke font, centred, with a byline in smaller
 // letters right-aligned under it, drawn additively in white.
 struct TitleOverlay {
@@ -13,6 +15,13 @@ struct TitleOverlay {
   std::string label = "CUBELUNE";
   std::string bylineText = "3D STACKRUN";
 
+  // Where the label and the byline go at the current animation state (empty boxes while it is not shown).
+  struct Layout {
+    float scale = 0, x = 0, baseline = 0;  // label: pixels per cell, lower left corner
+    float small = 0, bylineX = 0, bylineY = 0;
+    LayoutBox label, byline;
+  };
+  Layout layout(int width, int height) const;
   void step(float dt);
   void draw(int width, int height) const;
   // Back to the start of the animation (the start menu shows again).

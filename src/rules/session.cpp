@@ -112,7 +112,14 @@ void wire(GameSession& s, std::int64_t clockMs, std::int64_t ticksMs) {
 }
 }  // namespace
 
+void handOverResult(GameSession& s) {
+  if (s.resultPending && s.results && s.options) s.results->addScore(s.arena.stats, *s.options);
+  s.resultPending = false;
+}
+
 void newGame(GameSession& s, std::int64_t clockMs, std::int64_t ticksMs) {
+  // A game that ended while its closing still ran keeps its result.
+  handOverResult(s);
   wire(s, clockMs, ticksMs);
   Options& o = *s.options;
   Arena& a = s.arena;
@@ -145,6 +152,7 @@ void newGame(GameSession& s, std::int64_t clockMs, std::int64_t ticksMs) {
 }
 
 void startGame(GameSession& s, int style, int level, bool demo, std::int64_t clockMs, std::int64_t ticksMs) {
+  handOverResult(s);  // under the ended game's parameters
   s.demo = demo;
   applyGameStyle(*s.options, style, level);
   newGame(s, clockMs, ticksMs);
@@ -155,10 +163,13 @@ void stepGame(GameSession& s, std::int64_t clockMs, std::int64_t ticksMs) {
   wire(s, clockMs, ticksMs);
   Arena& a = s.arena;
   if (a.gameOver) {
-    if (s.running && !s.demo && s.results) s.results->addScore(a.stats, *s.options);
+    if (s.running && !s.demo && s.results) s.resultPending = true;
     if (s.running) s.closing = true;
     s.running = false;
     if (s.closing) s.closing = gameOverStep(a);
+    // The table (and with it its screen) gets the result once the closing explosions have run, so that the end of
+    // the game has its moment.
+    if (!s.closing) handOverResult(s);
     return;
   }
   if (s.demo)

@@ -41,12 +41,15 @@ struct GameSession {
   bool paused = false;
   bool demo = false;            // the computer plays behind the start menu (start_menu_mode)
   bool closing = false;         // game over and the closing animation still runs
+  bool resultPending = false;   // a player's game is over; its result goes to `results` when the closing ends
   std::int64_t startClock = 0;  // ms; moved forward by every pause
   std::int64_t pauseClock = 0;
   std::vector<DemoState> demoStates;  // one per player
 };
 
 void newGame(GameSession& session, std::int64_t clockMs, std::int64_t ticksMs);
+// Gives a pending result to the highscore table (at the end of the closing, or before another game starts).
+void handOverResult(GameSession& session);
 // start_game's game part: the preset of `style` (RepeatLast keeps the parameters) with start level `level`, then a
 // new game. `demo` is start_menu_mode. The camera and the menus are the frontend's.
 void startGame(GameSession& session, int style, int level, bool demo, std::int64_t clockMs, std::int64_t ticksMs);

@@ -259,8 +259,8 @@ std::string hardwareModesHtml(const std::vector<DisplayMode>& modes, bool anySiz
 }
 
 std::string audioTipHtml() {
-  return "<b>Tipp:</b><br>If you do not hear sounds or music, or have any adio troubles(cracks, stuttering etc.) "
-         "please try <b>default</b> audio device. Thisone works with most audio cards.<p>";
+  return "<b>Tip:</b><br>If you do not hear sounds or music, or have any audio troubles(cracks, stuttering etc.) "
+         "please try <b>default</b> audio device. This one works with most audio cards.<p>";
 }
 
 std::vector<std::string> audioDeviceItems(const std::vector<std::string>& devices) {

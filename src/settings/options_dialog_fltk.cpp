@@ -87,6 +87,10 @@ const char* const kHogCpuTip =
 const char* const kRecordCodecTip =
     "F12 records the window into output0.avi, output1.avi, ... in the working folder. On: Motion JPEG, which every "
     "common player reads (about 2 MB a second). Off: uncompressed frames, exact but about 50 MB a second.";
+const char* const kLogConsoleTip =
+    "the program's messages over the game. while loading: until the first game has run a few seconds, later only "
+    "for a moment when something goes wrong. always: every message, fading after half a minute. off: never (the "
+    "terminal still gets them).";
 const char* const kShortcutTip =
     "if checked, each time cubelune is started, a shortcut on the desktop is created for your convenience. if this "
     "annoyes you, just switch this off.";
@@ -194,7 +198,7 @@ void OptionsDialog::buildGeneral() {
   on(w.blockBevel, [this, &o] { o.blockBevel = static_cast<float>(w.blockBevel->value()); });
   on(w.texture, [this, &o] { setFlag(o.textureBlocks, w.texture); });
 
-  frame(10, 331, 280, 55, "piece movements::");
+  frame(10, 331, 280, 55, "piece movements:");
   w.instantly = radio(20, 352, 120, "instantly", kInstantlyTip);
   w.smooth = radio(150, 352, 120, "smooth", kSmoothTip);
   Fl_Group::current()->end();
@@ -319,6 +323,11 @@ void OptionsDialog::buildGraphics() {
   w.selectedResolution = new Fl_Output(170, 145, 120, 22, "selected resolution:");
   w.selectedResolution->labelsize(kLabelSize);
   w.selectedResolution->textsize(kLabelSize);
+  w.logConsole = new Fl_Choice(460, 145, 120, 22, "log console:");
+  w.logConsole->labelsize(kLabelSize);
+  w.logConsole->textsize(kLabelSize);
+  w.logConsole->tooltip(kLogConsoleTip);
+  for (const char* item : {"while loading", "always", "off"}) w.logConsole->add(item, 0, nullptr);
   w.hardwareModes = helpView(20, 195, 560, 185, "hardware modes:");
   Fl_Group::current()->end();
 
@@ -327,6 +336,7 @@ void OptionsDialog::buildGraphics() {
     markRestartNeeded();
   });
   on(w.recordMotionJpeg, [this] { setFlag(_options.recordMotionJpeg, w.recordMotionJpeg); });
+  on(w.logConsole, [this] { _options.logConsole = static_cast<std::uint8_t>(std::clamp(w.logConsole->value(), 0, 2)); });
   auto custom = [this] {
     applyResolution(resolutionFromText(w.customWidth->value()), resolutionFromText(w.customHeight->value()));
   };
@@ -346,7 +356,7 @@ void OptionsDialog::buildAudio() {
   w.audio = new Fl_Group(0, 25, 600, 375, "Audio");
   w.audio->labelsize(kLabelSize);
   w.audioInfo = helpView(10, 55, 580, 220, "hardware modes:");
-  w.audioDevice = new Fl_Input_Choice(170, 295, 300, 22, "choose audio device::");
+  w.audioDevice = new Fl_Input_Choice(170, 295, 300, 22, "choose audio device:");
   w.audioDevice->labelsize(kLabelSize);
   w.audioDevice->textsize(kLabelSize);
   // Re-opening the device reloads every sound: typing takes effect on Enter or when the field is left, a menu item
@@ -373,7 +383,7 @@ void OptionsDialog::buildColors() {
     on(b, [this, slot] { selectColorSlot(slot); });
     w.colorButtons.push_back(b);
   }
-  w.colorChooser = new Fl_Color_Chooser(320, 60, 260, 200, "label");
+  w.colorChooser = new Fl_Color_Chooser(320, 60, 260, 200, "colour:");
   w.colorChooser->labelsize(kLabelSize);
   w.colorChooser->align(FL_ALIGN_TOP_LEFT);
   on(w.colorChooser, [this] {
@@ -455,7 +465,7 @@ void OptionsDialog::buildPresets() {
   w.computerSpeed[0] = radio(15, 147, 215, "slow (no 3D card)");
   Fl_Group::current()->end();
   w.presetsOk = new Fl_Button(40, 178, 80, 22, "OK");
-  w.presetsCancel = new Fl_Button(130, 178, 80, 22, "chancel");
+  w.presetsCancel = new Fl_Button(130, 178, 80, 22, "cancel");
   w.presetsOk->labelsize(kLabelSize);
   w.presetsCancel->labelsize(kLabelSize);
   w.playerStyle[state.presetPlayerStyle]->setonly();
@@ -562,6 +572,7 @@ void OptionsDialog::fillOptionsDialog() {
 
   w.fullscreen->value(o.fullscreen != 0);
   w.recordMotionJpeg->value(o.recordMotionJpeg != 0);
+  w.logConsole->value(std::clamp(static_cast<int>(o.logConsole), 0, 2));
   w.customWidth->value(std::to_string(o.windowWidth).c_str());
   w.customHeight->value(std::to_string(o.windowHeight).c_str());
   w.selectedResolution->value((std::to_string(o.windowWidth) + "x" + std::to_string(o.windowHeight)).c_str());

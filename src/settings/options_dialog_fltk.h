@@ -91,6 +91,7 @@ class OptionsDialog {
     Fl_Choice* standardResolution = nullptr;
     Fl_Output* selectedResolution = nullptr;
     Fl_Help_View* hardwareModes = nullptr;
+    Fl_Choice* logConsole = nullptr;  // "while loading", "always", "off": the values of logConsole
     // Audio.
     Fl_Help_View* audioInfo = nullptr;
     Fl_Input_Choice* audioDevice = nullptr;

@@ -214,6 +214,7 @@ int repairOptions(Options& o) {
   r.range(&Options::windowWidth, "windowWidth", 0, 16384);
   r.range(&Options::windowHeight, "windowHeight", 0, 16384);
   r.range(&Options::reflections, "reflections", 0, 2);
+  r.range(&Options::logConsole, "logConsole", 0, 2);
 
   // Flags.
   static constexpr struct {

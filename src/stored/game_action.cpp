@@ -18,7 +18,7 @@ constexpr ActionText kActions[kGameActionCount] = {
     {"gravity gun", "gravity gun:",
      "Holding down the Gravity-Gun key\nsucks the piece directly under the\ncurrent play-piece up. you can "
      "now\nrotate and move that grabbed piece."},
-    {"", "hold:", ""},
+    {"hold", "hold:", "keeps the piece aside for later (no game style uses it yet)."},
     {"rotate  clockwise", "rotate cwise:", "rotate play piece clockwise"},
     {"rotate cclockwise", "rotate ccwise:", "rotate play piece counter - clockwise"},
     {"rotate y-axis  cw", "rotate y cw:", "rotate play piece around y-axis clockwise"},

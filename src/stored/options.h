@@ -94,7 +94,8 @@ struct Options {
   InputEvent menuUpKey;           // scrolls the highscore screen up
   InputEvent menuDownKey;         // scrolls the highscore screen down
   InputEvent pauseKey;            // toggles pause
-  std::uint8_t reserved520[4];
+  std::uint8_t logConsole;  // "log console": 0 while loading (older files hold 0), 1 always, 2 off
+  std::uint8_t reserved521[3];
   PlayerSettings playerSettings[kMaxPlayers];
   std::int32_t widthIndex;   // game parameter: index into the width table
   std::int32_t heightIndex;  // game parameter: index into the height table
@@ -191,7 +192,8 @@ static_assert(offsetof(Options, reservedBinding344) == 344);
 static_assert(offsetof(Options, menuUpKey) == 388);
 static_assert(offsetof(Options, menuDownKey) == 432);
 static_assert(offsetof(Options, pauseKey) == 476);
-static_assert(offsetof(Options, reserved520) == 520);
+static_assert(offsetof(Options, logConsole) == 520);
+static_assert(offsetof(Options, reserved521) == 521);
 static_assert(offsetof(Options, playerSettings) == 524);
 static_assert(offsetof(Options, widthIndex) == 6684);
 static_assert(offsetof(Options, heightIndex) == 6688);

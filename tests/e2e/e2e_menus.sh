@@ -2,10 +2,10 @@
 # End-to-end: the in-game menus as a new player meets them, under Xvfb with xdotool.
 #   1. A fresh start (no options file; a "first startup:" window, if the build has one, is answered with "OK"):
 #      the menu tree's first entry reads "first time help" and opens the welcome box, which "ok" closes.
-#   2. "CONTROLS", "Player 0", "rotate cclockwise", the key "k", Return: the entry shows "k". Back, Back.
+#   2. "CONTROLS", "Player 1", "rotate cclockwise", the key "k", Return: the entry shows "k". Back, Back.
 #   3. A Classic game turns its piece with "k" (screenshots of the arena before and after; the landing marker
 #      takes the turned shape).
-#   4. QUIT saves the binding (the options file holds "k" for player 0's action 7); a second run shows it in the key
+#   4. QUIT saves the binding (the options file holds "k" for the first player's action 7); a second run shows it in the key
 #      configuration.
 # The coordinates are those of the default window on a 1280 x 720 desktop (1088 x 578), which the test checks.
 # Usage: e2e_menus.sh <path to cubelune> <output folder for logs and screenshots>
@@ -93,7 +93,7 @@ sleep 1.5
 shot message_box_closed
 echo "$(ocr message_box_closed 500 28 290 150)" | grep -q "Welcome" && fail "\"ok\" did not close the welcome box"
 
-# CONTROLS, Player 0, the key configuration.
+# CONTROLS, Player 1 (the first player), the key configuration.
 keys Down Down Down Return
 sleep 1
 shot player_selection
@@ -175,7 +175,7 @@ wait "$pid"
 rc=$?
 [ "$rc" -eq 0 ] || fail "exit code $rc after QUIT"
 [ "$(stat -c %s cubelune.dat)" -eq 7284 ] || fail "no 7284-byte options file"
-# Player 0's binding of action 7: a key press (kind 2) of key 107 ("k").
+# The first player's binding of action 7: a key press (kind 2) of key 107 ("k").
 kind=$(od -An -tu1 -j1564 -N1 cubelune.dat | tr -d ' ')
 sym=$(od -An -tu4 -j1576 -N4 cubelune.dat | tr -d ' ')
 [ "$kind" = 2 ] && [ "$sym" = 107 ] || fail "the options file holds kind $kind key $sym for the binding"

@@ -149,7 +149,7 @@ TEST(ControlProfiles, TextsAndDefaults) {
 TEST(GameActions, NamesLabelsAndHelp) {
   EXPECT_STREQ(gameActionName(0), "move left");
   EXPECT_STREQ(gameActionLabel(2), "down / soft drop:");
-  EXPECT_STREQ(gameActionName(5), "");
+  EXPECT_STREQ(gameActionName(5), "hold");
   EXPECT_STREQ(gameActionLabel(5), "hold:");
   EXPECT_STREQ(gameActionName(12), "hard drop+delay");
   EXPECT_STREQ(gameActionLabel(15), "far right:");

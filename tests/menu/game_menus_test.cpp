@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct FakeHost : MenuHost {
     return highscoreView;
   }
   bool highscoresShown() const override { return viewShown; }
+  bool running = false;  // a game runs
+  bool gameRunning() const override { return running; }
   void checkForUpdates() override { log.push_back("updates"); }
   void visitHomepage() override { log.push_back("homepage"); }
   std::string refreshDevices() override { return "* Keyboard\n* Joysticks: 0"; }
@@ -159,6 +162,95 @@ TEST_F(MenusFixture, KeysGoToTheScreensAndThePointerToTheTree) {
   EXPECT_EQ(menus.root->visible, 1);
 }
 
+// Quitting with a game running asks first; "no", Return and Escape keep the game and go back to it.
+TEST_F(MenusFixture, QuitWithARunningGameAsksAndDefaultsToNo) {
+  host.running = true;
+  menus.show_for_resume();
+  settle();
+  struct Case {
+    const char* name;
+    std::function<void()> answer;
+    bool quits;
+  };
+  auto box = [this] { return dynamic_cast<Glm_Message_Box*>(menus.system.dialogs.back().get()); };
+  const Case cases[] = {
+      {"Escape", [&] { press(keys::Escape); }, false},
+      {"Return", [&] { press(keys::Return); }, false},
+      {"no", [&] { click(box()->button2); }, false},
+      {"yes", [&] { click(box()->button1); }, true},
+  };
+  for (const Case& c : cases) {
+    host.log.clear();
+    menus.show_for_resume();
+    settle();
+    menus.request_quit();
+    settle();  // laid out where a click finds its buttons
+    ASSERT_TRUE(menus.system.has_dialog()) << c.name;
+    EXPECT_EQ(box()->lines.front(), kQuitQuestion);
+    EXPECT_EQ(box()->button1.label, "yes");
+    EXPECT_EQ(box()->button2.label, "no");
+    c.answer();
+    settle();
+    EXPECT_FALSE(menus.system.has_dialog()) << c.name;
+    EXPECT_EQ(host.logged("quit"), c.quits) << c.name;
+    EXPECT_EQ(host.logged("resume"), !c.quits) << c.name << ": back to the game";
+  }
+  // The start menu's QUIT (Escape, Escape) and the tree's "quit" take the same way.
+  host.log.clear();
+  menus.show_for_resume();
+  settle();
+  press(keys::Escape);
+  press(keys::Escape);
+  settle();
+  EXPECT_TRUE(menus.system.has_dialog());
+  EXPECT_FALSE(host.logged("quit"));
+  press(keys::Escape);
+  settle();
+  host.log.clear();
+  menus.show_for_resume();
+  settle();
+  click(itemOf(*menus.root, "quit"));
+  EXPECT_TRUE(menus.system.has_dialog());
+  EXPECT_FALSE(host.logged("quit"));
+  // Without a game the rules stay: Escape, Escape quits at once.
+  menus.system.dialogs.clear();
+  host.running = false;
+  host.log.clear();
+  menus.show_start_menu();
+  settle();
+  press(keys::Escape);
+  press(keys::Escape);
+  EXPECT_TRUE(host.logged("quit"));
+  EXPECT_FALSE(menus.system.has_dialog());
+}
+
+// Escape and the right button lead back out of every submenu of the tree, one level a time, and the start menu
+// never sees that Escape.
+TEST_F(MenusFixture, EscapeAndRightButtonGoBackInTheTree) {
+  Glm_Menu& extras = submenuOf(*menus.root, "> extras");
+  Glm_Menu& opts = submenuOf(extras, "> options");
+  Glm_Menu& keysMenu = submenuOf(opts, "> define keys");
+  click(itemOf(*menus.root, "> extras"));
+  click(itemOf(extras, "> options"));
+  click(itemOf(opts, "> define keys"));
+  ASSERT_EQ(menus.root->active, &keysMenu);
+  EXPECT_TRUE(send(keyEvent(media_event::KeyDown, keys::Escape)));
+  settle();
+  EXPECT_EQ(menus.root->active, &opts);
+  EXPECT_EQ(opts.visible, 1);
+  EXPECT_EQ(menus.screens.selected, 0) << "the start menu saw the Escape";
+  EXPECT_TRUE(send(buttonEvent(media_event::MouseButtonDown, 3, 3, media_event::ButtonRight)));
+  settle();
+  EXPECT_EQ(menus.root->active, &extras);
+  EXPECT_TRUE(send(keyEvent(media_event::KeyDown, keys::Escape)));
+  settle();
+  EXPECT_EQ(menus.root->active, menus.root.get());
+  EXPECT_EQ(menus.root->visible, 1);
+  // At the root, Escape is the start menu's again.
+  EXPECT_FALSE(send(keyEvent(media_event::KeyDown, keys::Escape)));
+  EXPECT_EQ(menus.screens.selected, Screens::kQuit);
+}
+
 TEST_F(MenusFixture, SwitchesChangeTheOptionsAtOnce) {
   Glm_Menu& opts = submenuOf(submenuOf(*menus.root, "> extras"), "> options");
   click(itemOf(*menus.root, "> extras"));
@@ -209,7 +301,7 @@ TEST_F(MenusFixture, CoopGameWithAnUnboundPlayerAsksFirst) {
   auto* box = dynamic_cast<Glm_Message_Box*>(menus.system.dialogs.back().get());
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->type, Glm_Message_Box::kMessageTwoButtons);
-  EXPECT_EQ(box->lines.front().rfind("Player 1 ", 0), 0u);
+  EXPECT_EQ(box->lines.front().rfind("Player 2 ", 0), 0u);
   EXPECT_EQ(box->button1.label, "configure");
   EXPECT_EQ(box->button2.label, "play anyway");
   settle();
@@ -231,7 +323,7 @@ TEST_F(MenusFixture, CoopGameWithAnUnboundPlayerAsksFirst) {
   menus.request_game(static_cast<int>(enum_game_style::Tri), 0);
   box = dynamic_cast<Glm_Message_Box*>(menus.system.dialogs.back().get());
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->lines.front().rfind("Player 2 ", 0), 0u);
+  EXPECT_EQ(box->lines.front().rfind("Player 3 ", 0), 0u);
   box->show(false);
   settle();
   menus.request_game(static_cast<int>(enum_game_style::Classic), 3);

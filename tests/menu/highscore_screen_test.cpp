@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "glm_fixture.h"
+#include "menu/key_gate.h"
 #include "stored/options.h"
 
 namespace {
@@ -141,6 +143,64 @@ TEST(HighscoreScreen, RowsFitTheWindowScrollToTheEndAndTheNameColumnOnlyGrows) {
   // A click closes the screen when no name is being typed.
   EXPECT_TRUE(f.send(buttonEvent(media_event::MouseButtonDown, 5, 5)));
   EXPECT_FALSE(f.screen->shown());
+}
+
+TEST(HighscoreScreen, ResultsBesideTheTableWithTheRankAndTenRowsAtLeast) {
+  ScreenFixture f(26);
+  GameStatistics st;
+  st.score = 985;  // between the second (990) and the third (980) game
+  st.lines = 12;
+  st.endlevel = 20;
+  st.duration = 75;
+  st.pieces = 40;
+  st.silverSquares = 1;
+  st.combos[2] = 1;  // one combo of three clears
+  f.table->addScore(st, f.options, LocalTime{0, 10, 1, 2, 2026});
+  f.screen->openNameInput("Ann");
+  const std::vector<std::string> r = f.screen->resultLines();
+  EXPECT_EQ(r.back(), "rank: 3rd of 27");
+  for (const char* line : {"score: 985", "lines: 12", "level reached: 20", "time: 001:15", "pieces: 40",
+                           "squares 4x4: 1", "best combo: 3"})
+    EXPECT_NE(std::find(r.begin(), r.end(), line), r.end()) << line;
+  f.draw();
+  EXPECT_TRUE(f.painter.drew("rank: 3rd of 27"));
+  EXPECT_EQ(ordinal(1) + ordinal(2) + ordinal(11) + ordinal(12) + ordinal(13) + ordinal(21) + ordinal(102),
+            "1st2nd11th12th13th21st102nd");
+
+  // A table of one game still shows ten numbered rows.
+  ScreenFixture one(1);
+  one.screen->open();
+  one.draw();
+  EXPECT_TRUE(one.painter.drew("10."));
+  EXPECT_FALSE(one.painter.drew("rank: 1st of 1"));  // no results without a game just played
+}
+
+// Keys of the game's end stay out of the name field: nothing while a key is held, and a key pressed in the last
+// half second of the game only after it has been released once.
+TEST(KeyGate, HeldAndLastHalfSecondKeysAreRefused) {
+  KeyGate g;
+  auto ev = [](std::uint8_t type, std::uint32_t sym) { return keyEvent(type, sym); };
+  auto feed = [&](const MediaEvent& e, float t) {
+    g.observe(e, t);
+    return g.admits(e, t);
+  };
+  feed(ev(media_event::KeyDown, 'x'), 9.0f);    // held through the end
+  feed(ev(media_event::KeyDown, 'p'), 9.7f);    // tapped in the last half second
+  feed(ev(media_event::KeyUp, 'p'), 9.8f);
+  feed(ev(media_event::KeyDown, 'a'), 5.0f);    // long before
+  feed(ev(media_event::KeyUp, 'a'), 5.1f);
+  g.open(10.0f);
+  EXPECT_FALSE(feed(ev(media_event::KeyDown, 'x'), 10.1f)) << "a repeat of the held key";
+  EXPECT_FALSE(feed(ev(media_event::KeyDown, 'b'), 10.2f)) << "another key while one is held";
+  EXPECT_FALSE(feed(ev(media_event::KeyUp, 'b'), 10.3f));
+  feed(ev(media_event::KeyUp, 'x'), 10.4f);
+  EXPECT_FALSE(feed(ev(media_event::KeyDown, 'p'), 10.5f)) << "pressed in the game's last half second";
+  feed(ev(media_event::KeyUp, 'p'), 10.6f);
+  EXPECT_TRUE(feed(ev(media_event::KeyDown, 'p'), 10.7f)) << "pressed again after its release";
+  EXPECT_TRUE(feed(ev(media_event::KeyUp, 'p'), 10.8f));
+  EXPECT_TRUE(feed(ev(media_event::KeyDown, 'a'), 10.9f));
+  EXPECT_TRUE(feed(ev(media_event::KeyUp, 'a'), 11.0f));
+  EXPECT_TRUE(feed(ev(media_event::KeyDown, 'x'), 11.1f)) << "the held key, released, is free again";
 }
 
 }  // namespace

@@ -184,6 +184,29 @@ TEST_F(ScreensFixture, ResumeEntryAfterEscapeInAGame) {
   EXPECT_FALSE(screens.resumeFlag);
 }
 
+TEST_F(ScreensFixture, UpStopsAtResumeOverARunningGame) {
+  screens.showForResume();
+  tap(keys::Up);
+  EXPECT_EQ(screens.selected, 0) << "Up wrapped onto QUIT";
+  screens.showStartMenu();
+  tap(keys::Up);
+  EXPECT_EQ(screens.selected, Screens::kQuit);  // without a game it wraps as before
+}
+
+TEST_F(ScreensFixture, HandleLinesOnlyWhileThePointerIsOnTheHandleOrDrags) {
+  LayoutReport r;
+  screens.report(r);
+  const float left = static_cast<float>(options.menuX);
+  const float D = static_cast<float>(options.menuY);
+  // The report's panel starts at the handle; the lines are drawn only near it.
+  ASSERT_FALSE(r.widgets.empty());
+  EXPECT_FLOAT_EQ(r.widgets.front().box.x, left);
+  pointer(media_event::MouseMotion, left + 100, D + 100);
+  EXPECT_FALSE(screens.handleLinesShown());
+  pointer(media_event::MouseMotion, left + 5, D - 5);
+  EXPECT_TRUE(screens.handleLinesShown());
+}
+
 TEST_F(ScreensFixture, PointerResolvedByTheArrowKeysKeepsNoSecondMarker) {
   pointAt(2);
   EXPECT_EQ(screens.selected, 2);
@@ -210,11 +233,11 @@ TEST_F(ScreensFixture, ControlsLeadToTheKeyConfigurationOfAPlayer) {
   choose(Screens::kControls);
   ASSERT_EQ(screens.page, Screens::Page::PlayerSelect);
   EXPECT_EQ(screens.title(), "Select Player to configure:");
-  EXPECT_EQ(screens.entries(), (std::vector<std::string>{"Player 0", "Player 1", "Player 2", "Player 3", "Back"}));
+  EXPECT_EQ(screens.entries(), (std::vector<std::string>{"Player 1", "Player 2", "Player 3", "Player 4", "Back"}));
   choose(1);
   ASSERT_EQ(screens.page, Screens::Page::KeyConfig);
   EXPECT_EQ(screens.keyPlayer, 1);
-  EXPECT_EQ(screens.title(), "configure Keys for Player 1 (Ann)");
+  EXPECT_EQ(screens.title(), "configure Keys for Player 2 (Ann)");
   EXPECT_EQ(refreshes, 1);  // the device list is rebuilt on opening
   const std::vector<std::string> e = screens.entries();
   ASSERT_EQ(e.size(), 19u);

@@ -210,6 +210,65 @@ TEST(LogConsole, FadesAfterThirtySecondsAndComesBack) {
   EXPECT_TRUE(c.visible());
 }
 
+TEST(LogConsole, RepeatedLinesCollapseWithACount) {
+  LogConsole c;
+  for (int i = 0; i < 3; ++i) c.append("\nwarning: framerate below 5 fps!", true);
+  c.append("\nlines deleted:1", false);
+  c.append("\nlines deleted:1", false);
+  c.append("\nlines deleted:12", false);
+  ASSERT_EQ(c.lines().size(), 3u);
+  EXPECT_EQ(c.lines()[0].shown(), "warning: framerate below 5 fps!  (x3)");
+  EXPECT_EQ(c.lines()[1].shown(), "lines deleted:1  (x2)");
+  EXPECT_EQ(c.lines()[2].shown(), "lines deleted:12");
+  // The same text in the other colour is another line.
+  c.append("\nlines deleted:12", true);
+  EXPECT_EQ(c.lines().size(), 4u);
+}
+
+// "While loading": everything shows until a game has run 3 s, then the console goes within a second; afterwards
+// only an error other than the frame-rate warning brings it back, for a few seconds.
+TEST(LogConsole, WhileLoadingHidesOnceTheFirstGameRan) {
+  LogConsole c;
+  auto run = [&c](float seconds, bool game) {
+    for (int i = 0; i < static_cast<int>(seconds * 50); ++i) c.step(0.02f, game);
+  };
+  c.append("\nloading fonts:", false);
+  run(20, false);  // menus only: the loading text stays
+  EXPECT_TRUE(c.visible());
+  run(2.9f, true);
+  EXPECT_FALSE(c.settled());
+  c.append("\nlines deleted:1", false);  // still settling: news shows
+  run(0.2f, true);
+  EXPECT_TRUE(c.settled());
+  run(1.0f, false);
+  EXPECT_FALSE(c.visible());
+  c.append("\nlines deleted:2", false);
+  c.append("\nwarning: framerate below 5 fps!\nwarning: framerate below 5 fps!", true);
+  run(0.1f, true);
+  EXPECT_FALSE(c.visible());
+  c.append("\ncould not open the sound device", true);
+  run(3.0f, true);
+  EXPECT_TRUE(c.visible());
+  run(2.0f, true);
+  EXPECT_FALSE(c.visible());
+}
+
+TEST(LogConsole, AlwaysAndOff) {
+  LogConsole always;
+  always.mode = LogConsole::Mode::Always;
+  always.append("\nloading", false);
+  for (int i = 0; i < 500; ++i) always.step(0.02f, true);
+  EXPECT_TRUE(always.visible());  // fades over half a minute, as before
+  always.alpha = 0;
+  always.append("\nlines deleted:1", false);
+  EXPECT_TRUE(always.visible());
+
+  LogConsole off;
+  off.mode = LogConsole::Mode::Off;
+  off.append("\nerror", true);
+  EXPECT_FALSE(off.visible());
+}
+
 TEST(LogConsole, CaptureForwardsToTheRealStreamsIncludingAtTheEnd) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();

@@ -42,6 +42,9 @@ fi
 export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0  # the GL driver's own allocations are not ours to judge
 unset SDL_VIDEODRIVER
+# The end-to-end helpers for driving a game (wait_log, e2e_start_classic_game, CONVERT); this script's own fail and
+# pass, defined below, take the place of theirs.
+source "$(dirname "$(readlink -f "$0")")/../e2e/e2e_common.sh"
 
 XVFB_PID=
 cleanup() {
@@ -359,6 +362,246 @@ for i in range(3000000): sys.stdout.write('%d press MoveLeft\n' % i)" 2> /dev/nu
 rc=$?
 check "sim: 3 million input lines are refused past the limit with exit 2 (got $rc)" \
   bash -c "[ $rc -eq 2 ] && grep -aq 'more than' '$S/err.txt'"
+
+# The game's window, focused for keys: sets W (empty when none showed up within the limit).
+focus_window() {
+  W=$(timeout 120 xdotool search --sync --pid "$1" 2> /dev/null | head -1)
+  [ -n "$W" ] && xdotool windowfocus --sync "$W" 2> /dev/null
+}
+# A highscore file of N records of the variant that the options file OPTIONS plays.
+highscores_for() {
+  python3 - "$@" << 'PY'
+import struct, sys, zlib
+options, out, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
+o = open(options, "rb").read()
+i32 = lambda at: struct.unpack_from("<i", o, at)[0]
+records = b""
+for k in range(n):
+    r = bytearray(136)
+    r[0:16] = ("player%d" % k).encode().ljust(16, b"\0")
+    struct.pack_into("<i", r, 24, 1000 * (k + 1))
+    # widthIndex, heightIndex, tileStyle, gameLength, gameStyle, delLines, delColors
+    struct.pack_into("<5i", r, 92, i32(6684), i32(6688), i32(264), i32(260), i32(252))
+    r[112], r[113] = o[280], o[281]
+    struct.pack_into("<5i", r, 116, 5, 12, 3, 4, 2026)
+    records += bytes(r)
+open(out, "wb").write(struct.pack("<IfI", zlib.crc32(records), 0.7, n) + records)
+PY
+}
+
+echo "== 10. The highscore page: a start and quit leave it as it is; a link at its name is never written through"
+D=$(game_dir page)
+seed_options "$D/cubelune.dat"
+highscores_for "$D/cubelune.dat" "$D/highscore.dat" 4
+cp "$D/highscore.dat" "$WORK/page.dat.orig"
+# A page of an earlier version of the game: its own, so it may be replaced, but only when the table changed.
+printf '<HTML><BODY><CENTER><H1>HIGHSCORES</H1>for the last played game.<br><table  border=1>four rows</table></center></body></html>' > "$D/highscore.html"
+cp "$D/highscore.html" "$WORK/page.html.orig"
+own "$D"
+run_game "$D"
+check "start and quit with 4 rows: the page is unchanged" cmp -s "$WORK/page.html.orig" "$D/highscore.html"
+check "and so is the table" cmp -s "$WORK/page.dat.orig" "$D/highscore.dat"
+rm "$D/highscore.html"
+printf 'my notes\n' > "$D/notes.txt"
+ln -s notes.txt "$D/highscore.html"
+own "$D"
+# A game played to its end and named: the table is saved, the page is not written through the link.
+(cd "$D" && exec "${AS_PLAYER[@]}" ./cubelune) > "$D/out.txt" 2> "$D/err.txt" &
+pid=$!
+focus_window "$pid"
+wait_log "$D/out.txt" "loading bigfont" 180
+sleep 2
+e2e_start_classic_game
+for _ in $(seq 1 200); do
+  grep -aqx "Careful Carla" "$D/out.txt" && break
+  kill -0 "$pid" 2> /dev/null || break
+  xdotool key space space
+  sleep 0.4
+done
+sleep 1
+xdotool key Return
+wait_log "$D/out.txt" "highscores saved to" 30
+sleep 1
+kill -TERM "$pid"
+wait "$pid"
+cp "$D/out.txt" "$OUT/page.out.txt"
+cp "$D/err.txt" "$OUT/page.err.txt"
+check "a game was played and saved" has "$D/out.txt" "highscores saved to $D/highscore.dat"
+check "the file behind the link at the page is untouched" [ "$(cat "$D/notes.txt")" = "my notes" ]
+check "the link is still a link" [ -L "$D/highscore.html" ]
+check "the log says why the page was not written, once" \
+  [ "$(grep -ac "the highscore page was not written: $D/highscore.html" "$D/err.txt")" -eq 1 ]
+
+echo "== 11. A recording on a disk that fills stops at once, says so once, and leaves a playable file"
+D=$(game_dir recording)
+"$SIM" --save-options "$D/cubelune.dat" > /dev/null 2>&1
+python3 -c "
+import struct,sys
+f=open(sys.argv[1],'r+b')
+for at,fmt,v in ((7126,'<B',0),(7152,'<i',640),(7156,'<i',360),(7132,'<B',1)):
+    f.seek(at); f.write(struct.pack(fmt,v))" "$D/cubelune.dat"
+mkdir -p "$WORK/rec"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=1m,mode=777 tmpfs "$WORK/rec" 2> /dev/null; then
+  FULL_MOUNT=$WORK/rec
+  own "$D"
+  (cd "$WORK/rec" && exec "${AS_PLAYER[@]}" "$D/cubelune") > "$D/out.txt" 2> "$D/err.txt" &
+  pid=$!
+  focus_window "$pid"
+  wait_log "$D/out.txt" "loading bigfont" 180
+  sleep 2
+  xdotool key F12
+  wait_log "$D/err.txt" "recording stopped" 60
+  sleep 2
+  import -window "$W" "$OUT/recording_stopped.png"  # the message box that says so on screen
+  # The disk is full now, to the last byte: a new recording fails at F12, with a message.
+  dd if=/dev/zero of="$WORK/rec/filler" bs=4k status=none 2> /dev/null
+  xdotool key F12
+  sleep 3
+  kill -TERM "$pid"
+  wait "$pid"
+  cp "$D/out.txt" "$OUT/recording.out.txt"
+  cp "$D/err.txt" "$OUT/recording.err.txt"
+  kept=$(sed -n 's/.*recording stopped: .*, \([0-9]*\) frames kept in .*output0\.avi.*/\1/p' "$D/err.txt" | head -1)
+  read_frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 \
+    "$WORK/rec/output0.avi" 2> "$OUT/recording.ffprobe.txt")
+  check "one message says the recording stopped and how many frames were kept (${kept:-none})" \
+    [ "$(grep -ac "recording stopped" "$D/err.txt")" -eq 1 -a -n "$kept" ]
+  check "no line per frame" [ "$(grep -ac "error writing frame" "$D/err.txt")" -eq 0 ]
+  check "ffprobe reads every frame kept ($read_frames of ${kept:-?}), without an error" \
+    [ -n "$kept" -a "$read_frames" = "$kept" -a "$kept" -gt 0 -a ! -s "$OUT/recording.ffprobe.txt" ]
+  check "F12 on the full disk says the recording failed" has "$D/err.txt" "recording failed"
+  check "and never said it started" [ "$(grep -ac "starting recording" "$D/out.txt")" -eq 1 ]
+  umount "$WORK/rec" && FULL_MOUNT=
+else
+  echo "note: not root or no tmpfs, so the full-disk recording is left out"
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "== 12. An installed game copies the player's files from beside the program once, leaving them as they are"
+  D=$(game_dir installed)
+  seed_options "$D/cubelune.dat"
+  highscores_for "$D/cubelune.dat" "$D/highscore.dat" 4
+  cp "$D/cubelune.dat" "$WORK/installed.dat.orig"
+  cp "$D/highscore.dat" "$WORK/installed.hs.orig"
+  chmod 644 "$D/cubelune.dat" "$D/highscore.dat"
+  root_own "$D" && chmod 755 "$D"
+  H=$WORK/home
+  run_game "$D"
+  check "the game ends normally (exit $RC)" [ "$RC" -eq 0 ]
+  check "the options file was copied, and the log says so" has "$D/out.txt" "copied $D/cubelune.dat to $H/.config/cubelune/cubelune.dat"
+  check "the highscores were copied, and the log says so" has "$D/out.txt" "copied $D/highscore.dat to $H/.local/share/cubelune/highscore.dat"
+  check "the copied options were used (the player's name)" \
+    bash -c "dd if='$H/.config/cubelune/cubelune.dat' bs=1 skip=524 count=13 status=none | grep -aq 'Careful Carla'"
+  check "the copied table is the original, byte for byte" cmp -s "$WORK/installed.hs.orig" "$H/.local/share/cubelune/highscore.dat"
+  check "the originals are unchanged" \
+    bash -c "cmp -s '$WORK/installed.dat.orig' '$D/cubelune.dat' && cmp -s '$WORK/installed.hs.orig' '$D/highscore.dat'"
+  run_game "$D"
+  check "a second start copies nothing" bash -c "! grep -aq 'copied $D' '$D/out.txt'"
+fi
+
+echo "== 13. A damaged JPEG entry: the message names the entry and says what is wrong with it"
+D=$(game_dir damaged_jpeg)
+seed_options "$D/cubelune.dat"
+sky=data/sky/negx.jpg
+read -r offset kind size <<< "$("$PACKTOOL" --list "$GAME" | awk -v n="$sky" '$1 == n { print $2, $3, $4 }')"
+if [ "$kind" = stored ]; then
+  # An end-of-image marker in the middle of the scan data: the rest of the picture is lost.
+  printf '\377\331' | dd of="$D/cubelune" bs=1 seek=$((offset + 5 + size / 2)) conv=notrunc status=none
+  own "$D"
+  run_game "$D"
+  check "damaged JPEG: the texture line names $sky and the damage" \
+    grep -aqE "texture $sky: .*damaged" "$D/err.txt"
+else
+  fail "$sky is not stored as it is in the pack ($kind)"
+fi
+
+echo "== 14. Temporary files of interrupted saves, older than a minute, are removed at start"
+D=$(game_dir stale)
+seed_options "$D/cubelune.dat"
+for name in .cubelune.dat.save-AbC123 .highscore.dat.save-xYz789 .highscore.html.save-q1W2e3; do
+  printf 'half a save' > "$D/$name"
+  touch -d '-5 minutes' "$D/$name"
+done
+printf 'half a save' > "$D/.cubelune.dat.save-NeW456"  # a save going on right now
+printf 'not ours' > "$D/.notes.txt.save-AbC123"
+touch -d '-5 minutes' "$D/.notes.txt.save-AbC123"
+own "$D"
+run_game "$D"
+check "the old temporary files are gone" \
+  bash -c "[ ! -e '$D/.cubelune.dat.save-AbC123' -a ! -e '$D/.highscore.dat.save-xYz789' -a ! -e '$D/.highscore.html.save-q1W2e3' ]"
+check "a fresh one and others' files are kept" bash -c "[ -e '$D/.cubelune.dat.save-NeW456' -a -e '$D/.notes.txt.save-AbC123' ]"
+check "the log names each removed file" \
+  [ "$(grep -ac "removed the temporary file $D/\.[a-z.]*\.save-[A-Za-z0-9]* of an interrupted save" "$D/err.txt")" -eq 3 ]
+
+echo "== 15. SIGTERM ends the game within 2 s in the first-start window"
+D=$(game_dir firststart)
+own "$D"
+(cd "$D" && exec "${AS_PLAYER[@]}" ./cubelune) > "$D/out.txt" 2> "$D/err.txt" &
+pid=$!
+first=
+for _ in $(seq 1 1200); do
+  first=$(xdotool search --name '^first startup:$' 2> /dev/null | head -1)
+  [ -n "$first" ] && break
+  sleep 0.1
+done
+sleep 1
+kill -TERM "$pid"
+ended=no
+for _ in $(seq 1 20); do kill -0 "$pid" 2> /dev/null || { ended=yes; break; }; sleep 0.1; done
+kill -KILL "$pid" 2> /dev/null
+wait "$pid"
+RC=$?
+cp "$D/err.txt" "$OUT/firststart.err.txt"
+check "the first-start window showed" [ -n "$first" ]
+check "the game ended within 2 s of SIGTERM (exit $RC)" [ "$ended" = yes -a "$RC" -eq 0 ]
+
+echo "== 16. F12 records while the about box is open; the box still takes its keys"
+D=$(game_dir about)
+seed_options "$D/cubelune.dat"
+python3 -c "
+import struct,sys
+f=open(sys.argv[1],'r+b')
+for at,fmt,v in ((7126,'<B',0),(7132,'<B',1)):
+    f.seek(at); f.write(struct.pack(fmt,v))" "$D/cubelune.dat"
+own "$D"
+(cd "$D" && exec "${AS_PLAYER[@]}" ./cubelune) > "$D/out.txt" 2> "$D/err.txt" &
+pid=$!
+focus_window "$pid"
+wait_log "$D/out.txt" "loading bigfont" 180
+sleep 4  # the menus fade and grow in
+# The menu tree's column: the lit first entry (a white box on row 56 of the 1088 x 578 window); entries are 37
+# pixels apart, "extras" at row 474 and its "about cubelune" at row 362.
+TX0=
+for _ in $(seq 1 30); do  # the menus fade in; a loaded machine takes its time
+  import -window "$W" "$WORK/tree.png"
+  read -r TX0 TX1 <<< "$("$CONVERT" "$WORK/tree.png" -crop 848x1+0+56 +repage -depth 8 txt:- |
+    awk -F'[,: ]+' '/#F[CDEF]F[CDEF]F[CDEF]/ { x = $1; if (x == last + 1) { run++ } else { run = 1; start = x }
+                     last = x; if (run > best) { best = run; bs = start } }
+                     END { if (best > 60) print bs, bs + best - 1 }')"
+  [ -n "$TX0" ] && break
+  sleep 1
+done
+cp "$WORK/tree.png" "$OUT/about_tree.png"
+tx=$(((${TX0:-0} + ${TX1:-0}) / 2))
+for row in 474 362; do
+  xdotool mousemove --window "$W" "$tx" "$row"
+  sleep 0.3
+  xdotool mousemove --window "$W" $((tx + 1)) "$row" click 1
+  sleep 2
+done
+import -window "$W" "$OUT/about_box.png"
+xdotool key F12
+sleep 3
+xdotool key F12
+sleep 1
+kill -TERM "$pid"
+wait "$pid"
+cp "$D/out.txt" "$OUT/about.out.txt"
+frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 \
+  "$D/output0.avi" 2> "$OUT/about.ffprobe.txt")
+check "the about box was open (column ${TX0:-?}..${TX1:-?})" [ -n "${TX0:-}" ]
+check "F12 with the box open recorded a valid AVI ($frames frames)" \
+  [ -n "$frames" -a "${frames:-0}" -gt 10 -a ! -s "$OUT/about.ffprobe.txt" ]
 
 if [ "$FAILED" -ne 0 ]; then
   echo "Some cases failed; logs in $OUT"

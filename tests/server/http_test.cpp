@@ -75,7 +75,7 @@ TEST_P(Server, TheGamesUploadClientStoresExactlyWhatItSent) {
   config.serverUrl = server.url();
   OnlineServices online(config, ui);
   int result = -1;
-  online.uploadForm(s, p, [&result](bool ok) { result = ok; });
+  online.uploadForm(s, p, [&result](const std::string& problem) { result = problem.empty(); });
   for (int i = 0; i < 2000 && result < 0; ++i) {
     online.poll();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -108,7 +108,9 @@ TEST_P(Server, TheVersionFileFollowsTheGamesRule) {
     auto res = server.client().Get(kVersionFilePath);
     ASSERT_EQ(res->status, 200);
     EXPECT_EQ(res->body, std::string(c.latest) + "\n");
-    EXPECT_EQ(isNewerVersion(parseVersionFile(res->body)), c.newer) << c.latest;
+    const std::optional<float> version = parseVersionFile(res->body);
+    ASSERT_TRUE(version.has_value()) << res->body;
+    EXPECT_EQ(isNewerVersion(*version), c.newer) << c.latest;
   }
 }
 

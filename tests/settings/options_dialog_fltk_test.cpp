@@ -75,6 +75,7 @@ TEST_F(OptionsDialogTest, FillingCopiesTheOptionsIntoTheWidgets) {
   options.smoothMovement = 0;
   options.fullscreen = 1;
   options.recordMotionJpeg = 0;
+  options.logConsole = 2;
   options.windowWidth = 1024;
   options.windowHeight = 768;
   copyTextField(options.audioDevice, "OpenAL Soft");
@@ -93,6 +94,7 @@ TEST_F(OptionsDialogTest, FillingCopiesTheOptionsIntoTheWidgets) {
   EXPECT_EQ(w.smooth->value(), 0);
   EXPECT_EQ(w.fullscreen->value(), 1);
   EXPECT_EQ(w.recordMotionJpeg->value(), 0);
+  EXPECT_STREQ(w.logConsole->text(), "off");
   EXPECT_STREQ(w.customWidth->value(), "1024");
   EXPECT_STREQ(w.customHeight->value(), "768");
   EXPECT_STREQ(w.selectedResolution->value(), "1024x768");
@@ -138,6 +140,8 @@ TEST_F(OptionsDialogTest, EveryGeneralWidgetWritesItsOption) {
       {"smooth", [&] { click(w.smooth, 1); }, [](const Options& o) { return o.smoothMovement == 1; }},
       {"videos as Motion JPEG", [&] { click(w.recordMotionJpeg, 0); },
        [](const Options& o) { return o.recordMotionJpeg == 0; }},
+      {"log console: off", [&] { pick(w.logConsole, 2); }, [](const Options& o) { return o.logConsole == 2; }},
+      {"log console: always", [&] { pick(w.logConsole, 1); }, [](const Options& o) { return o.logConsole == 1; }},
   };
   for (const Case& c : cases) {
     const Options before = options;

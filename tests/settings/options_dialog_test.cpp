@@ -157,7 +157,7 @@ TEST(OptionsDialogBindings, AssigningAKeyMarksTheBindingAndStoresTheCode) {
 TEST(OptionsDialogBindings, HoldCanBeAssignedAlthoughNoActionUsesIt) {
   Options o = defaultOptions();
   OptionsDialogState s;
-  EXPECT_EQ(beginKeyAssignment(o, s, actionIndex(GameAction::Hold)), "select key for ");
+  EXPECT_EQ(beginKeyAssignment(o, s, actionIndex(GameAction::Hold)), "select key for hold");
   EXPECT_TRUE(finishKeyAssignment(o, s, 'h'));
   EXPECT_EQ(o.playerSettings[0].binding(GameAction::Hold).key.keysym.sym, static_cast<std::uint32_t>('h'));
 }

@@ -217,6 +217,7 @@ TEST(LoadOptions, DamagedFileIsBroughtIntoRange) {
   file.widthIndex = 6;
   file.heightIndex = 1 << 30;
   file.guideLines = 3;
+  file.logConsole = 3;
   file.effectAmount = 2000000000;
   file.sphereDetail = 0;
   file.gravity = -3.0f;  // pieces would rise without end
@@ -241,6 +242,7 @@ TEST(LoadOptions, DamagedFileIsBroughtIntoRange) {
   EXPECT_EQ(o.widthIndex, 1);
   EXPECT_EQ(o.heightIndex, 1);
   EXPECT_EQ(o.guideLines, 0);
+  EXPECT_EQ(o.logConsole, 0);
   EXPECT_EQ(o.effectAmount, 20);
   EXPECT_EQ(o.sphereDetail, 20);
   EXPECT_FLOAT_EQ(o.gravity, 9.81f);
@@ -260,7 +262,7 @@ TEST(LoadOptions, DamagedFileIsBroughtIntoRange) {
   EXPECT_NE(err.find("\noptions: player 2 playerName out of range"), std::string::npos) << err;
   std::size_t lines = 0;
   for (std::size_t i = err.find('\n'); i != std::string::npos; i = err.find('\n', i + 1)) ++lines;
-  EXPECT_EQ(lines, 16u) << err;
+  EXPECT_EQ(lines, 17u) << err;
 }
 
 TEST(SaveOptions, WritesTheExactImageAndLogs) {

@@ -145,7 +145,7 @@ void drawFrame(Fixture& f, glFont_Angelscript& big, int width, int height) {
   draw_arena(f.fx.arena, f.view);
   begin_2d();
   f.console.draw(width, height);
-  draw_hud(big, f.stats, 3, false, width, height);
+  draw_hud(big, hud_layout(big, f.stats, 3, false, width, height));
   end_2d();
 }
 
