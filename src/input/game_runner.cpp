@@ -21,6 +21,11 @@ GameRunner::GameRunner(const RunnerParts& parts) : _parts(parts) {
 }
 
 void GameRunner::newGame(bool demo, std::int64_t clockMs, std::int64_t ticksMs) {
+  // A game that ended while its closing still ran hands its result over now, and its replay goes with it.
+  if (_recording && _session.arena.gameOver && _session.resultPending) {
+    handOverResult(_session);
+    keepRecording();
+  }
   _recording.reset();
   if (!demo && _parts.replays && _parts.options) {
     ReplayHeader h;
@@ -41,6 +46,10 @@ void GameRunner::newGame(bool demo, std::int64_t clockMs, std::int64_t ticksMs) 
 }
 
 void GameRunner::startGame(int style, int level, bool demo, std::int64_t clockMs, std::int64_t ticksMs) {
+  if (_recording && _session.arena.gameOver && _session.resultPending) {
+    handOverResult(_session);  // under the ended game's parameters
+    keepRecording();
+  }
   if (_parts.options) applyGameStyle(*_parts.options, style, level);
   newGame(demo, clockMs, ticksMs);
 }
@@ -149,13 +158,15 @@ GameRunner::StepReply GameRunner::step(float dt, std::int64_t clockMs, std::int6
   stepGame(_session, clockMs, ticksMs);
   if (_parts.billboards) billboards_tick(*_parts.billboards, dt);
   if (_parts.trail && _parts.options && _parts.options->motionBlur) trail_tick(*_parts.trail, dt);
-  // The result has just gone to the highscore table: the replay goes beside it.
-  if (_recording && _session.arena.gameOver && !_session.running) {
-    std::string bytes = _recording->finish();
-    _recording.reset();
-    if (_parts.replays) _parts.replays->keepReplay(std::move(bytes), _session.arena.stats);
-  }
+  // The result has just gone to the highscore table (after the closing explosions): the replay goes beside it.
+  if (_recording && _session.arena.gameOver && !_session.running && !_session.resultPending) keepRecording();
   return StepReply{gameFinished(_session)};
+}
+
+void GameRunner::keepRecording() {
+  std::string bytes = _recording->finish();
+  _recording.reset();
+  if (_parts.replays) _parts.replays->keepReplay(std::move(bytes), _session.arena.stats);
 }
 
 void GameRunner::startReplay(const ReplayHeader& header) {

@@ -99,4 +99,5 @@ class GameRunner {
   MousePointer _recordedPointer;
   void record(const ReplayItem& item);
   void noteOptions();
+  void keepRecording();  // the finished game's replay to the sink
 };
