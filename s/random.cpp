@@ -4,17 +4,14 @@
 #include <limits>
 
 namespace {
-std::uint32_t g_state = 1;
+RandomSource g_game;
 }
 
 namespace game_random {
-int draw() {
-  g_state = g_state * 214013u + 2531011u;
-  return static_cast<int>((g_state >> 16) & 0x7FFFu);
-}
+int draw() { return g_game.draw(); }
 float uniform() { return static_cast<float>(draw()) / static_cast<float>(kMax); }
-std::uint32_t state() { return g_state; }
-void setState(std::uint32_t s) { g_state = s; }
+std::uint32_t state() { return g_game.state(); }
+void setState(std::uint32_t s) { g_game.setState(s); }
 }  // namespace game_random
 
 namespace {

@@ -132,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NullEvents events;
   BillboardList billboards;
   GameSession session;
+  GameInput input;
   session.options = &options;
   session.events = &events;
   session.billboards = &billboards;
@@ -146,11 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const InputEvent& binding = options.playerSettings[player].bindings[(step / kMaxPlayers) % kGameActionCount];
     InputEvent incoming = binding;
     incoming.ignoreModifiers = 1;
-    for (int p = 0; p < options.players; ++p) routeGameEvent(session, incoming, p);
+    for (int p = 0; p < options.players; ++p) routeGameEvent(session, input, incoming, p);
     if (step % 3 == 2) {
       incoming.kind = incoming.kind == media_event::KeyDown ? media_event::KeyUp : incoming.kind;
       incoming.joyAxis.value = 0;
-      for (int p = 0; p < options.players; ++p) routeGameEvent(session, incoming, p);
+      for (int p = 0; p < options.players; ++p) routeGameEvent(session, input, incoming, p);
     }
     isPauseEvent(options, incoming);
     stepGame(session, clock, clock);

@@ -26,11 +26,20 @@ void HighscoreView::addScore(const GameStatistics& stats, const Options& paramet
   _held = Held{stats, parameters, _seconds};
 }
 
+void HighscoreView::keepReplay(std::string bytes, const GameStatistics& stats) {
+  if (_held) {
+    _held->replay = std::move(bytes);
+    return;
+  }
+  table.keepReplay(std::move(bytes), stats);
+}
+
 void HighscoreView::handOver() {
   if (!_held) return;
-  const Held h = *_held;
+  Held h = std::move(*_held);
   _held.reset();
   table.addScore(h.stats, h.parameters);
+  if (h.replay) table.keepReplay(std::move(*h.replay), h.stats);
 }
 
 bool HighscoreView::take_event(const MediaEvent& upwards) {

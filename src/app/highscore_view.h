@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/subsystem.h"
+#include "input/game_runner.h"
 #include "menu/highscore_screen.h"
 #include "menu/key_gate.h"
 #include "score/highscore.h"
@@ -24,7 +25,11 @@ struct Options;
 //   events  EventStage::HighscoreView  every event while the screen shows
 //   steps   StepStage::HighscoreView   the screen's pulse and cursor, the network transfers, finished browsers
 //   draws   DrawStage::Menus           over the start screens and the menu tree, under the dialogs
-class HighscoreView : public Subsystem, public HighscoreHost, public OnlineUi, public GameResultSink {
+class HighscoreView : public Subsystem,
+                      public HighscoreHost,
+                      public OnlineUi,
+                      public GameResultSink,
+                      public ReplaySink {
  public:
   // `folder` holds "highscore.dat" and "highscore.html". `showMenus` brings the start menu back behind the screen
   // after a game, so that it is there when the screen closes.
@@ -38,6 +43,9 @@ class HighscoreView : public Subsystem, public HighscoreHost, public OnlineUi, p
   static constexpr float kGameOverSeconds = 2.5f;
   void addScore(const GameStatistics& stats, const Options& parameters) override;
   bool holdingResult() const { return _held.has_value(); }
+  // The runner's replay of the game just finished: it goes to the table with the result it belongs to (the table
+  // keeps it beside that game's row).
+  void keepReplay(std::string bytes, const GameStatistics& stats) override;
 
   // The font the screen is drawn with (the menus' built-in font).
   void setFont(glFont* font) { _font = font; }
@@ -79,6 +87,7 @@ class HighscoreView : public Subsystem, public HighscoreHost, public OnlineUi, p
     GameStatistics stats;
     Options parameters;
     float since;
+    std::optional<std::string> replay;
   };
   std::optional<Held> _held;
   void handOver();

@@ -32,8 +32,7 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
   }
   // A demo game runs behind the start menu.
   world->start_menu_mode = true;
-  world->session.demo = true;
-  newGame(world->session, world->clockMs(), world->clockMs());
+  world->runner.newGame(true, world->clockMs(), world->clockMs());
 
   HiResTimer timer;
   FrameTiming timing;

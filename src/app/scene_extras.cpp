@@ -26,10 +26,6 @@ void TrailSubsystem::new_context(int width, int height) {
   if (_options.motionBlur) trail_resize(texture, width, height);
 }
 
-void TrailSubsystem::step(float dt) {
-  if (_options.motionBlur) trail_tick(entries, dt);
-}
-
 void TrailSubsystem::draw(const FrameView& view) {
   if (!_options.motionBlur) return;
   // The overlay moves by the last physics step, as the entries do.

@@ -32,15 +32,14 @@ class SkySubsystem : public Subsystem {
   const Options& _options;
 };
 
-// Step: the entries age. Draw: before the arena the newest entry lays the last frame over this one; after it the
-// frame is captured.
+// The entries age in the game runner's step. Draw: before the arena the newest entry lays the last frame over this
+// one; after it the frame is captured.
 class TrailSubsystem : public Subsystem {
  public:
   explicit TrailSubsystem(const Options& options) : _options(options) {}
   ~TrailSubsystem() override { trail_release(texture); }
   // Whenever the GL context is new (first frame, resize): a texture that covers the window.
   void new_context(int width, int height);
-  void step(float dt) override;
   void draw(const FrameView& view) override;
 
   TrailEntries entries;  // the game adds its flashes here

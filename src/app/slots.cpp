@@ -43,7 +43,6 @@ void AudioSlot::step(float) {
   _audio.updateSounds();
 }
 
-void BillboardsSlot::step(float dt) { billboards_tick(_billboards, dt); }
 
 bool FullscreenKeySlot::take_event(const MediaEvent& e) {
   if (e.type != media_event::KeyDown || e.key.keysym.sym != keys::F11) return false;

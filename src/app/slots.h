@@ -60,16 +60,6 @@ class AudioSlot : public Subsystem {
   AudioSystem& _audio;
 };
 
-// The particles of clears.
-class BillboardsSlot : public Subsystem {
- public:
-  explicit BillboardsSlot(BillboardList& billboards) : _billboards(billboards) {}
-  void step(float dt) override;
-
- private:
-  BillboardList& _billboards;
-};
-
 // The camera keys: F1 a first-person camera, F2 one that the pointer pushes at the border, F3 the plain camera,
 // each placed over the arena; F4 back to the fixed view.
 class CameraKeysSlot : public Subsystem {

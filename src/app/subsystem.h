@@ -29,13 +29,11 @@ enum class StepStage {
   Title,          // the title overlay's fade
   HighscoreView,  // its colour pulse and widget
   MenuSystem,     // the window's menus
-  Game,           // the game session, while a game runs
+  Game,           // the game runner: the session, its billboards, trail entries and pop-ups
   Audio,          // music and sound effects, after the game asked for this step's sounds
-  Billboards,     // particles of this step's clears
   Console,        // the log console's fade
   Screens,        // the start screens' fade
   Camera,         // camera motion
-  Trail,          // motion-blur entries
   Sky,            // the sky's turn
   Count
 };

@@ -34,10 +34,6 @@ WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe, const Stora
       trail(opts),
       blob(opts, sky.sky),
       recording(opts, *this, folders.recordingFolder) {
-  session.options = &options;
-  session.events = this;
-  session.billboards = &billboards;
-  session.trail = &trail.entries;
   // The camera keys before the recorder's F12, as the camera keys never stop a key.
   stages.add(EventStage::HotKeys, fullscreenKeySlot);
   stages.add(EventStage::HotKeys, cameraKeysSlot);
@@ -45,10 +41,8 @@ WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe, const Stora
   stages.add(EventStage::Camera, cameraSlot);
   stages.add(StepStage::Title, titleSlot);
   stages.add(StepStage::Audio, audioSlot);
-  stages.add(StepStage::Billboards, billboardsSlot);
   stages.add(StepStage::Console, consoleSlot);
   stages.add(StepStage::Camera, cameraSlot);
-  stages.add(StepStage::Trail, trail);
   stages.add(StepStage::Sky, sky);
   stages.add(DrawStage::Sky, sky);
   stages.add(DrawStage::BeforeArena, trail);
@@ -146,7 +140,9 @@ void WORLD::load_resources() {
     if (menus.root && menus.root->active && menus.screens.visible) menus.root->active->show(true);
   };
   highscores->screen.nameInput.clipboard = &clipboard;
-  session.results = highscores.get();
+  // The highscore view holds a result for the game-over moment, and the game's replay with it.
+  runner.setResults(highscores.get());
+  runner.setReplaySink(highscores.get());
   stages.add(EventStage::HighscoreView, *highscores);
   stages.add(StepStage::HighscoreView, *highscores);
   // Over the start screens and the menu tree, which it takes the input from while it shows; under the dialogs.
@@ -170,9 +166,10 @@ void WORLD::load_deferred_step() {
 
 void WORLD::start_game(int style, int level, bool startMenuMode) {
   start_menu_mode = startMenuMode;
-  ::startGame(session, style, level, startMenuMode, clockMs(), clockMs());
+  runner.startGame(style, level, startMenuMode, clockMs(), clockMs());
   if (camera) {
-    const float scale = arenaScale(session.arena.rows, session.arena.columns);
+    const Arena& arena = runner.session().arena;
+    const float scale = arenaScale(arena.rows, arena.columns);
     camera->place(0, 0, 35 * scale, 8, 12, 3);
   }
   if (!startMenuMode) {

@@ -17,7 +17,7 @@
 #include "fx/billboards.h"
 #include "fx/game_events.h"
 #include "fx/popups.h"
-#include "input/game_input.h"
+#include "input/game_runner.h"
 #include "menu/game_menus.h"
 #include "platform/clipboard.h"
 #include "platform/joystick.h"
@@ -87,7 +87,9 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void checkForUpdates() override;
   void visitHomepage() override;
   std::string refreshDevices() override;
-  bool gameRunning() const override { return !start_menu_mode && session.running && !session.arena.gameOver; }
+  bool gameRunning() const override {
+    return !start_menu_mode && runner.session().running && !runner.session().arena.gameOver;
+  }
 
   std::int64_t clockMs() const;
 
@@ -104,7 +106,6 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   glFont_Nehe_Builtin consoleFont;
   LogConsole console;
   PopupState popups;
-  GameSession session;
   BillboardList billboards;
   std::shared_ptr<Camera_base> camera;
   GameMenus menus;  // the menu tree, its dialogs and the screens
@@ -119,22 +120,22 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   SkySubsystem sky;
   TrailSubsystem trail;
   BlobSubsystem blob;
+  // The game: its session, its input path and its replays (after the lists it steps, before the slots that read
+  // its arena). The Game event and step stages run it (event_game, step_game).
+  GameRunner runner{RunnerParts{&options, this, &billboards, &trail.entries, &popups, nullptr, nullptr, nullptr}};
   OptionsDialog* optionsDialog = nullptr;  // the process's options dialog, opened by "OPTIONS"; may be null
   Recording recording;                     // F12: the window into outputN.avi
 
   // The parts above in their stage slots (added to `stages` by the constructor).
   TitleSlot titleSlot{title, options};
-  ConsoleSlot consoleSlot{console, options, session};
+  ConsoleSlot consoleSlot{console, options, runner.session()};
   AudioSlot audioSlot{audio};
-  BillboardsSlot billboardsSlot{billboards};
-  CameraKeysSlot cameraKeysSlot{camera, session.arena};
+  CameraKeysSlot cameraKeysSlot{camera, runner.session().arena};
   CameraSlot cameraSlot{camera, width, height};
   FullscreenKeySlot fullscreenKeySlot{*this, options, [this] { return game_takes_keys(); }};
 
   // Pointer and picking.
   int pointerX = 0, pointerY = 0;  // window pixels, y from the top
-  PickRay pickRay;                 // of the current frame, in eye space
-  GameInput input;                 // the game's input path: mouse play and its waiting mouse events
 
   // What the frame drew last, for projecting pop-up texts.
   double lastModelview[16] = {};
@@ -160,17 +161,14 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void step_menu_system();
   void step_game();
   void step_audio();
-  void step_billboards();
   void step_console();
   void step_screens();
   void step_camera();
-  void step_trail();
   void step_sky();
 
   // Frame stages, in order: the set-up (context, clear, pick ray, view), then the DrawStage list.
   void frame_context();
   void frame_clear();
-  void frame_pick_ray();
   void frame_view();
   void frame_sky(const FrameView& view);
   void frame_mouse_play(const FrameView& view);

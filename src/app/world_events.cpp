@@ -69,6 +69,7 @@ bool WORLD::event_screens(const MediaEvent& upwards) {
 }
 
 bool WORLD::game_takes_keys() const {
+  const GameSession& session = runner.session();
   return !menus.screens.visible && !start_menu_mode && session.running && !session.paused && !session.arena.gameOver;
 }
 
@@ -90,7 +91,7 @@ bool WORLD::event_game(const MediaEvent& e) {
   if (gameOwnsInput) {
     if (e.type == media_event::Quit) quit_requested = true;
     if (!start_menu_mode) {
-      apply_input_reply(gameEvent(session, input, e, clockMs()));
+      apply_input_reply(runner.event(e, clockMs()));
       queue_mouse_event(e);
     }
   }
@@ -129,13 +130,13 @@ MousePointer WORLD::pointer_at(int x, int yFromTop) const {
   p.x = x;
   p.y = yFromTop;
   CellPick cell{};
-  if (cellAtWindowPoint(x, yFromTop, lastModelview, lastProjection, lastViewport, session.arena.columns,
-                        session.arena.rows, cell))
+  const Arena& arena = runner.session().arena;
+  if (cellAtWindowPoint(x, yFromTop, lastModelview, lastProjection, lastViewport, arena.columns, arena.rows, cell))
     p.cell = GridPoint{cell.column, cell.row};
   return p;
 }
 
-// The mouse event with the cell under the pointer, for mouse play's next hand-over (DrawStage::MousePlay).
+// The mouse event with the cell under the pointer (found with the last drawn view), for the runner's next step.
 void WORLD::queue_mouse_event(const MediaEvent& e) {
   MouseEvent m;
   if (e.type == media_event::MouseMotion) {
@@ -167,5 +168,5 @@ void WORLD::queue_mouse_event(const MediaEvent& e) {
   } else {
     return;
   }
-  queueMouseEvent(input, m);
+  runner.mouse(m);
 }

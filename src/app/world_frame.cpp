@@ -1,5 +1,5 @@
-// WORLD::draw_frame: the set-up of a frame, then the draw stages, in order. Drawing reads the game; the one stage
-// that changes it is mouse play's hand-over, which needs this frame's view to find the cell under the pointer.
+// WORLD::draw_frame: the set-up of a frame, then the draw stages, in order. Drawing reads the game: mouse play gets
+// its input in the runner's step, with the cell under the pointer found from the view this frame keeps.
 #include <cmath>
 
 #include "app/world.h"
@@ -20,7 +20,6 @@ void WORLD::draw_frame() {
   lastFrameMs = now;
   frame_context();
   frame_clear();
-  frame_pick_ray();
   frame_view();
   view.width = width;
   view.height = height;
@@ -82,17 +81,9 @@ void WORLD::frame_clear() {
   set_light_position();
 }
 
-// The pick ray in eye space, before the view moves the matrix: through the pointer, or the centre when grabbed.
-void WORLD::frame_pick_ray() {
-  if (options.grabInput)
-    pickRay = updatePickRay(width / 2, height / 2);
-  else
-    pickRay = updatePickRay(pointerX, pointerY);
-}
-
 // The view; its matrices are kept for picking and for projecting pop-up texts until the next frame.
 void WORLD::frame_view() {
-  const Arena& arena = session.arena;
+  const Arena& arena = runner.session().arena;
   if (camera)
     camera->apply();
   else
@@ -105,23 +96,13 @@ void WORLD::frame_view() {
 // Behind everything else.
 void WORLD::frame_sky(const FrameView& view) { stages.draw(DrawStage::Sky, view); }
 
-// Mouse play gets the events since the last frame with this frame's view, before the arena shows the result; then
-// the outline of the cell under the pointer.
+// The outline of the cell under the pointer, as mouse play last saw it.
 void WORLD::frame_mouse_play(const FrameView& view) {
+  const GameSession& session = runner.session();
   const Arena& arena = session.arena;
-  MousePointer pointer;
-  pointer.x = options.grabInput ? width / 2 : pointerX;
-  pointer.y = options.grabInput ? height / 2 : pointerY;
-  float mv[16], hit[3];
-  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
-  if (pickArenaPlane(pickRay, mv, hit)) {
-    const CellPick c = cellUnder(hit, arena.columns, arena.rows);
-    pointer.cell = GridPoint{c.column, c.row};
-  }
   const bool mousePlays = !start_menu_mode && !session.paused && !arena.gameOver;
-  handOverMouse(session, input, pointer);
   if (mousePlays) {
-    const MouseOutline outline = mouseOutline(input.mouse, arena);
+    const MouseOutline outline = mouseOutline(runner.mouseState(), arena);
     if (outline.show)
       drawCellOutline(outline.cell.column, outline.cell.row, arena.columns, arena.rows, options.showSky != 0,
                       outline.wide, outline.red);
@@ -132,6 +113,7 @@ void WORLD::frame_mouse_play(const FrameView& view) {
 // The arena between the trail of earlier frames and the trail's capture of this one.
 void WORLD::frame_arena(const FrameView& view) {
   stages.draw(DrawStage::BeforeArena, view);
+  const GameSession& session = runner.session();
   ArenaView arenaView;
   arenaView.options = &options;
   arenaView.players = options.players;
@@ -150,6 +132,7 @@ void WORLD::frame_blob(const FrameView& view) { stages.draw(DrawStage::Blob, vie
 
 // Where the 2D layer draws what this frame: the menus in front, of the rest only what they leave clear.
 void WORLD::frame_layers(const UiSize& ui) {
+  const GameSession& session = runner.session();
   // The menus' area follows the layer's size (a resize, or the option switched in the dialog).
   if (ui.width != _menuWidth || ui.height != _menuHeight) {
     menus.resize(ui.width, ui.height);
@@ -193,8 +176,8 @@ void WORLD::frame_hud(const FrameView& view) {
 
 // Pop-ups over the head-up texts, in window pixels: they rise from points of the arena.
 void WORLD::frame_popups() {
-  // They move once per drawn frame by the last physics step.
-  draw_popups(bigFont, popups, physics_dt);
+  // They move in the runner's step; drawing only reads them.
+  draw_popups(bigFont, popups);
 }
 
 // Panels that take input are drawn last, on top of everything.
@@ -206,7 +189,7 @@ void WORLD::frame_panels(const FrameView& view) {
   }
   stages.draw(DrawStage::Menus, view);
   if (_layers.statistics)
-    draw_statistics_panel(bigFont, builtinFont, session.arena.stats, options, view.width, view.height);
+    draw_statistics_panel(bigFont, builtinFont, runner.session().arena.stats, options, view.width, view.height);
   // The dialogs over everything: they hold the input while open.
   if (resources_loaded) menus.draw_dialogs(builtinFont);
 }

@@ -7,7 +7,7 @@
 #include "stored/options.h"
 
 void WORLD::resumeGame() {
-  ::resumeGame(session, clockMs());
+  runner.command(SessionCommand::Resume, clockMs());
   if (options.grabInput) grab_input(true);
 }
 

@@ -8,11 +8,9 @@ void WORLD::physics_step() {
   step_menu_system();
   step_game();
   step_audio();
-  step_billboards();
   step_console();
   step_screens();
   step_camera();
-  step_trail();
   step_sky();
 }
 
@@ -33,26 +31,27 @@ void WORLD::step_menu_system() {
   stages.step(StepStage::MenuSystem, physics_dt);
 }
 
-// The game itself; a finished game hands the screen back to the start menu, a finished demo starts the next.
+// The game itself, with the billboards, trail and pop-ups it started (the runner steps them): the pointer as it
+// stands (its cell found with the last drawn view) goes to mouse play once. A finished game hands the screen back
+// to the start menu, a finished demo starts the next.
 void WORLD::step_game() {
   const std::int64_t now = clockMs();
-  stepGame(session, now, now);
+  const int x = options.grabInput ? width / 2 : pointerX;
+  const int y = options.grabInput ? height / 2 : pointerY;
+  if (!start_menu_mode) runner.pointer(pointer_at(x, y));
+  const GameRunner::StepReply reply = runner.step(physics_dt, now, now);
   // (Not while the highscore view holds the result for the game-over moment: the menus come with its table.)
-  if (!start_menu_mode && !menus.screens.visible && gameFinished(session) &&
-      !(highscores && highscores->holdingResult())) {
+  if (!start_menu_mode && !menus.screens.visible && reply.finished && !(highscores && highscores->holdingResult())) {
     menus.show_start_menu();
     title.restart();
   }
   // The demo behind the start menu plays on: its game over is followed by a new demo game.
-  if (start_menu_mode) keepDemoRunning(session, clockMs(), clockMs());
+  if (start_menu_mode) runner.keepDemoRunning(now, now);
   stages.step(StepStage::Game, physics_dt);
 }
 
 // After the game, which has just asked for this step's sounds.
 void WORLD::step_audio() { stages.step(StepStage::Audio, physics_dt); }
-
-// After the game, which has just started this step's bursts.
-void WORLD::step_billboards() { stages.step(StepStage::Billboards, physics_dt); }
 
 // The log console fades while nothing new is written.
 void WORLD::step_console() { stages.step(StepStage::Console, physics_dt); }
@@ -65,9 +64,6 @@ void WORLD::step_screens() {
 
 // The camera follows last, so it moves towards where everything now is.
 void WORLD::step_camera() { stages.step(StepStage::Camera, physics_dt); }
-
-// The motion-blur trail ages its entries after the scene moved.
-void WORLD::step_trail() { stages.step(StepStage::Trail, physics_dt); }
 
 // The sky turns slowly; nothing depends on it.
 void WORLD::step_sky() { stages.step(StepStage::Sky, physics_dt); }

@@ -4,13 +4,13 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "audio/al_check.h"
 #include "audio/wav_decode.h"
 #include "fx/physics_dt.h"
 #include "s/log.h"
-#include "s/random.h"
 #include "stored/options.h"
 
 namespace {
@@ -88,7 +88,9 @@ std::string devicesHtml(const std::vector<std::string>& names, int defaultIndex)
 }
 
 AudioSystem::AudioSystem(const Options& options, AudioResources resources)
-    : _options(options), _resources(std::move(resources)) {}
+    : _options(options),
+      _resources(std::move(resources)),
+      _shuffle(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count())) {}
 
 AudioSystem::~AudioSystem() {
   shutdownAudio();
@@ -334,7 +336,7 @@ void AudioSystem::startMusic() {
   if (!_ok || _tracks.empty()) return;
   const int count = static_cast<int>(_tracks.size());
   const bool shuffle = _options.shuffleMusic != 0;
-  if (shuffle) _currentTrack = static_cast<std::int32_t>(game_random::draw() / 32768.0 * count);
+  if (shuffle) _currentTrack = static_cast<std::int32_t>(_shuffle.draw() / 32768.0 * count);
   // A track that is missing or will not play is skipped for the next one; when none plays, the music stays off.
   for (int attempt = 0; attempt < count; ++attempt) {
     if (_currentTrack < 0 || _currentTrack >= count) _currentTrack = 0;

@@ -7,6 +7,7 @@
 
 #include "audio/music_stream.h"
 #include "fx/sound_effect.h"
+#include "s/random.h"
 
 struct Options;
 
@@ -76,6 +77,8 @@ class AudioSystem {
   std::size_t waitingSounds() const { return _waiting.size(); }
   const std::vector<std::string>& tracks() const { return _tracks; }
   std::int32_t currentTrack() const { return _currentTrack; }
+  // The shuffle's generator state, for a repeatable order (tests).
+  void seedShuffle(std::uint32_t state) { _shuffle.setState(state); }
 
  private:
   bool openDevice(const std::string& deviceName);
@@ -109,6 +112,9 @@ class AudioSystem {
   MusicStream _music;
   std::vector<std::string> _tracks;
   std::int32_t _currentTrack = 0;
+  // The shuffle's own generator: a track ends at a moment set by real time, so drawing from the game's source
+  // there would make a replayed game differ from the played one. Seeded from the system time at construction.
+  RandomSource _shuffle;
   bool _musicWaiting = false;  // tracks found while music was off: start them when it comes on
   bool _musicWasOff = false;   // music was switched off while a track streamed
 };

@@ -50,22 +50,31 @@ GameInputReply gameEvent(GameSession& s, GameInput& input, const MediaEvent& e, 
   }
   if (s.paused || mouseOnlyStyle(s)) return GameInputReply::None;
   const int players = std::min<int>(s.options->players, static_cast<int>(s.arena.players.size()));
-  for (int p = 0; p < players; ++p) routeGameEvent(s, in, p);
+  for (int p = 0; p < players; ++p) routeGameEvent(s, input, in, p);
   return GameInputReply::None;
 }
 
-void routeGameEvent(GameSession& s, const InputEvent& event, int player) {
+void routeGameEvent(GameSession& s, GameInput& input, const InputEvent& event, int player) {
   if (!s.options || player < 0 || player >= kMaxPlayers) return;
   const PlayerSettings& settings = s.options->playerSettings[player];
   switch (routeOf(event)) {
     case InputRoute::Press:
-      for (GameAction a : pressedActions(event, settings)) actionPress(s, player, a);
+      for (GameAction a : pressedActions(event, settings)) gameAction(s, input, player, a, true);
       break;
     case InputRoute::Release:
-      for (GameAction a : releasedActions(event, settings)) actionRelease(s, player, a);
+      for (GameAction a : releasedActions(event, settings)) gameAction(s, input, player, a, false);
       break;
     case InputRoute::None:
       break;
+  }
+}
+
+void gameAction(GameSession& s, GameInput& input, int player, GameAction action, bool press) {
+  if (press) {
+    if (!s.demo) mouseKeyPressed(input.mouse);
+    actionPress(s, player, action);
+  } else {
+    actionRelease(s, player, action);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "stored/game_action.h"
 #include "stored/input_event.h"
 #include "tile/mouse_play.h"
 
@@ -21,6 +22,10 @@ enum class GameInputReply {
   ToStartMenu,   // Escape after the game ended: back to the start menu
 };
 
+// The commands the menus give a game: the start menu's "resume", pausing when a menu takes the screen, leaving a
+// game unfinished.
+enum class SessionCommand : std::uint8_t { Resume, Pause, QuitGame, Count };
+
 // The game's input state of one frontend: mouse play and the mouse events waiting for their hand-over.
 struct GameInput {
   MouseState mouse;
@@ -36,14 +41,19 @@ struct GameInput {
 GameInputReply gameEvent(GameSession& session, GameInput& input, const MediaEvent& event, std::int64_t clockMs);
 
 // The bindings part alone: presses or releases the actions of `player` whose binding matches `event` (see
-// routeOf), in the fixed press and release order.
-void routeGameEvent(GameSession& session, const InputEvent& event, int player);
+// routeOf), in the fixed press and release order, each through gameAction.
+void routeGameEvent(GameSession& session, GameInput& input, const InputEvent& event, int player);
+
+// One game action pressed or let go for `player`: where every matched binding ends, and the entry for a frontend
+// that delivers actions rather than events (the simulator's action lines). A press lets the mouse go, as a key
+// press does (not in a demo, where the computer plays).
+void gameAction(GameSession& session, GameInput& input, int player, GameAction action, bool press);
 
 // A mouse event with the cell under the pointer; the frontend finds the cell (the window needs its drawn matrices
 // for that). A burst between two hand-overs is bounded: beyond 4096 waiting events the rest is dropped.
 void queueMouseEvent(GameInput& input, const MouseEvent& event);
 
-// Hands the waiting mouse events, and the pointer now, to mouse play: once per drawn frame in the window, once
-// per step in the simulator. Mouse play does not run in a demo, while paused or after game over; the waiting
+// Hands the waiting mouse events, and the pointer now, to mouse play, once per physics step (GameRunner::step).
+// Mouse play does not run in a demo, while paused or after game over; the waiting
 // events are dropped then.
 void handOverMouse(GameSession& session, GameInput& input, const MousePointer& pointerNow);

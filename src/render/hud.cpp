@@ -242,7 +242,7 @@ void draw_logo(unsigned int texture) {
   glEnd();
 }
 
-void draw_popups(glFont& big, PopupState& popups, float dt) {
+void draw_popups(glFont& big, const PopupState& popups) {
   if (!big.built()) return;
   begin_text(big);
   for (const PopupText& p : popups.timed) {
@@ -253,5 +253,4 @@ void draw_popups(glFont& big, PopupState& popups, float dt) {
   glColor4f(1, 1, 1, 1);
   for (const OneFrameText& t : popups.oneFrame) big.draw_text(std::trunc(t.x), std::trunc(t.y), t.text);
   end_text(big);
-  advancePopups(popups, dt);
 }

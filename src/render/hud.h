@@ -46,7 +46,6 @@ void draw_statistics_panel(glFont& big, glFont& small, const GameStatistics& sta
 // The logo texture as a quad from (10, 10) to (110, 60).
 LayoutBox logo_box();
 void draw_logo(unsigned int texture);
-// Pop-up texts (white, fading when asked) and one-frame texts (opaque white) with the big font at their places in
-// whole pixels, then their motion: once per drawn frame, by `dt`, the length of the last physics step. Nothing
-// without the big font.
-void draw_popups(glFont& big, PopupState& popups, float dt);
+// Pop-up texts (white, fading when asked) and one-step texts (opaque white) with the big font at their places in
+// whole pixels; they move in the game runner's step. Nothing without the big font.
+void draw_popups(glFont& big, const PopupState& popups);

@@ -7,6 +7,10 @@
 #include "tile/arena.h"
 #include "tile/demo_player.h"
 
+// The version of the game's rules. Raise it with any change that makes a recorded game play differently (a rule,
+// a timing, the order of random draws): a replay recorded under another version is refused rather than shown wrong.
+constexpr std::uint32_t kGameRulesVersion = 1;
+
 // Where a finished game goes: the highscore table implements it. Called once per game, at the first step after
 // game over, never for a demo. The game parameters are the options record's.
 class GameResultSink {

@@ -99,7 +99,8 @@ std::string highscoreFileBytes(const std::vector<SCORE>& records, std::uint32_t*
 }
 
 HIGHSCORE::HIGHSCORE(Options& options, const fs::path& folder, SaveFileFn save, MoveAsideFn moveAside)
-    : _options(options),
+    : replays(folder, save),
+      _options(options),
       _tablePath(folder / kHighscoreTableFile),
       _pagePath(folder / kHighscorePageFile),
       _save(std::move(save)),
@@ -148,13 +149,25 @@ void HIGHSCORE::load() {
       break;
   }
   logInfo("\ncrc:", image.storedCrc);
-  if (image.count == 0) return;
-  logInfo("\nloading ", image.count, " highscores:");
-  allScores = image.records;
-  if (image.crcOk)
-    logInfo("\nHighscores loaded.");
-  else
-    logError("\n warning: crc err");
+  if (image.count > 0) {
+    logInfo("\nloading ", image.count, " highscores:");
+    allScores = image.records;
+    if (image.crcOk)
+      logInfo("\nHighscores loaded.");
+    else
+      logError("\n warning: crc err");
+  }
+  // Only a table that was read says which replays are orphans.
+  replays.prune(allScores);
+}
+
+void HIGHSCORE::keepReplay(std::string bytes, const GameStatistics& stats) {
+  if (allScores.empty() || allScores.back().score != stats.score) {
+    logError("\nreplay not kept: the game it recorded is not the newest highscore row");
+    return;
+  }
+  replays.keep(allScores.back(), bytes);
+  replays.prune(allScores);
 }
 
 void HIGHSCORE::addScore(const GameStatistics& stats, const Options& parameters) {
@@ -262,6 +275,7 @@ bool HIGHSCORE::saveAll() {
       logInfo("\n highscores saved to ", path);
       saved = true;
       _unsaved = false;
+      replays.prune(allScores);
     } else {
       logError("\n could NOT save highscores to ", path, ": ", outcome.reason, "; the old file was kept");
     }

@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "input/game_runner.h"
 #include "rules/session.h"
 #include "s/save_file.h"
+#include "score/replay_store.h"
 #include "score/score_record.h"
 #include "stored/media_event.h"
 
@@ -65,7 +67,7 @@ std::string highscoreFileBytes(const std::vector<SCORE>& records, std::uint32_t*
 // Its file lives in a folder the program chooses (beside the options file, or the player's data folder); saving
 // goes through `save`, so the file is never left half-written, and an existing file that could not be loaded is
 // moved aside with `moveAside` before the first save instead of being overwritten.
-class HIGHSCORE : public GameResultSink {
+class HIGHSCORE : public GameResultSink, public ReplaySink {
  public:
   HIGHSCORE(Options& options, const std::filesystem::path& folder, SaveFileFn save, MoveAsideFn moveAside);
   // Saves the table and the page once more when the table changed since it was last saved.
@@ -76,6 +78,8 @@ class HIGHSCORE : public GameResultSink {
   // The game session's hand-over at game over (never for a demo). The local time comes from `localTime`.
   void addScore(const GameStatistics& stats, const Options& parameters) override;
   void addScore(const GameStatistics& stats, const Options& parameters, const LocalTime& now);
+  // The runner's replay of the game just added (the newest row): kept beside the table, within the cap.
+  void keepReplay(std::string bytes, const GameStatistics& stats) override;
   // The records of allScores whose variant is the current game parameters, best first; newRank follows newScore.
   void rebuildVariantScores();
   // The name input's confirm action: names the new record, offers the upload, drops unnamed records, saves.
@@ -90,6 +94,9 @@ class HIGHSCORE : public GameResultSink {
   const std::filesystem::path& pagePath() const { return _pagePath; }
 
   std::vector<SCORE> allScores;
+  // The replays of the rows, in the table's folder; files of rows that are gone or outside the cap are removed
+  // after every load that read the table and every save.
+  ReplayStore replays;
   std::vector<SCORE> variantScores;
   SCORE newScore{};
   int newRank = -1;

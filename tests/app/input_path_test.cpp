@@ -1,5 +1,5 @@
 // The window and the simulator share one input path: the same key events, once as SDL events through the window's
-// edge and the game's input functions, once as the simulator's input lines, leave the same arena behind.
+// edge into the game runner, once as the simulator's input lines, leave the same arena behind.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "fx/billboards.h"
 #include "fx/physics_dt.h"
-#include "input/game_input.h"
+#include "input/game_runner.h"
 #include "platform/sdl_event.h"
 #include "rules/game_styles.h"
 #include "rules/session.h"
@@ -99,8 +99,8 @@ TEST(InputPath, TheWindowsEventsAndTheSimulatorsLinesLeaveTheSameArena) {
   ASSERT_EQ(so.inputs.size(), events.size()) << "every line parsed";
   const SimResult sim = runSimulation(so);
 
-  // The window's path: SDL events through the edge into the game's input functions, between steps timed as the
-  // simulator times them.
+  // The window's path: SDL events through the edge into the runner, between steps timed as the simulator times
+  // them.
   physics_dt = 0.02f;
   game_random::setState(1);
   buildShapeTables();
@@ -108,26 +108,25 @@ TEST(InputPath, TheWindowsEventsAndTheSimulatorsLinesLeaveTheSameArena) {
   applyGameStyle(options, so.style, 0);
   SimEvents sounds;
   BillboardList billboards;
-  GameSession session;
-  session.options = &options;
-  session.events = &sounds;
-  session.billboards = &billboards;
-  newGame(session, 0, 0);
-  GameInput input;
+  RunnerParts parts;
+  parts.options = &options;
+  parts.events = &sounds;
+  parts.billboards = &billboards;
+  parts.popups = &sounds.popups;
+  GameRunner runner(parts);
+  runner.newGame(false, 0, 0);
+  const GameSession& session = runner.session();
   SdlEventEdge edge;
   std::size_t next = 0;
   int pausedSteps = 0;
   for (std::int64_t step = 0; step < kSteps && !gameFinished(session); ++step) {
     const std::int64_t clock = (step + 1) * 20;
-    session.arena.clockMs = clock;
     std::vector<MediaEvent> translated;
     for (; next < events.size() && events[next].step == step; ++next)
       edge.translate(sdlEvent(events[next]), translated);
     edge.finish(translated);
-    for (const MediaEvent& e : translated) gameEvent(session, input, e, clock);
-    stepGame(session, clock, clock);
-    billboards_tick(billboards, physics_dt);
-    sounds.endStep();
+    for (const MediaEvent& e : translated) runner.event(e, clock);
+    runner.step(physics_dt, clock, clock);
     pausedSteps += session.paused ? 1 : 0;
   }
 
@@ -152,21 +151,21 @@ TEST(InputPath, FocusLossPausesAGameButNotADemo) {
   for (const bool demo : {false, true}) {
     Options options = defaultOptions();
     applyGameStyle(options, static_cast<int>(enum_game_style::Classic), 0);
-    GameSession session;
-    session.options = &options;
-    session.demo = demo;
-    newGame(session, 0, 0);
-    GameInput input;
+    RunnerParts parts;
+    parts.options = &options;
+    GameRunner runner(parts);
+    runner.newGame(demo, 0, 0);
+    const GameSession& session = runner.session();
     SdlEventEdge edge;
     std::vector<MediaEvent> translated;
     edge.translate(lost, translated);
     edge.finish(translated);
     ASSERT_EQ(translated.size(), 1u);
-    const GameInputReply reply = gameEvent(session, input, translated[0], 100);
+    const GameInputReply reply = runner.event(translated[0], 100);
     EXPECT_EQ(reply, demo ? GameInputReply::None : GameInputReply::PausedToMenu);
     EXPECT_EQ(session.paused, !demo);
     // The demo goes on: its computer player brings further pieces in.
-    for (std::int64_t clock = 120; clock < 20000; clock += 20) stepGame(session, clock, clock);
+    for (std::int64_t clock = 120; clock < 20000; clock += 20) runner.step(0.02f, clock, clock);
     if (demo)
       EXPECT_GT(session.arena.stats.pieces, 1);
     else

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "audio_test_support.h"
@@ -17,8 +18,10 @@ struct MusicFixture : testing::Test {
   std::string out, err;
 
   void SetUp() override { files.mapAllEffects("burst.wav"); }
-  void start() {
+  // `beforeInit` runs on the new audio system before its device opens (the first track starts there).
+  void start(const std::function<void()>& beforeInit = {}) {
     audio = std::make_unique<AudioSystem>(options, files.resources());
+    if (beforeInit) beforeInit();
     capture([&] { audio->initAudio(""); });
     ASSERT_TRUE(audio->ok());
   }
@@ -72,16 +75,19 @@ TEST_F(MusicFixture, OneTrackRepeats) {
   EXPECT_EQ(trackReads(), (std::vector<std::string>{"only.ogg", "only.ogg"}));
 }
 
-TEST_F(MusicFixture, ShufflePicksWithTheGamesRandomSource) {
+// A track ends at a moment set by real time, so the shuffle has its own generator: the game's source is left
+// exactly where it was, and a replayed game draws the same numbers as the played one.
+TEST_F(MusicFixture, ShufflePicksWithItsOwnRandomSourceAndLeavesTheGamesAlone) {
   for (const char* name : {"t0.ogg", "t1.ogg", "t2.ogg", "t3.ogg", "t4.ogg"}) files.addTrack(name, "track_low.ogg");
   options.shuffleMusic = 1;
-  game_random::setState(12345);
+  RandomSource mirror(12345);
   std::vector<std::string> expected;
-  for (int i = 0; i < 6; ++i) expected.push_back("t" + std::to_string(int(game_random::draw() / 32768.0 * 5)) + ".ogg");
-  game_random::setState(12345);
-  start();
+  for (int i = 0; i < 6; ++i) expected.push_back("t" + std::to_string(int(mirror.draw() / 32768.0 * 5)) + ".ogg");
+  game_random::setState(777);
+  start([&] { audio->seedShuffle(12345); });
   for (int i = 0; i < 5; ++i) capture([&] { audio->startMusic(); });
   EXPECT_EQ(trackReads(), expected);
+  EXPECT_EQ(game_random::state(), 777u);
 }
 
 TEST_F(MusicFixture, StartingATrackReleasesThePreviousOne) {

@@ -49,6 +49,7 @@ class GameInputTest : public ::testing::Test {
 
   Options options;
   GameSession session;
+  GameInput input;
   Arena& arena = session.arena;
 };
 
@@ -58,10 +59,10 @@ TEST_F(GameInputTest, TwoActionsOnOneKeyActInPressOrder) {
   // would leave it one column off the wall.
   p.binding(GameAction::MoveFarLeft) = keyBinding('k');
   p.binding(GameAction::MoveRight) = keyBinding('k');
-  routeGameEvent(session, key(media_event::KeyDown, 'k'), 0);
+  routeGameEvent(session, input, key(media_event::KeyDown, 'k'), 0);
   EXPECT_EQ(leftColumn(), 0);
   EXPECT_TRUE(p.rightTimer.armed());
-  routeGameEvent(session, key(media_event::KeyUp, 'k'), 0);
+  routeGameEvent(session, input, key(media_event::KeyUp, 'k'), 0);
   EXPECT_FALSE(p.rightTimer.armed());
 }
 
@@ -69,29 +70,29 @@ TEST_F(GameInputTest, PressAndReleaseDriveThePlayersFlags) {
   PlayerSettings& p = options.playerSettings[0];
   p.binding(GameAction::GravityGun) = keyBinding('g');
   p.binding(GameAction::MoveDown) = keyBinding('g');
-  routeGameEvent(session, key(media_event::KeyDown, 'g'), 0);
+  routeGameEvent(session, input, key(media_event::KeyDown, 'g'), 0);
   EXPECT_EQ(arena.players[0].gunHeld, 1);
   EXPECT_EQ(arena.players[0].softDrop, 1);
-  routeGameEvent(session, key(media_event::KeyUp, 'g'), 0);
+  routeGameEvent(session, input, key(media_event::KeyUp, 'g'), 0);
   EXPECT_EQ(arena.players[0].gunHeld, 0);
   EXPECT_EQ(arena.players[0].softDrop, 0);
   // Another player's bindings are not consulted for player 0, and a missing player is ignored.
-  routeGameEvent(session, key(media_event::KeyDown, 'g'), 3);
-  routeGameEvent(session, key(media_event::KeyDown, 'g'), 17);
+  routeGameEvent(session, input, key(media_event::KeyDown, 'g'), 3);
+  routeGameEvent(session, input, key(media_event::KeyDown, 'g'), 17);
 }
 
 TEST_F(GameInputTest, JoystickAxisPressesAndCentreReleases) {
   PlayerSettings& p = options.playerSettings[0];
   applyControlProfile(options, p, 3);
   const int before = leftColumn();
-  routeGameEvent(session, axis(-30000), 0);
+  routeGameEvent(session, input, axis(-30000), 0);
   EXPECT_EQ(leftColumn(), before - 1);
   EXPECT_TRUE(p.leftTimer.armed());
-  routeGameEvent(session, axis(-31000), 0);  // still held: no second step while armed
+  routeGameEvent(session, input, axis(-31000), 0);  // still held: no second step while armed
   EXPECT_EQ(leftColumn(), before - 1);
-  routeGameEvent(session, axis(-8000), 0);  // the edge of the dead zone does nothing
+  routeGameEvent(session, input, axis(-8000), 0);  // the edge of the dead zone does nothing
   EXPECT_TRUE(p.leftTimer.armed());
-  routeGameEvent(session, axis(100), 0);
+  routeGameEvent(session, input, axis(100), 0);
   EXPECT_FALSE(p.leftTimer.armed());
 }
 

@@ -2,23 +2,27 @@
 //   cubelune-sim [--style N] [--level L] [--steps N] [--input FILE] [--json PATH] [--dump] [--demo]
 //                [--options PATH]   (play with the options in PATH, read-only; --style and --level still apply)
 //   cubelune-sim --save-options PATH   (load PATH as at start-up, save it back as at the end of a game window)
+//   cubelune-sim --replay FILE [--json PATH] [--dump]   (plays a recorded game and prints its result)
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <system_error>
 
 #include "os/save_file.h"
 #include "s/log.h"
 #include "settings/options_file.h"
+#include "input/replay.h"
 #include "simulator.h"
 
 namespace {
 void usage() {
   std::cerr << "usage: cubelune-sim [--style N] [--level L] [--steps N] [--input FILE] [--json PATH] [--dump] "
-               "[--demo] [--options PATH]\n       cubelune-sim --save-options PATH\n";
+               "[--demo] [--options PATH]\n       cubelune-sim --save-options PATH\n"
+               "       cubelune-sim --replay FILE [--json PATH] [--dump]\n";
 }
 
 // A bad argument or file: says which and what is wrong, then the usage; the simulator exits 2.
@@ -53,6 +57,26 @@ std::string readInput(const std::string& path, std::vector<SimInput>& inputs) {
   if (problems.badLines > 0) return std::to_string(problems.badLines) + " of its lines cannot be read (see above)";
   return {};
 }
+
+// Reads and checks a replay file, or says why it cannot be played: "" when it can.
+constexpr std::uintmax_t kMaxReplayFileSize = 64u << 20;
+std::string readReplay(const std::string& path, ReplayReader& reader) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return "it is a folder";
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxReplayFileSize) return "it is larger than any replay (" + std::to_string(size) + " bytes)";
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return errno != 0 ? std::generic_category().message(errno) : "it cannot be opened";
+  std::string bytes;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxReplayFileSize) return "it is larger than any replay";
+  }
+  if (in.bad()) return "it cannot be read";
+  return reader.open(bytes);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +109,13 @@ int main(int argc, char** argv) {
     } else if (arg == "--steps") {
       problem = number({"--steps", 0, kMaxSimSteps}, v);
       options.steps = v;
+    } else if (arg == "--replay") {
+      const char* path = value();
+      if (!path) return bad(arg + " needs a value");
+      auto reader = std::make_shared<ReplayReader>();
+      const std::string why = readReplay(path, *reader);
+      if (!why.empty()) return bad("cannot play the replay " + quoted(path) + ": " + why);
+      options.replay = reader;
     } else if (arg == "--input" || arg == "--json" || arg == "--options" || arg == "--save-options") {
       const char* path = value();
       if (!path) return bad(arg + " needs a value");
@@ -122,8 +153,14 @@ int main(int argc, char** argv) {
     }
     if (!problem.empty()) return bad(problem);
   }
+  if (options.replay && (options.style >= 0 || !options.inputs.empty() || options.demo || !options.optionsPath.empty()))
+    return bad("--replay plays the recorded game alone: --style, --input, --demo and --options do not go with it");
   SimResult result = runSimulation(options);
   if (options.dump) logInfo("\n", result.dump);
+  if (options.replay)
+    logInfo("\nreplay: score ", result.stats.score, ", lines ", result.stats.lines, ", pieces ", result.stats.pieces,
+            ", duration ", result.stats.duration, " s, ", result.gameOver ? "game over" : "not over", " after ",
+            result.steps, " steps");
   logInfo("\n");
   logFlush();
   if (!jsonPath.empty()) {

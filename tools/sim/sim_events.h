@@ -6,14 +6,12 @@
 #include "fx/popups.h"
 
 // The simulator's platform: counts every sound request by effect and logs pop-ups the way the game's pop-up layer
-// does (through add_popup), without drawing anything.
+// does (through add_popup), without drawing anything; the runner steps them away.
 class SimEvents : public GameEvents {
  public:
   void playSound(SoundEffect id, float gain, float delay, int repeats) override;
   void announce(const std::string& text, Vec3f arenaPoint, float speed, float time) override;
   void pointerText(const std::string& text, int x, int yFromTop) override;
-  // Drops the pop-ups of the last step (they would only be drawn).
-  void endStep() { popups = PopupState{}; }
 
   std::array<int, kSoundEffectCount> soundCounts{};
   PopupState popups;

@@ -6,7 +6,7 @@
 
 #include "fx/billboards.h"
 #include "fx/physics_dt.h"
-#include "input/game_input.h"
+#include "input/game_runner.h"
 #include "rules/game_styles.h"
 #include "rules/session.h"
 #include "s/log.h"
@@ -235,51 +235,61 @@ SimResult runSimulation(const SimOptions& so) {
   std::vector<int> dealt;
   SimResult result;
   {
-    GameSession session;
-    session.options = &options;
-    session.events = &events;
-    session.billboards = &billboards;
-    session.dealLog = &dealt;
-    session.demo = so.demo;
-    newGame(session, 0, 0);
-    // The window's input path. Scripted mouse gestures: the pointer stays on the last cell named, as a still mouse
-    // would; the waiting events are handed over once per step, as the window does once per frame.
-    GameInput input;
-    MousePointer pointer;
-    bool mouseUsed = false;
+    RunnerParts parts;
+    parts.options = &options;
+    parts.events = &events;
+    parts.billboards = &billboards;
+    parts.popups = &events.popups;
+    parts.dealLog = &dealt;
+    GameRunner runner(parts);
+    if (so.replay)
+      runner.startReplay(so.replay->header());
+    else
+      runner.newGame(so.demo, 0, 0);
+    const GameSession& session = runner.session();
 
     const std::int64_t maxSteps = std::clamp<std::int64_t>(so.steps, 0, kMaxSimSteps);
     std::size_t next = 0;
     std::int64_t step = 0;
-    for (; step < maxSteps && !gameFinished(session); ++step) {
+    if (so.replay) {
+      ReplayStep recorded;
+      std::int64_t clock = so.replay->header().startClock;
+      for (; so.replay->next(recorded); ++step) {
+        runner.playStep(recorded);
+        clock = recorded.clockMs;
+      }
+      // The closing animation after the recorded end, with the fixed step.
+      const std::int64_t ticksOffset = session.arena.ticksMs - session.arena.clockMs;
+      for (std::int64_t extra = 0; extra < kMaxSimSteps && !gameFinished(session); ++extra, ++step) {
+        clock += 20;
+        runner.step(0.02f, clock, clock + ticksOffset);
+      }
+    }
+    for (; !so.replay && step < maxSteps && !gameFinished(session); ++step) {
       const std::int64_t clock = (step + 1) * 20;
-      session.arena.clockMs = clock;
       for (; next < so.inputs.size() && so.inputs[next].step <= step; ++next) {
         const SimInput& in = so.inputs[next];
         if (in.step < step) continue;
         if (in.kind == SimInputKind::Key || in.kind == SimInputKind::FocusLost) {
-          gameEvent(session, input, windowEvent(in), clock);
+          runner.event(windowEvent(in), clock);
         } else if (in.kind != SimInputKind::Action) {
-          mouseUsed = true;
-          for (const MouseEvent& e : gestureEvents(in)) queueMouseEvent(input, e);
-          pointer = input.pendingMouse.back().pointer;
-        } else if (in.press) {
-          if (!session.demo) mouseKeyPressed(input.mouse);
-          actionPress(session, in.player, in.action);
+          // A scripted gesture; the pointer then stays on the last cell named, as a still mouse would.
+          for (const MouseEvent& e : gestureEvents(in)) {
+            runner.mouse(e);
+            runner.pointer(e.pointer);
+          }
         } else {
-          actionRelease(session, in.player, in.action);
+          runner.action(in.player, in.action, in.press, clock);
         }
       }
-      if (mouseUsed) handOverMouse(session, input, pointer);
-      stepGame(session, clock, clock);
-      billboards_tick(billboards, physics_dt);
-      events.endStep();
+      runner.step(physics_dt, clock, clock);
     }
 
     result.style = options.gameStyle;
     result.steps = step;
     result.gameOver = session.arena.gameOver != 0;
     result.level = session.arena.level;
+    result.stats = session.arena.stats;
     if (so.dump) result.dump = dumpArena(session.arena);
 
     std::ostringstream js;

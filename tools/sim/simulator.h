@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "input/replay.h"
 #include "stored/game_action.h"
 #include "stored/options.h"
+#include "tile/game_statistics.h"
 
 struct Arena;
 
@@ -55,6 +58,9 @@ struct SimOptions {
   bool demo = false;                     // the computer plays every player, as behind the start menu
   std::string optionsPath;               // play with the options in this file (loaded as at start-up, never written)
   std::optional<Options> optionsRecord;  // or with this record, already loaded (takes precedence)
+  // Play this replay instead (already opened without a problem): its options, its steps, then plain steps until
+  // the closing animation has ended. The style, level, options and inputs above are not used.
+  std::shared_ptr<ReplayReader> replay;
 };
 
 constexpr std::int64_t kMaxSimSteps = 500000;
@@ -64,6 +70,7 @@ struct SimResult {
   std::int64_t steps = 0;
   bool gameOver = false;
   int level = 0;
+  GameStatistics stats;
   std::string json;  // the whole result object
   std::string dump;  // the final arena as text rows, top first
 };
