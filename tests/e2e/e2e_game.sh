@@ -4,8 +4,8 @@
 #   2. Start a Classic game from the start menu, play it with the default keys until several pieces have locked;
 #      the score on screen (read back with OCR) has risen.
 #   3. The pause key "p" pauses (the pause text is on screen), "p" again resumes; Escape brings the start menu
-#      back (the pause text stays off the menus) and "QUIT" ends the process with exit code 0, leaving a
-#      7284-byte options file beside the executable.
+#      back (the pause text stays off the menus); "QUIT" over the running game asks first and the game goes on;
+#      SIGTERM then ends the process with exit code 0, leaving a 7284-byte options file beside the executable.
 #   4. A second run reads that file ("options loaded from").
 # The game starts with an options file seeded by the simulator (the defaults), so no first-start dialog stops it.
 # Usage: e2e_game.sh <path to cubelune> <output folder for logs and screenshots> <path to cubelune-sim>
@@ -94,11 +94,15 @@ echo "pause line under the menu: '$menutext'"
 echo "$menutext" | grep -Eq "again to|continue" && fail "the pause text is drawn across the menu"
 xdotool key Escape        # selects QUIT
 sleep 0.5
-xdotool key Return        # fires it
+xdotool key Return        # fires it: with a game running, the game asks first and keeps running
+sleep 2
+kill -0 "$pid" 2> /dev/null || fail "QUIT ended a running game without asking"
+# Asked to end (as a desktop's log-out would), the game ends without asking and saves what a normal end saves.
+kill -TERM "$pid"
 for _ in $(seq 1 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
 wait "$pid"
 rc=$?
-[ "$rc" -eq 0 ] || fail "exit code $rc after QUIT"
+[ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM with the quit question open"
 [ -f cubelune.dat ] || fail "no options file"
 size=$(stat -c %s cubelune.dat)
 [ "$size" -eq 7284 ] || fail "options file has $size bytes"
@@ -114,7 +118,7 @@ kill -TERM "$pid"
 wait "$pid"
 rc=$?
 [ "$rc" -eq 0 ] || fail "exit code $rc after closing the second run"
-echo "PASS: demo cleared a row, score ${before:-0} -> ${after}, paused, quit with 0, options file 7284 bytes, read again"
+echo "PASS: demo cleared a row, score ${before:-0} -> ${after}, paused, QUIT asked first, SIGTERM ended with 0, options file 7284 bytes, read again"
 DRIVE
 
 e2e_xvfb bash "$OUT/drive.sh" "$OUT" "$CONVERT"
