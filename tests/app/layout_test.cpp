@@ -238,7 +238,9 @@ TEST(Layout, NothingAPlayerReadsOverlapsOnAnyScreenAtAnySize) {
       const std::vector<LayoutOverlap> overlaps = findOverlaps(f.shown);
       EXPECT_TRUE(overlaps.empty()) << where << ":\n" << describeOverlaps(f.shown, overlaps);
       for (const LayoutWidget& w : f.shown.widgets) {
-        if (w.owner == "menu tree") EXPECT_FALSE(w.box.intersects(f.arena)) << where << ": the tree covers the arena";
+        if (w.owner == "menu tree") {
+          EXPECT_FALSE(w.box.intersects(f.arena)) << where << ": the tree covers the arena";
+        }
         // Everything lies inside the window.
         EXPECT_GE(w.box.x, -0.5f) << where << ": " << w.owner << " '" << w.text << "'";
         EXPECT_LE(w.box.x + w.box.w, static_cast<float>(s.width) + 0.5f)

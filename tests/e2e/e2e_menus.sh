@@ -5,7 +5,8 @@
 #   2. "CONTROLS", "Player 1", "rotate cclockwise", the key "k", Return: the entry shows "k". Back, Back.
 #   3. A Classic game turns its piece with "k" (screenshots of the arena before and after; the landing marker
 #      takes the turned shape).
-#   4. QUIT saves the binding (the options file holds "k" for the first player's action 7); a second run shows it in the key
+#   4. QUIT asks over the running game; SIGTERM then ends it and saves the binding (the options file holds "k" for
+#      the first player's action 7); a second run shows it in the key
 #      configuration.
 # The coordinates are those of the default window on a 1280 x 720 desktop (1088 x 578), which the test checks.
 # Usage: e2e_menus.sh <path to cubelune> <output folder for logs and screenshots>
@@ -164,16 +165,20 @@ for attempt in 1 2 3 4 5 6; do
 done
 [ "$turned" = yes ] || fail "\"k\" did not turn the piece"
 
-# Escape: the start menu over the paused game; Escape selects QUIT, Return quits.
+# Escape: the start menu over the paused game; Escape selects QUIT, Return asks whether to lose the running game
+# (the game goes on); SIGTERM then ends the program as a normal end would, saving the options.
 keys Escape
 sleep 1
 keys Escape
 sleep 0.5
 keys Return
+sleep 2
+kill -0 "$pid" 2> /dev/null || fail "QUIT ended a running game without asking"
+kill -TERM "$pid"
 for _ in $(seq 1 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
 wait "$pid"
 rc=$?
-[ "$rc" -eq 0 ] || fail "exit code $rc after QUIT"
+[ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM"
 [ "$(stat -c %s cubelune.dat)" -eq 7284 ] || fail "no 7284-byte options file"
 # The first player's binding of action 7: a key press (kind 2) of key 107 ("k").
 kind=$(od -An -tu1 -j1564 -N1 cubelune.dat | tr -d ' ')

@@ -169,7 +169,9 @@ TEST(VersionRule, AnswersOtherThan2xxOrWithoutANumberAreFailures) {
     const VersionAnswer a = readVersionAnswer(c.result);
     EXPECT_EQ(a.ok, c.ok);
     EXPECT_EQ(a.problem, c.problem);
-    if (c.ok) EXPECT_EQ(a.version, *parseVersionFile(c.result.body));
+    if (c.ok) {
+      EXPECT_EQ(a.version, *parseVersionFile(c.result.body));
+    }
   }
   EXPECT_EQ(httpAnswerProblem({0, 201, "", ""}), "");
   EXPECT_EQ(uploadFailedText("x"), "the score could not be uploaded: x");
