@@ -4,6 +4,7 @@
 
 #include "score/highscore.h"
 #include "stored/options.h"
+#include "s/text_encoding.h"
 
 namespace {
 
@@ -14,17 +15,17 @@ std::vector<SCORE> records(const std::vector<StoredScore>& scores, std::size_t f
 }
 
 // The name, linked to the player's web site and led by the player's picture when they sent them; every text
-// escaped, also inside the attributes.
+// escaped, also inside the attributes, and turned from the game's Latin-1 into the page's UTF-8.
 NameCellFn nameCells(const std::vector<StoredScore>& scores, std::size_t from) {
   return [&scores, from](const SCORE& record, std::size_t index) {
     const StoredScore& s = scores[from + index];
     std::string cell;
-    if (!s.avatar.empty()) cell += "<img src=\"" + htmlEscape(s.avatar) + "\" alt=\"\" height=\"24\"> ";
-    const std::string name = htmlEscape(scoreName(record));
+    if (!s.avatar.empty()) cell += "<img src=\"" + htmlEscape(latin1ToUtf8(s.avatar)) + "\" alt=\"\" height=\"24\"> ";
+    const std::string name = htmlEscape(latin1ToUtf8(scoreName(record)));
     if (s.link.empty())
       cell += name;
     else
-      cell += "<a href=\"" + htmlEscape(s.link) + "\" rel=\"nofollow ugc\">" + name + "</a>";
+      cell += "<a href=\"" + htmlEscape(latin1ToUtf8(s.link)) + "\" rel=\"nofollow ugc\">" + name + "</a>";
     return cell;
   };
 }

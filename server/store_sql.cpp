@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "s/text_encoding.h"
+
 namespace store_sql {
 
 namespace {
@@ -16,6 +18,10 @@ std::int32_t number(std::string_view t) {
   std::from_chars(t.data(), t.data() + t.size(), v);
   return v;
 }
+
+// The game's texts are Latin-1 and the databases hold UTF-8 (PostgreSQL refuses other bytes in a UTF-8
+// database). A text that is not UTF-8 was stored as the game's bytes and is read back as they are.
+std::string fromColumnText(std::string_view t) { return utf8ToLatin1(t).value_or(std::string(t)); }
 }  // namespace
 
 std::vector<std::string> migration(int from, const std::string& idColumn) {
@@ -61,7 +67,7 @@ const char* const kCount = "SELECT count(*) FROM scores";
 std::vector<std::string> columnTexts(const StoredScore& s) {
   const SCORE& r = s.record;
   auto n = [](std::int32_t v) { return std::to_string(v); };
-  return {scoreName(r), s.email,          s.avatar,      s.link,         n(r.delLines),   n(r.delColors),
+  return {latin1ToUtf8(scoreName(r)), latin1ToUtf8(s.email), latin1ToUtf8(s.avatar), latin1ToUtf8(s.link),         n(r.delLines),   n(r.delColors),
           n(r.gameStyle), n(r.gameLength), n(r.tileStyle), n(r.heightIndex), n(r.widthIndex), n(r.year),
           n(r.month),   n(r.day),         n(r.hour),     n(r.minute),    n(r.score),      s.version,
           n(r.lines),   n(r.pieces),      n(r.duration), n(r.startlevel), n(r.endlevel),   s.squares,
@@ -77,10 +83,10 @@ std::vector<std::string> variantTexts(const VariantKey& v) {
 StoredScore scoreFromColumns(const std::function<std::string_view(int)>& c) {
   StoredScore s;
   SCORE& r = s.record;
-  setScoreName(r, std::string(c(0)));
-  s.email = c(1);
-  s.avatar = c(2);
-  s.link = c(3);
+  setScoreName(r, fromColumnText(c(0)));
+  s.email = fromColumnText(c(1));
+  s.avatar = fromColumnText(c(2));
+  s.link = fromColumnText(c(3));
   r.delLines = static_cast<std::uint8_t>(number(c(4)));
   r.delColors = static_cast<std::uint8_t>(number(c(5)));
   r.gameStyle = number(c(6));

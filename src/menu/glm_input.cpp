@@ -6,6 +6,7 @@
 
 #include "fx/physics_dt.h"
 #include "platform/clipboard.h"
+#include "s/text_encoding.h"
 
 namespace {
 constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
@@ -106,34 +107,11 @@ void Glm_Widget_Input::on_event(MediaEvent& e) {
 
 std::string clipboardToFieldText(const std::string& utf8) {
   std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    std::uint32_t code = 0;
-    std::size_t len = 1;
-    if (c < 0x80) {
-      code = c;
-    } else if ((c & 0xE0) == 0xC0) {
-      code = c & 0x1Fu;
-      len = 2;
-    } else if ((c & 0xF0) == 0xE0) {
-      code = c & 0x0Fu;
-      len = 3;
-    } else if ((c & 0xF8) == 0xF0) {
-      code = c & 0x07u;
-      len = 4;
-    } else {
-      ++i;  // a stray continuation byte
-      continue;
-    }
-    if (i + len > utf8.size()) break;
-    bool valid = true;
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(utf8[i + k]);
-      if ((cc & 0xC0) != 0x80) valid = false;
-      code = (code << 6) | (cc & 0x3Fu);
-    }
-    i += valid ? len : 1;
-    if (valid && code >= 32 && code <= 255 && code != 127) out += static_cast<char>(code);
+  for (std::size_t at = 0; at < utf8.size();) {
+    const Utf8Char c = decodeUtf8(utf8, at);
+    at += c.length;
+    // What the fields cannot hold (control characters, beyond Latin-1, malformed bytes) is left out.
+    if (c.code >= 32 && c.code <= 255 && c.code != 127) out += static_cast<char>(c.code);
   }
   return out;
 }

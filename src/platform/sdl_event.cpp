@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "platform/joystick.h"
+#include "s/text_encoding.h"
 
 namespace {
 
@@ -24,37 +26,6 @@ std::uint8_t motionStateFromSdl(std::uint32_t state) {
   if (state & SDL_BUTTON_X1MASK) s |= media_event::buttonMask(media_event::ButtonX1);
   if (state & SDL_BUTTON_X2MASK) s |= media_event::buttonMask(media_event::ButtonX2);
   return s;
-}
-
-// Decodes one UTF-8 sequence at `s`; returns its length (0 at the end) and the code point (0xFFFD if invalid).
-int decodeUtf8(const unsigned char* s, std::uint32_t& cp) {
-  if (s[0] == 0) return 0;
-  int len = 1;
-  if (s[0] < 0x80) {
-    cp = s[0];
-    return 1;
-  }
-  if ((s[0] & 0xE0) == 0xC0) {
-    cp = s[0] & 0x1F;
-    len = 2;
-  } else if ((s[0] & 0xF0) == 0xE0) {
-    cp = s[0] & 0x0F;
-    len = 3;
-  } else if ((s[0] & 0xF8) == 0xF0) {
-    cp = s[0] & 0x07;
-    len = 4;
-  } else {
-    cp = 0xFFFD;
-    return 1;
-  }
-  for (int i = 1; i < len; ++i) {
-    if ((s[i] & 0xC0) != 0x80) {
-      cp = 0xFFFD;
-      return i;
-    }
-    cp = (cp << 6) | (s[i] & 0x3F);
-  }
-  return len;
 }
 
 }  // namespace
@@ -251,9 +222,11 @@ void SdlEventEdge::text(const char* utf8, std::vector<MediaEvent>& out) {
     _dropNextText = false;
     return;
   }
-  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-  std::uint32_t cp = 0;
-  for (int n = decodeUtf8(s, cp); n > 0; s += n, n = decodeUtf8(s, cp)) {
+  const std::string_view text(utf8);
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Char c = decodeUtf8(text, at);
+    at += c.length;
+    const std::uint32_t cp = c.code;
     // 1.2 carried UCS-2; characters beyond it are dropped.
     const std::uint16_t unicode = cp <= 0xFFFF ? static_cast<std::uint16_t>(cp) : 0;
     if (unicode == 0) continue;

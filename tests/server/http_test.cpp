@@ -41,7 +41,7 @@ TEST_P(Server, PagesEscapeNamesAndLinksAndNeverShowTheEmail) {
                                          "javascript:alert(1)")))
                 ->status,
             200);
-  ASSERT_EQ(server.post(fields(record("Linda", 800), player("linda@example.org", "", "https://linda.example/?a=1&b=2")))
+  ASSERT_EQ(server.post(fields(record("Lind\xE4", 800), player("lind\xE4@example.org", "", "https://linda.example/?a=1&b=2")))
                 ->status,
             200);
   const std::string home = server.client().Get(kHomePagePath)->body;
@@ -55,7 +55,7 @@ TEST_P(Server, PagesEscapeNamesAndLinksAndNeverShowTheEmail) {
     EXPECT_EQ(html.find("javascript:"), std::string::npos);
     EXPECT_NE(html.find("<img src=\"https://img.example/a.png?x=1&amp;y=2\""), std::string::npos)
         << html;
-    EXPECT_NE(html.find("<a href=\"https://linda.example/?a=1&amp;b=2\" rel=\"nofollow ugc\">Linda</a>"),
+    EXPECT_NE(html.find("<a href=\"https://linda.example/?a=1&amp;b=2\" rel=\"nofollow ugc\">Lind\xC3\xA4</a>"),
               std::string::npos);
     EXPECT_LT(html.find("900"), html.find("800"));
   }
@@ -65,8 +65,9 @@ TEST_P(Server, PagesEscapeNamesAndLinksAndNeverShowTheEmail) {
 
 TEST_P(Server, TheGamesUploadClientStoresExactlyWhatItSent) {
   SKIP_WITHOUT_DATABASE(GetParam());
-  const SCORE s = record("Zoe", 4321);
-  const PlayerSettings p = player("zoe@example.org", "https://zoe.example/me.png", "https://zoe.example/");
+  // A name beyond ASCII: the game's Latin-1 survives the database's UTF-8 and comes back byte for byte.
+  const SCORE s = record("Zo\xEB", 4321);
+  const PlayerSettings p = player("zo\xEB@example.org", "https://zoe.example/me.png", "https://zoe.example/");
   RunningServer server(freshDatabase(GetParam()), {}, clockOf(s));
   struct Ui : OnlineUi {
     void askYesNo(const std::string&, std::function<void()>) override {}
