@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <mutex>
 
@@ -17,7 +16,7 @@ namespace {
 
 using Rows = std::function<void(const PGresult*, int row)>;
 
-class PostgresStore : public ScoreStore {
+class PostgresStore : public store_sql::TextStore {
  public:
   PostgresStore(const std::string& url, int connections) : _url(url) {
     for (int i = 0; i < std::max(1, connections); ++i) {
@@ -39,46 +38,22 @@ class PostgresStore : public ScoreStore {
   }
   ~PostgresStore() override { closeAll(); }
 
-  bool add(const StoredScore& score) override {
-    std::vector<std::string> params = store_sql::columnTexts(score);
-    params.insert(params.begin(), std::to_string(std::time(nullptr)));
-    int changed = 0;
-    withConnection([&](PGconn* c) { changed = run(c, store_sql::kInsert, params); });
-    return changed == 1;
-  }
-
-  std::vector<StoredScore> bestOfEachVariant(int perVariant) override {
-    return select(store_sql::kBestOfEachVariant, {std::to_string(perVariant)});
-  }
-
-  std::vector<StoredScore> best(const VariantKey& variant, int count) override {
-    std::vector<std::string> params = store_sql::variantTexts(variant);
-    params.push_back(std::to_string(count));
-    return select(store_sql::kBestOfVariant, params);
-  }
-
-  std::int64_t count() override {
-    std::int64_t n = 0;
-    withConnection([&](PGconn* c) {
-      run(c, store_sql::kCount, {}, [&n](const PGresult* r, int row) { n = std::stoll(PQgetvalue(r, row, 0)); });
-    });
-    return n;
-  }
-
-  void ping() override { count(); }
-
  private:
-  std::vector<StoredScore> select(const char* sql, const std::vector<std::string>& params) {
-    std::vector<StoredScore> out;
+  int write(const char* sql, const std::vector<std::string>& params) override {
+    int changed = 0;
+    withConnection([&](PGconn* c) { changed = run(c, sql, params); });
+    return changed;
+  }
+
+  void read(const char* sql, const std::vector<std::string>& params,
+            const std::function<void(const store_sql::Columns&)>& row) override {
     withConnection([&](PGconn* c) {
-      out.clear();
-      run(c, sql, params, [&out](const PGresult* r, int row) {
-        out.push_back(store_sql::scoreFromColumns([r, row](int i) {
-          return std::string_view(PQgetvalue(r, row, i), static_cast<std::size_t>(PQgetlength(r, row, i)));
-        }));
+      run(c, sql, params, [&row](const PGresult* r, int i) {
+        row([r, i](int column) {
+          return std::string_view(PQgetvalue(r, i, column), static_cast<std::size_t>(PQgetlength(r, i, column)));
+        });
       });
     });
-    return out;
   }
 
   // Runs one statement with text parameters (an implicit transaction of its own). Returns the rows changed.

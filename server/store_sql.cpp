@@ -1,6 +1,7 @@
 #include "store_sql.h"
 
 #include <charconv>
+#include <ctime>
 
 #include "s/text_encoding.h"
 
@@ -80,7 +81,7 @@ std::vector<std::string> variantTexts(const VariantKey& v) {
           n(v.heightIndex), n(v.delLines),   n(v.delColors)};
 }
 
-StoredScore scoreFromColumns(const std::function<std::string_view(int)>& c) {
+StoredScore scoreFromColumns(const Columns& c) {
   StoredScore s;
   SCORE& r = s.record;
   setScoreName(r, fromColumnText(c(0)));
@@ -109,6 +110,37 @@ StoredScore scoreFromColumns(const std::function<std::string_view(int)>& c) {
   s.squares = c(23);
   s.combos = c(24);
   return s;
+}
+
+bool TextStore::add(const StoredScore& score) {
+  std::vector<std::string> params = columnTexts(score);
+  params.insert(params.begin(), std::to_string(std::time(nullptr)));
+  return write(kInsert, params) == 1;
+}
+
+std::vector<StoredScore> TextStore::bestOfEachVariant(int perVariant) {
+  return select(kBestOfEachVariant, {std::to_string(perVariant)});
+}
+
+std::vector<StoredScore> TextStore::best(const VariantKey& variant, int count) {
+  std::vector<std::string> params = variantTexts(variant);
+  params.push_back(std::to_string(count));
+  return select(kBestOfVariant, params);
+}
+
+std::int64_t TextStore::count() {
+  std::int64_t n = 0;
+  read(kCount, {}, [&n](const Columns& c) {
+    const std::string_view t = c(0);
+    std::from_chars(t.data(), t.data() + t.size(), n);
+  });
+  return n;
+}
+
+std::vector<StoredScore> TextStore::select(const char* sql, const std::vector<std::string>& params) {
+  std::vector<StoredScore> out;
+  read(sql, params, [&out](const Columns& c) { out.push_back(scoreFromColumns(c)); });
+  return out;
 }
 
 }  // namespace store_sql

@@ -29,6 +29,28 @@ extern const char* const kCount;
 std::vector<std::string> columnTexts(const StoredScore& score);
 std::vector<std::string> variantTexts(const VariantKey& variant);
 // A score from the columns the selects return, read as text by index.
-StoredScore scoreFromColumns(const std::function<std::string_view(int)>& column);
+using Columns = std::function<std::string_view(int)>;
+StoredScore scoreFromColumns(const Columns& column);
+
+// What a store does the same way on either database: the statements above, run with text parameters. A database
+// gives the two ways of running one.
+class TextStore : public ScoreStore {
+ public:
+  bool add(const StoredScore& score) final;
+  std::vector<StoredScore> bestOfEachVariant(int perVariant) final;
+  std::vector<StoredScore> best(const VariantKey& variant, int count) final;
+  std::int64_t count() final;
+  void ping() final { count(); }
+
+ protected:
+  // Runs a statement that changes rows; returns how many it changed.
+  virtual int write(const char* sql, const std::vector<std::string>& params) = 0;
+  // Runs a query; `row` sees the columns of every result row as text.
+  virtual void read(const char* sql, const std::vector<std::string>& params,
+                    const std::function<void(const Columns&)>& row) = 0;
+
+ private:
+  std::vector<StoredScore> select(const char* sql, const std::vector<std::string>& params);
+};
 
 }  // namespace store_sql

@@ -2,7 +2,6 @@
 // anyway), another reads, so pages are served while an upload commits.
 #include <sqlite3.h>
 
-#include <ctime>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -82,14 +81,7 @@ class Connection {
   std::map<const char*, sqlite3_stmt*> _statements;
 };
 
-StoredScore rowScore(sqlite3_stmt* st) {
-  return store_sql::scoreFromColumns([st](int i) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-    return std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
-  });
-}
-
-class SqliteStore : public ScoreStore {
+class SqliteStore : public store_sql::TextStore {
  public:
   SqliteStore(const std::string& path, Durability durability) : _write(path, true) {
     _write.exec("PRAGMA journal_mode=WAL");
@@ -98,38 +90,21 @@ class SqliteStore : public ScoreStore {
     _read = std::make_unique<Connection>(path, false);
   }
 
-  bool add(const StoredScore& score) override {
-    std::vector<std::string> params = store_sql::columnTexts(score);
-    params.insert(params.begin(), std::to_string(std::time(nullptr)));
-    std::lock_guard lock(_write.mutex);
-    return _write.run(store_sql::kInsert, params) == 1;
-  }
-
-  std::vector<StoredScore> bestOfEachVariant(int perVariant) override {
-    return select(store_sql::kBestOfEachVariant, {std::to_string(perVariant)});
-  }
-
-  std::vector<StoredScore> best(const VariantKey& variant, int count) override {
-    std::vector<std::string> params = store_sql::variantTexts(variant);
-    params.push_back(std::to_string(count));
-    return select(store_sql::kBestOfVariant, params);
-  }
-
-  std::int64_t count() override {
-    std::int64_t n = 0;
-    std::lock_guard lock(_read->mutex);
-    _read->run(store_sql::kCount, {}, [&n](sqlite3_stmt* st) { n = sqlite3_column_int64(st, 0); });
-    return n;
-  }
-
-  void ping() override { count(); }
-
  private:
-  std::vector<StoredScore> select(const char* sql, const std::vector<std::string>& params) {
-    std::vector<StoredScore> out;
+  int write(const char* sql, const std::vector<std::string>& params) override {
+    std::lock_guard lock(_write.mutex);
+    return _write.run(sql, params);
+  }
+
+  void read(const char* sql, const std::vector<std::string>& params,
+            const std::function<void(const store_sql::Columns&)>& row) override {
     std::lock_guard lock(_read->mutex);
-    _read->run(sql, params, [&out](sqlite3_stmt* st) { out.push_back(rowScore(st)); });
-    return out;
+    _read->run(sql, params, [&row](sqlite3_stmt* st) {
+      row([st](int i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+      });
+    });
   }
 
   void migrate() {
