@@ -23,6 +23,7 @@ namespace {
 struct BusyArena {
   Options options = defaultOptions();
   BillboardList billboards;
+  ArenaContext context;
   Arena arena;
 
   BusyArena() {
@@ -31,8 +32,9 @@ struct BusyArena {
     game_random::setState(1);
     buildShapeTables();
     applyGameStyle(options, static_cast<int>(enum_game_style::Color), 0);
-    arena.options = &options;
-    arena.billboards = &billboards;
+    context.options = &options;
+    context.billboards = &billboards;
+    arena.context = &context;
     arena.rows = 32;
     arena.columns = 20;
     arena.grid.resize(32, 20);

@@ -14,6 +14,7 @@ namespace {
 // an L tetromino just entered above it.
 struct BusyArena {
   Options options = defaultOptions();
+  ArenaContext context;
   Arena arena;
   BusyArena() {
     physics_dt = 0.02f;
@@ -21,7 +22,8 @@ struct BusyArena {
     options.gameStyle = 0;
     options.delLines = 1;
     options.delColors = 0;
-    arena.options = &options;
+    context.options = &options;
+    arena.context = &context;
     arena.rows = 20;
     arena.columns = 10;
     arena.grid.resize(20, 10);

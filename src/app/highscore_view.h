@@ -24,7 +24,7 @@ struct Options;
 // boxes. One per WORLD; it takes part in the frame as the highscore view:
 //   events  EventStage::HighscoreView  every event while the screen shows
 //   steps   StepStage::HighscoreView   the screen's pulse and cursor, the network transfers, finished browsers
-//   draws   DrawStage::Menus           over the start screens and the menu tree, under the dialogs
+//   draws   DrawStage::HighscoreView   over the start screens and the menu tree, under the dialogs
 class HighscoreView : public Subsystem,
                       public HighscoreHost,
                       public OnlineUi,

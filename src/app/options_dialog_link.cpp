@@ -6,15 +6,15 @@
 
 void connectOptionsDialog(OptionsDialog& dialog, WORLD& world) {
   OptionsDialogServices s;
-  s.joystickHtml = [&world] { return scanJoysticks(world.joysticks, true); };
+  s.joystickHtml = [&world] { return world.joystick_html(); };
   s.displayModes = [] {
     std::vector<DisplayMode> modes;
     for (const WindowSize& m : fullscreenModes()) modes.push_back(DisplayMode{m.width, m.height});
     return modes;
   };
-  s.audioDevices = [&world] { return world.audio.deviceNames(); };
-  s.audioDevicesHtml = [&world] { return world.audio.audioDevicesHtml(); };
-  s.initAudio = [&world](const std::string& device) { world.audio.initAudio(device); };
+  s.audioDevices = [&world] { return world.audio().deviceNames(); };
+  s.audioDevicesHtml = [&world] { return world.audio().audioDevicesHtml(); };
+  s.initAudio = [&world](const std::string& device) { world.audio().initAudio(device); };
   s.requestRestart = requestRestart;
   dialog.setServices(std::move(s));
 }

@@ -21,18 +21,17 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
   // Every WORLD deals from freshly built shape tables, whose colours are the first random draws of its games.
   buildShapeTables();
   logInfo("\ntrying to initialize SDL and opengl..");
-  auto world = std::make_unique<WORLD>(options, pack, executablePath, storage);
-  world->start_notice = startNotice;
-  world->optionsDialog = dialog;
+  auto world = std::make_unique<WORLD>(options, pack, executablePath, storage, startNotice);
+  world->set_options_dialog(dialog);
   if (dialog) connectOptionsDialog(*dialog, *world);
   // Without video there is no GL context: the WORLD runs no frames.
   if (!world->quit_requested) {
     world->draw_frame();
     world->swap_buffers();
+    world->frame_shown();
   }
   // A demo game runs behind the start menu.
-  world->start_menu_mode = true;
-  world->runner.newGame(true, world->clockMs(), world->clockMs());
+  world->start_demo();
 
   HiResTimer timer;
   FrameTiming timing;
@@ -60,8 +59,9 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
       if (drawn) {
         world->draw_frame();
         world->swap_buffers();
+        world->frame_shown();
       }
-      if (drawn && world->arenaDrawn && !firstArenaFrameLogged) {
+      if (drawn && world->arena_drawn() && !firstArenaFrameLogged) {
         // For the start-up benchmark: when the first frame with the arena was on screen (wall clock, and since the
         // process started).
         firstArenaFrameLogged = true;
@@ -77,14 +77,14 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
         SDL_Delay(FramePacing::kHiddenSleepMs);
       } else if (!options.hogCpu) {
         // Paced to the display (the start menu to 30 frames per second), never less than the 10 ms sleep.
-        const bool startMenu = world->start_menu_mode && world->menus.screens_active();
-        SDL_Delay(FramePacing::sleepMs(frameStartMs, monotonicMs(), world->refresh_rate(), startMenu));
+        SDL_Delay(
+            FramePacing::sleepMs(frameStartMs, monotonicMs(), world->refresh_rate(), world->start_menu_showing()));
       }
       if (drawn) ++frames;
       const std::uint32_t nowMs = monotonicMs();
       if (captionDue(nowMs, captionStamp)) {
         captionStamp = nowMs;
-        world->set_caption(captionText(kSiteLabel, frames, steps, static_cast<int>(world->billboards.items.size())));
+        world->set_caption(captionText(kSiteLabel, frames, steps, static_cast<int>(world->billboard_count())));
         frames = steps = 0;
       }
       if (world->quit_requested) break;
@@ -92,7 +92,7 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
   }
   WorldOutcome outcome;
   outcome.optionsSaved = saveOptions(options, storage.optionsFile, saveFileSafely, optionsFile);
-  outcome.video = world->window != nullptr;
+  outcome.video = world->has_video();
   if (dialog) disconnectOptionsDialog(*dialog);
   return outcome;
 }

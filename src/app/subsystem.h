@@ -2,25 +2,28 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "stored/media_event.h"
 
 // The frame's stages. A pass of the main loop runs the event stages for every incoming event, the step stages
-// once per physics step and the draw stages once per frame, each list in the order given here. WORLD keeps one
-// named function per stage (app/world_events.cpp, world_step.cpp, world_frame.cpp); a subsystem takes part by
-// being added to the stages it works in.
+// once per physics step and the draw stages once per frame, each list in the order given here. Every participant
+// (the game, the menus, the arena, the head-up display, ...) takes part only by being added to the stages it works
+// in; WORLD runs the stages in order (app/world_events.cpp, world_step.cpp, world_frame.cpp) and does no stage's
+// work beside them.
 
 // Where an event goes, in order. Menu, highscore-view and screen stages see the event with y counted upwards
 // from the bottom (as they draw); the others as it came, y from the top.
 enum class EventStage {
   Window,         // close and resize, whatever else holds the input
-  MenuSystem,     // the window's menus see every event
+  MenuSystem,     // the window's menus see every event; an open dialog takes it
   HighscoreView,  // while open it takes every event alone
-  Screens,        // the start screens keep a copy for their next draw
+  Screens,        // the start screens handle it while they show, and pass it on
   HotKeys,        // camera keys (F1 .. F4) and other keys outside the bindings
   Camera,         // the free cameras steer with keys and the mouse
-  Game,           // the game's input path; not while the screens own the input or the start menu shows
+  Game,           // the game's input path (the runner); not while the screens own the input
   Count
 };
 
@@ -28,31 +31,41 @@ enum class EventStage {
 enum class StepStage {
   Title,          // the title overlay's fade
   HighscoreView,  // its colour pulse and widget
-  MenuSystem,     // the window's menus
+  MenuSystem,     // the window's menus and the pads' hot-plugging
   Game,           // the game runner: the session, its billboards, trail entries and pop-ups
   Audio,          // music and sound effects, after the game asked for this step's sounds
   Console,        // the log console's fade
   Screens,        // the start screens' fade
   Camera,         // camera motion
   Sky,            // the sky's turn
+  Layout,         // the 2D layer laid out for the next frame, once everything has moved
   Count
 };
 
-// One drawn frame, in order. The 3D stages draw inside the view transform, the 2D stages in window pixels.
+// One drawn frame, in order. The 3D stages draw inside the view transform, the 2D stages in the 2D layer's units
+// (Popups in window pixels). Drawing reads: what a frame shows is settled in the event and step stages.
 enum class DrawStage {
-  Sky,          // behind everything
-  MousePlay,    // mouse play gets its events, then the outline under the pointer
-  BeforeArena,  // the motion-blur trail of earlier frames
-  Arena,        // pieces, billboards, markers
-  AfterArena,   // the trail takes this frame
-  Blob,         // the reflecting blob in front of the arena
-  Overlay2D,    // camera overlay, title, log console
-  Hud,          // head-up texts, pause text, pop-ups, logo
-  Panels,       // the highscore view, under the start screens
-  Menus,        // the window's menus over the screens (the statistics panel comes last)
-  Capture,      // reads the finished frame back (recording)
+  Sky,            // behind everything
+  MousePlay,      // the outline of the cell under the pointer
+  BeforeArena,    // the motion-blur trail of earlier frames
+  Arena,          // pieces, billboards, markers
+  AfterArena,     // the trail takes this frame
+  Blob,           // the reflecting blob in front of the arena
+  Overlay2D,      // camera overlay, title, log console
+  Hud,            // head-up texts, pause text, key legend, logo
+  Popups,         // the pop-up texts rising from arena points (window pixels)
+  Menus,          // the start screens and the menu tree
+  HighscoreView,  // over the start screens and the menu tree
+  Panels,         // the statistics panel
+  Dialogs,        // the menus' dialogs over everything: they hold the input while open
+  Capture,        // reads the finished frame back (recording)
   Count
 };
+
+// The stages' names as written in their enums (for traces and test messages).
+const char* stageName(EventStage stage);
+const char* stageName(StepStage stage);
+const char* stageName(DrawStage stage);
 
 // What a subsystem's draw sees of the frame.
 struct FrameView {
@@ -86,7 +99,14 @@ class FrameStages {
   // Offers the event to the stage's subsystems in order; true (and no further offer) once one takes it.
   bool offer(EventStage stage, const MediaEvent& event) const;
   void step(StepStage stage, float dt) const;
+  // Every step stage in order: one physics step.
+  void step_all(float dt) const;
   void draw(DrawStage stage, FrameView view) const;
+
+  // The stages nobody was added to, as "event Name", "step Name" or "draw Name".
+  std::vector<std::string> empty_stages() const;
+  // Called with the same kind of name each time a stage runs (before its subscribers); for tests and debugging.
+  void set_trace(std::function<void(const std::string&)> trace) { _trace = std::move(trace); }
 
  private:
   template <typename E>
@@ -96,4 +116,21 @@ class FrameStages {
   std::array<std::vector<Subsystem*>, static_cast<std::size_t>(EventStage::Count)> _events;
   std::array<std::vector<Subsystem*>, static_cast<std::size_t>(StepStage::Count)> _steps;
   std::array<std::vector<Subsystem*>, static_cast<std::size_t>(DrawStage::Count)> _draws;
+  std::function<void(const std::string&)> _trace;
+};
+
+// One of WORLD's own stage functions in the slot shape: what it does in an event, a step or a draw stage.
+class StageFunctions : public Subsystem {
+ public:
+  std::function<bool(const MediaEvent&)> onEvent;
+  std::function<void(float)> onStep;
+  std::function<void(const FrameView&)> onDraw;
+
+  bool take_event(const MediaEvent& event) override { return onEvent && onEvent(event); }
+  void step(float dt) override {
+    if (onStep) onStep(dt);
+  }
+  void draw(const FrameView& view) override {
+    if (onDraw) onDraw(view);
+  }
 };

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "render/blocks.h"
 #include "render/gl.h"
+#include "render/hud.h"
 #include "render/scene.h"
 #include "render/texture.h"
 #include "res/image.h"
@@ -23,47 +24,109 @@ namespace {
 const char* const kBigFont = "data/font/verdana_50pt_bold_32bit.tga";
 }
 
-WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe, const StorageFolders& folders)
+WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe, const StorageFolders& folders,
+             const std::string& startNotice)
     : Sdl_Glm(0, 0, opts.windowWidth, opts.windowHeight, "", opts.fullscreen != 0),
-      options(opts),
-      pack(p),
-      executablePath(exe),
-      storage(folders),
-      audio(opts, packAudioResources(p, [this] { show_console_now(); })),
-      sky(opts),
-      trail(opts),
-      blob(opts, sky.sky),
-      recording(opts, *this, folders.recordingFolder) {
-  // The camera keys before the recorder's F12, as the camera keys never stop a key.
-  stages.add(EventStage::HotKeys, fullscreenKeySlot);
-  stages.add(EventStage::HotKeys, cameraKeysSlot);
-  stages.add(EventStage::HotKeys, recording);
-  stages.add(EventStage::Camera, cameraSlot);
-  stages.add(StepStage::Title, titleSlot);
-  stages.add(StepStage::Audio, audioSlot);
-  stages.add(StepStage::Console, consoleSlot);
-  stages.add(StepStage::Camera, cameraSlot);
-  stages.add(StepStage::Sky, sky);
-  stages.add(DrawStage::Sky, sky);
-  stages.add(DrawStage::BeforeArena, trail);
-  stages.add(DrawStage::AfterArena, trail);
-  stages.add(DrawStage::Blob, blob);
-  stages.add(DrawStage::Overlay2D, cameraSlot);
-  stages.add(DrawStage::Overlay2D, titleSlot);
-  stages.add(DrawStage::Overlay2D, consoleSlot);
-  stages.add(DrawStage::Capture, recording);
-  recording.tell = [this](const std::string& text) {
-    if (resources_loaded) menus.system.message_box(text);
+      _options(opts),
+      _pack(p),
+      _executablePath(exe),
+      _storage(folders),
+      _startNotice(startNotice),
+      _audio(opts, packAudioResources(p, [this] { show_console_now(); })),
+      _sky(opts),
+      _trail(opts),
+      _blob(opts, _sky.sky),
+      _recording(opts, *this, folders.recordingFolder) {
+  add_to_stages();
+  _recording.tell = [this](const std::string& text) {
+    if (_resourcesLoaded) _menus.system.message_box(text);
   };
   if (quit_requested) return;
-  grab_input(options.grabInput != 0);
-  scanJoysticks(joysticks, false);
-  edge.useJoysticks(&joysticks);
+  grab_input(_options.grabInput != 0);
+  scanJoysticks(_joysticks, false);
+  edge.useJoysticks(&_joysticks);
+  // The first frame's GL set-up and loads, and its layout, before it is drawn.
+  ready_context();
+  lay_out();
+}
+
+void WORLD::add_to_stages() {
+  // Events. The window first: closing and resizing work whatever else holds the input.
+  _windowSlot.onEvent = [this](const MediaEvent& e) {
+    MediaEvent copy = e;
+    Sdl_Gl_Window::handle_event(copy);
+    // The new size's set-up and the window size kept in the options follow in ready_context, after the events.
+    return false;
+  };
+  _menuSlot.onEvent = [this](const MediaEvent& e) { return event_menu_system(e); };
+  _screensSlot.onEvent = [this](const MediaEvent& e) { return event_screens(e); };
+  _gameSlot.onEvent = [this](const MediaEvent& e) { return event_game(e); };
+  _stages.add(EventStage::Window, _windowSlot);
+  _stages.add(EventStage::MenuSystem, _menuSlot);
+  // (The highscore view joins the HighscoreView stages when it is made, in load_resources.)
+  _stages.add(EventStage::Screens, _screensSlot);
+  // The camera keys before the recorder's F12, as the camera keys never stop a key.
+  _stages.add(EventStage::HotKeys, _fullscreenKeySlot);
+  _stages.add(EventStage::HotKeys, _cameraKeysSlot);
+  _stages.add(EventStage::HotKeys, _recording);
+  _stages.add(EventStage::Camera, _cameraSlot);
+  _stages.add(EventStage::Game, _gameSlot);
+
+  // Steps.
+  _menuSlot.onStep = [this](float) { step_menu_system(); };
+  _gameSlot.onStep = [this](float) { step_game(); };
+  _screensSlot.onStep = [this](float dt) { _menus.step_screens(dt); };
+  _layoutSlot.onStep = [this](float) { lay_out(); };
+  _stages.add(StepStage::Title, _titleSlot);
+  _stages.add(StepStage::MenuSystem, _menuSlot);
+  _stages.add(StepStage::Game, _gameSlot);
+  _stages.add(StepStage::Audio, _audioSlot);
+  _stages.add(StepStage::Console, _consoleSlot);
+  _stages.add(StepStage::Screens, _screensSlot);
+  _stages.add(StepStage::Camera, _cameraSlot);
+  _stages.add(StepStage::Sky, _sky);
+  _stages.add(StepStage::Layout, _layoutSlot);
+
+  // Draws.
+  _mousePlaySlot.onDraw = [this](const FrameView&) { frame_mouse_play(); };
+  _arenaSlot.onDraw = [this](const FrameView&) { frame_arena(); };
+  _hudSlot.onDraw = [this](const FrameView&) { frame_hud(); };
+  // They move in the runner's step; drawing only reads them.
+  _popupsSlot.onDraw = [this](const FrameView&) { draw_popups(_bigFont, _popups); };
+  _menusDrawSlot.onDraw = [this](const FrameView& view) { frame_menus(view); };
+  _panelsSlot.onDraw = [this](const FrameView& view) { frame_panels(view); };
+  _dialogsSlot.onDraw = [this](const FrameView&) {
+    if (_resourcesLoaded) _menus.draw_dialogs(_builtinFont);
+  };
+  _stages.add(DrawStage::Sky, _sky);
+  _stages.add(DrawStage::MousePlay, _mousePlaySlot);
+  _stages.add(DrawStage::BeforeArena, _trail);
+  _stages.add(DrawStage::Arena, _arenaSlot);
+  _stages.add(DrawStage::AfterArena, _trail);
+  _stages.add(DrawStage::Blob, _blob);
+  _stages.add(DrawStage::Overlay2D, _cameraSlot);
+  _stages.add(DrawStage::Overlay2D, _titleSlot);
+  _stages.add(DrawStage::Overlay2D, _consoleSlot);
+  _stages.add(DrawStage::Hud, _hudSlot);
+  _stages.add(DrawStage::Popups, _popupsSlot);
+  _stages.add(DrawStage::Menus, _menusDrawSlot);
+  _stages.add(DrawStage::Panels, _panelsSlot);
+  _stages.add(DrawStage::Dialogs, _dialogsSlot);
+  _stages.add(DrawStage::Capture, _recording);
+}
+
+UiSize WORLD::ui_size() const { return uiSize(width, height, _options.fixedUiSize != 0); }
+
+bool WORLD::start_menu_showing() const { return _startMenuMode && _menus.screens_active(); }
+
+void WORLD::start_demo() {
+  _startMenuMode = true;
+  _runner.newGame(true, clockMs(), clockMs());
 }
 
 WORLD::~WORLD() {
   logInfo("\nworld free'd");
-  camera.reset();
+  _camera.reset();
   free_textures();
   release_block_geometry();
 }
@@ -74,42 +137,42 @@ void WORLD::show_console_now() {
   const std::uint32_t now = monotonicMs();
   if (_consoleShownMs != 0 && now - _consoleShownMs < 50) return;
   // Nothing new to show: the same picture again would cost a clear, a draw and a swap.
-  console.forward();
-  if (console.version() == _consoleShownVersion) return;
-  _consoleShownVersion = console.version();
+  _console.forward();
+  if (_console.version() == _consoleShownVersion) return;
+  _consoleShownVersion = _console.version();
   _consoleShownMs = now;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   begin_2d();
   const UiSize ui = ui_size();
-  in_ui_units(ui, [&] { console.draw(ui.width, ui.height); });
+  in_ui_units(ui, [&] { _console.draw(ui.width, ui.height); });
   end_2d();
   swap_buffers();
 }
 
 void WORLD::load_resources() {
   // The log appears on screen from here on, before anything else is loaded.
-  build_builtin(consoleFont);
+  build_builtin(_consoleFont);
   // In the 2D layer's units, in which the console is drawn.
   const UiSize ui = ui_size();
-  console.setup(0.3f * static_cast<float>(ui.width), 0.3f * static_cast<float>(ui.height), &consoleFont);
-  console.mode = consoleMode(options);
-  console.startCapture();
-  if (!start_notice.empty()) logError("\n", start_notice);
+  _console.setup(0.3f * static_cast<float>(ui.width), 0.3f * static_cast<float>(ui.height), &_consoleFont);
+  _console.mode = consoleMode(_options);
+  _console.startCapture();
+  if (!_startNotice.empty()) logError("\n", _startNotice);
   logInfo("\nloading fonts:");
   show_console_now();
-  build_builtin(builtinFont);
+  build_builtin(_builtinFont);
   glewExperimental = GL_TRUE;
   const GLenum glewStatus = glewInit();
   if (glewStatus != GLEW_OK) logError("\nError: ", reinterpret_cast<const char*>(glewGetErrorString(glewStatus)));
   logInfo("\nStatus: Using GLEW ", reinterpret_cast<const char*>(glewGetString(GLEW_VERSION)));
   if (!glewIsSupported("GL_ARB_vertex_program")) logError("\nARB_vertex_program extension not found!");
   if (!glewIsSupported("GL_ARB_fragment_program")) logError("\nARB_fragment_program extension not found!");
-  if (options.reflections == 2 && !glewIsSupported("GL_EXT_texture_cube_map")) {
+  if (_options.reflections == 2 && !glewIsSupported("GL_EXT_texture_cube_map")) {
     logError("\nno environment reflections!");
-    options.reflections = 0;
+    _options.reflections = 0;
   }
   show_console_now();
-  if (options.textureBlocks && !gameTextures().loaded) load_textures(pack, options);
+  if (_options.textureBlocks && !gameTextures().loaded) load_textures(_pack, _options);
   // The sky loads after the first frame with the arena (load_deferred_step): the first frames show the plain
   // background.
   logInfo("\nloading bigfont..");
@@ -117,82 +180,82 @@ void WORLD::load_resources() {
   {
     std::string descriptor;
     ImageData image;
-    if (pack.readEntryText(std::string(kBigFont) + ".xml", descriptor) && loadImageEntry(pack, kBigFont, image) &&
-        bigFont.load(descriptor, image.pixels.data(), image.width, image.height, image.bytesPerPixel)) {
-      bigFont.sourcePath = kBigFont;
+    if (_pack.readEntryText(std::string(kBigFont) + ".xml", descriptor) && loadImageEntry(_pack, kBigFont, image) &&
+        _bigFont.load(descriptor, image.pixels.data(), image.width, image.height, image.bytesPerPixel)) {
+      _bigFont.sourcePath = kBigFont;
     } else {
       logError("\ncould not load the big font ", kBigFont);
     }
     // Without the picture the big font draws with the built-in lists.
-    build_builtin(bigFont);
+    build_builtin(_bigFont);
   }
-  menus.setup(*this, options, &bigFont, width, height);
-  menus.system.clipboard = &clipboard;
+  _menus.setup(*this, _options, &_bigFont, width, height);
+  _menus.system.clipboard = &_clipboard;
   // The highscores in the player's data folder (beside the program when run from the build folder), so they are
   // found again whatever folder the game was started from.
-  highscores = std::make_unique<HighscoreView>(options, storage.dataFolder, menus.system, [this] {
-    menus.show_start_menu();
-    title.restart();
+  _highscores = std::make_unique<HighscoreView>(_options, _storage.dataFolder, _menus.system, [this] {
+    _menus.show_start_menu();
+    _title.restart();
   });
-  highscores->setFont(&builtinFont);
+  _highscores->setFont(&_builtinFont);
   // The menu entry "highscores" hid its menu for the screen: it comes back when the screen closes.
-  highscores->onClosed = [this] {
-    if (menus.root && menus.root->active && menus.screens.visible) menus.root->active->show(true);
+  _highscores->onClosed = [this] {
+    if (_menus.root && _menus.root->active && _menus.screens.visible) _menus.root->active->show(true);
   };
-  highscores->screen.nameInput.clipboard = &clipboard;
+  _highscores->screen.nameInput.clipboard = &_clipboard;
   // The highscore view holds a result for the game-over moment, and the game's replay with it.
-  runner.setResults(highscores.get());
-  runner.setReplaySink(highscores.get());
-  stages.add(EventStage::HighscoreView, *highscores);
-  stages.add(StepStage::HighscoreView, *highscores);
+  _runner.setResults(_highscores.get());
+  _runner.setReplaySink(_highscores.get());
+  _stages.add(EventStage::HighscoreView, *_highscores);
+  _stages.add(StepStage::HighscoreView, *_highscores);
   // Over the start screens and the menu tree, which it takes the input from while it shows; under the dialogs.
-  stages.add(DrawStage::Menus, *highscores);
+  _stages.add(DrawStage::HighscoreView, *_highscores);
   // The device name field may lack its terminator in a damaged options file.
-  const char* device = options.audioDevice;
+  const char* device = _options.audioDevice;
   // The sounds and the music load while the first frames show (run_world asks for a step after each frame).
-  audio.initAudioDeferred(std::string(device, std::find(device, device + sizeof(options.audioDevice), '\0')));
-  resources_loaded = true;
+  _audio.initAudioDeferred(std::string(device, std::find(device, device + sizeof(_options.audioDevice), '\0')));
+  _resourcesLoaded = true;
 }
 
 void WORLD::load_deferred_step() {
-  if (resources_loaded && arenaDrawn && !_skyLoadDone) {
+  if (_resourcesLoaded && _arenaDrawn && !_skyLoadDone) {
     _skyLoadDone = true;
     // The frames draw the log console themselves now: no extra draws while the faces load.
-    sky.load(pack, {});
+    _sky.load(_pack, {});
     return;
   }
-  audio.loadNext();
+  _audio.loadNext();
 }
 
 void WORLD::start_game(int style, int level, bool startMenuMode) {
-  start_menu_mode = startMenuMode;
-  runner.startGame(style, level, startMenuMode, clockMs(), clockMs());
-  if (camera) {
-    const Arena& arena = runner.session().arena;
+  _startMenuMode = startMenuMode;
+  _runner.startGame(style, level, startMenuMode, clockMs(), clockMs());
+  if (_camera) {
+    const Arena& arena = _runner.session().arena;
     const float scale = arenaScale(arena.rows, arena.columns);
-    camera->place(0, 0, 35 * scale, 8, 12, 3);
+    _camera->place(0, 0, 35 * scale, 8, 12, 3);
   }
   if (!startMenuMode) {
-    title.fadeOut = true;
-    menus.hide();
-    menus.screens.resumeFlag = false;
-    if (options.grabInput) grab_input(true);
+    _title.fadeOut = true;
+    _menus.hide();
+    _menus.screens.resumeFlag = false;
+    if (_options.grabInput) grab_input(true);
   }
 }
 
 void WORLD::playSound(SoundEffect id, float gain, float delay, int repeats) {
-  audio.playSound(id, gain, delay, repeats);
+  _audio.playSound(id, gain, delay, repeats);
 }
 
 void WORLD::announce(const std::string& text, Vec3f p, float speed, float time) {
   GLdouble wx = 0, wy = 0, wz = 0;
-  if (gluProject(p.x, p.y, p.z, lastModelview, lastProjection, lastViewport, &wx, &wy, &wz) != GL_TRUE) {
+  if (gluProject(p.x, p.y, p.z, _lastModelview, _lastProjection, _lastViewport, &wx, &wy, &wz) != GL_TRUE) {
     wx = width / 2.0;
     wy = height / 2.0;
   }
-  add_popup(popups, static_cast<float>(wx), static_cast<float>(wy), 0, speed, text, time, true);
+  add_popup(_popups, static_cast<float>(wx), static_cast<float>(wy), 0, speed, text, time, true);
 }
 
 void WORLD::pointerText(const std::string& text, int x, int yFromTop) {
-  add_popup(popups, static_cast<float>(x), static_cast<float>(height - yFromTop), 0, 0, text, 0, false);
+  add_popup(_popups, static_cast<float>(x), static_cast<float>(height - yFromTop), 0, 0, text, 0, false);
 }

@@ -42,21 +42,28 @@ inline void requestRestart() { restart_requested = true; }
 // The site label at the start of the caption and in the title overlay.
 extern const char* const kSiteLabel;
 
-// The one application object: window, scene, menus and game session. One per run_world call. It wires the
-// subsystems into the frame's stages (app/subsystem.h) and runs them in order; the work is theirs:
-//   handle_event  app/world_events.cpp   one named function per event stage
-//   physics_step  app/world_step.cpp     one per step stage
-//   draw_frame    app/world_frame.cpp    one per draw stage
+// The one application object: window, scene, menus and game session. One per run_world call. It adds every
+// participant to the frame's stages (app/subsystem.h) and runs the stages in order; the work is theirs:
+//   handle_event  app/world_events.cpp   the event stages (and WORLD's own parts in them)
+//   physics_step  app/world_step.cpp     the step stages
+//   draw_frame    app/world_frame.cpp    the draw stages; drawing only reads
+// It keeps no public data: what others need, they get through the functions below or the stage they are in.
 class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
  public:
-  WORLD(Options& options, ResourcePack& pack, const std::string& executablePath, const StorageFolders& storage);
+  // Opens the window and, with video, loads what the first frame needs (fonts, menus, highscores); `startNotice`,
+  // when given, goes into the log console as soon as it shows.
+  WORLD(Options& options, ResourcePack& pack, const std::string& executablePath, const StorageFolders& storage,
+        const std::string& startNotice = {});
   ~WORLD() override;
 
   void on_draw() override { draw_frame(); }
+  // Hands every pending event to the event stages, then settles what the next frame shows (a new window size's GL
+  // set-up, the 2D layout).
+  bool poll_events() override;
   // A game runs, unpaused, and its players' keys reach it (no screen or start menu holds the input).
   bool game_takes_keys() const;
   // The 2D layer of the menus, head-up display, statistics panel and highscore view for the window's size now.
-  UiSize ui_size() const { return uiSize(width, height, options.fixedUiSize != 0); }
+  UiSize ui_size() const;
   void draw_frame();
   void handle_event(MediaEvent& event) override;
   void physics_step();
@@ -65,10 +72,24 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void load_deferred_step();
 
   // Where a subsystem takes part: add it to the stages it works in (the WORLD's own parts are already there).
-  FrameStages stages;
+  FrameStages& stages() { return _stages; }
 
   // Applies the style's preset (RepeatLast keeps it), starts a new game and places the camera.
   void start_game(int style, int level, bool startMenuMode);
+  // The demo behind the start menu.
+  void start_demo();
+
+  // What the main loop and the options dialog ask of the WORLD.
+  void set_options_dialog(OptionsDialog* dialog) { _optionsDialog = dialog; }
+  bool has_video() const { return window != nullptr; }
+  bool start_menu_showing() const;  // the start menu over its demo (paced to 30 frames per second)
+  // At least one drawn frame showed the arena (for the start-up benchmark and the deferred sky).
+  bool arena_drawn() const { return _arenaDrawn; }
+  // The frame drawn last is on screen (the main loop says so after the swap).
+  void frame_shown();
+  std::size_t billboard_count() const { return _billboards.items.size(); }
+  std::string joystick_html() { return scanJoysticks(_joysticks, true); }
+  AudioSystem& audio() { return _audio; }
 
   // GameEvents: sounds (played by the audio system) and floating texts.
   void playSound(SoundEffect id, float gain, float delay = 0.0f, int repeats = 0) override;
@@ -88,104 +109,102 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void visitHomepage() override;
   std::string refreshDevices() override;
   bool gameRunning() const override {
-    return !start_menu_mode && runner.session().running && !runner.session().arena.gameOver;
+    return !_startMenuMode && _runner.session().running && !_runner.session().arena.gameOver;
   }
 
   std::int64_t clockMs() const;
 
-  Options& options;
-  ResourcePack& pack;
-  std::string executablePath;
-  StorageFolders storage;  // where the options, highscores and recordings go
-  bool resources_loaded = false;
-  bool start_menu_mode = true;
-  std::string start_notice;  // said in the log console as soon as it shows (why the game runs on defaults)
+ private:
+  Options& _options;
+  ResourcePack& _pack;
+  std::string _executablePath;
+  StorageFolders _storage;  // where the options, highscores and recordings go
+  bool _resourcesLoaded = false;
+  bool _startMenuMode = true;
+  std::string _startNotice;  // said in the log console as soon as it shows (why the game runs on defaults)
 
-  glFont_Angelscript bigFont;
-  glFont_Nehe_Builtin builtinFont;
-  glFont_Nehe_Builtin consoleFont;
-  LogConsole console;
-  PopupState popups;
-  BillboardList billboards;
-  std::shared_ptr<Camera_base> camera;
-  GameMenus menus;  // the menu tree, its dialogs and the screens
+  glFont_Angelscript _bigFont;
+  glFont_Nehe_Builtin _builtinFont;
+  glFont_Nehe_Builtin _consoleFont;
+  LogConsole _console;
+  PopupState _popups;
+  BillboardList _billboards;
+  std::shared_ptr<Camera_base> _camera;
+  GameMenus _menus;  // the menu tree, its dialogs and the screens
   // The highscore table, its screen and the online services; made while the resources load (after the menus, whose
   // dialogs it uses, and gone before them).
-  std::unique_ptr<HighscoreView> highscores;
-  SdlClipboard clipboard;
-  unsigned joystickChanges = 0;  // the joystick list's hot-plug count that the menus last heard of
-  TitleOverlay title;
-  JoystickList joysticks;
-  AudioSystem audio;  // sound effects and music; loaded a step a frame once the first frames show
-  SkySubsystem sky;
-  TrailSubsystem trail;
-  BlobSubsystem blob;
+  std::unique_ptr<HighscoreView> _highscores;
+  SdlClipboard _clipboard;
+  unsigned _joystickChanges = 0;  // the joystick list's hot-plug count that the menus last heard of
+  TitleOverlay _title;
+  JoystickList _joysticks;
+  AudioSystem _audio;  // sound effects and music; loaded a step a frame once the first frames show
+  SkySubsystem _sky;
+  TrailSubsystem _trail;
+  BlobSubsystem _blob;
   // The game: its session, its input path and its replays (after the lists it steps, before the slots that read
-  // its arena). The Game event and step stages run it (event_game, step_game).
-  GameRunner runner{RunnerParts{&options, this, &billboards, &trail.entries, &popups, nullptr, nullptr, nullptr}};
-  OptionsDialog* optionsDialog = nullptr;  // the process's options dialog, opened by "OPTIONS"; may be null
-  Recording recording;                     // F12: the window into outputN.avi
-
-  // The parts above in their stage slots (added to `stages` by the constructor).
-  TitleSlot titleSlot{title, options};
-  ConsoleSlot consoleSlot{console, options, runner.session()};
-  AudioSlot audioSlot{audio};
-  CameraKeysSlot cameraKeysSlot{camera, runner.session().arena};
-  CameraSlot cameraSlot{camera, width, height};
-  FullscreenKeySlot fullscreenKeySlot{*this, options, [this] { return game_takes_keys(); }};
+  // its arena). The Game event and step stages run it (_gameSlot).
+  GameRunner _runner{RunnerParts{&_options, this, &_billboards, &_trail.entries, &_popups, nullptr, nullptr, nullptr}};
+  OptionsDialog* _optionsDialog = nullptr;  // the process's options dialog, opened by "OPTIONS"; may be null
+  Recording _recording;                     // F12: the window into outputN.avi
 
   // Pointer and picking.
-  int pointerX = 0, pointerY = 0;  // window pixels, y from the top
+  int _pointerX = 0, _pointerY = 0;  // window pixels, y from the top
 
-  // What the frame drew last, for projecting pop-up texts.
-  double lastModelview[16] = {};
-  double lastProjection[16] = {};
-  int lastViewport[4] = {};
-  std::uint32_t lastFrameMs = 0;
-  bool arenaDrawn = false;  // at least one frame drew the arena (for the start-up benchmark)
+  // What the frame drew last, for projecting pop-up texts and picking cells.
+  double _lastModelview[16] = {};
+  double _lastProjection[16] = {};
+  int _lastViewport[4] = {};
+  std::uint32_t _lastFrameMs = 0;
+  bool _arenaDrawn = false;
 
- private:
+  FrameStages _stages;
+  // The parts above in their stage slots (added to the stages by the constructor), in the stages' order.
+  StageFunctions _windowSlot;  // event: the platform window's close, resize and Escape-ungrab
+  StageFunctions _menuSlot;    // event, step: the menu system
+  StageFunctions _screensSlot;  // event, step: the start screens
+  StageFunctions _gameSlot;     // event, step: the runner
+  StageFunctions _layoutSlot;   // step: the 2D layout of the next frame
+  StageFunctions _mousePlaySlot, _arenaSlot, _hudSlot, _popupsSlot, _menusDrawSlot, _panelsSlot, _dialogsSlot;
+  TitleSlot _titleSlot{_title, _options};
+  ConsoleSlot _consoleSlot{_console, _options, _runner.session()};
+  AudioSlot _audioSlot{_audio};
+  CameraKeysSlot _cameraKeysSlot{_camera, _runner.session().arena};
+  CameraSlot _cameraSlot{_camera, width, height};
+  FullscreenKeySlot _fullscreenKeySlot{*this, _options, [this] { return game_takes_keys(); }};
+
+  void add_to_stages();
+
   // Event stages, in order (EventStage). Each returns true when the event goes no further.
-  bool event_window(MediaEvent& upwards);
   bool event_menu_system(const MediaEvent& upwards);
-  bool event_highscore_view(const MediaEvent& upwards);
   bool event_screens(const MediaEvent& upwards);
-  bool event_hot_keys(const MediaEvent& event);
   static bool is_hot_key(const MediaEvent& event);  // F1 .. F4, F11, F12: also offered while a dialog is open
-  bool event_camera(const MediaEvent& event);
   bool event_game(const MediaEvent& event);
 
-  // Step stages, in order (StepStage).
-  void step_title();
-  void step_highscore_view();
+  // Step stages of WORLD's own parts.
   void step_menu_system();
   void step_game();
-  void step_audio();
-  void step_console();
   void step_screens();
-  void step_camera();
-  void step_sky();
 
-  // Frame stages, in order: the set-up (context, clear, pick ray, view), then the DrawStage list.
-  void frame_context();
+  // What the next frame shows, settled outside drawing: the GL set-up of a new context or size (and the first
+  // one's loads), then the 2D layout.
+  void ready_context();
+  void lay_out();
+
+  // Frame set-up (clear, view), then the DrawStage list.
   void frame_clear();
   void frame_view();
-  void frame_sky(const FrameView& view);
-  void frame_mouse_play(const FrameView& view);
-  void frame_arena(const FrameView& view);
-  void frame_blob(const FrameView& view);
-  void frame_layers(const UiSize& ui);
-  void frame_overlay_2d(const FrameView& view);
-  // The head-up display and the panels are drawn in the 2D layer's units (`view` holds its size; ui_size).
-  void frame_hud(const FrameView& view);
-  void frame_popups();
+  void frame_mouse_play();
+  void frame_arena();
+  void frame_hud();
+  void frame_menus(const FrameView& view);
   void frame_panels(const FrameView& view);
   // Runs `draw` with the 2D layer's units scaled to the window's pixels.
   void in_ui_units(const UiSize& ui, const std::function<void()>& draw);
   int _menuWidth = 0, _menuHeight = 0;  // the menus' area as last set
-  void frame_capture(const FrameView& view);
 
-  FrameLayers _layers;  // this frame's 2D layout (frame_layers)
+  FrameLayers _layers;  // the next frame's 2D layout (lay_out)
+  bool _arenaInLayout = false;  // the next frame shows the arena
   void load_resources();
   // Draws the loading console at once when a line arrived since its last draw, at most every 50 ms (a swap costs
   // more than most loading steps).

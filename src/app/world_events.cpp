@@ -24,53 +24,54 @@ MediaEvent inUiUnits(MediaEvent e, float scale) {
 }  // namespace
 
 void WORLD::handle_event(MediaEvent& e) {
+  raiseResizeEvent(e);
   // The window and the 2D stages count y upwards, as they draw; the rest sees the event as it came.
   const int y = flip_y(e);
-  const bool windowTookIt = event_window(e);
+  const bool windowTookIt = _stages.offer(EventStage::Window, e);
   const MediaEvent upwards = inUiUnits(e, ui_size().scale);
   restore_y(e, y);
   if (windowTookIt) return;
-  if (event_menu_system(upwards)) {
+  if (_stages.offer(EventStage::MenuSystem, upwards)) {
     // An open dialog takes every event, but the camera, fullscreen and recording keys (F1 .. F4, F11, F12) work over
     // it too.
-    if (is_hot_key(e)) event_hot_keys(e);
+    if (is_hot_key(e)) _stages.offer(EventStage::HotKeys, e);
     return;
   }
-  if (event_highscore_view(upwards)) return;
-  if (event_screens(upwards)) return;
-  if (event_hot_keys(e)) return;
-  if (event_camera(e)) return;
-  event_game(e);
+  if (_stages.offer(EventStage::HighscoreView, upwards)) return;
+  if (_stages.offer(EventStage::Screens, upwards)) return;
+  // Keys outside the bindings (F11, camera choice, F12), before the camera itself sees them.
+  if (_stages.offer(EventStage::HotKeys, e)) return;
+  // The free cameras steer with keys and the mouse, also behind the menus.
+  if (_stages.offer(EventStage::Camera, e)) return;
+  _stages.offer(EventStage::Game, e);
 }
 
-// First: closing and resizing must work whatever else holds the input.
-bool WORLD::event_window(MediaEvent& upwards) {
-  Sdl_Gl_Window::handle_event(upwards);
-  return stages.offer(EventStage::Window, upwards);
+bool WORLD::poll_events() {
+  const bool open = Sdl_Glm::poll_events();
+  // What the events changed (the window's size, the menus, the options) is settled before the next frame is drawn.
+  ready_context();
+  lay_out();
+  return open;
 }
 
 // The window's menus see every event before anything in the scene does.
 // An open dialog takes every event; the menu tree takes the pointer (and while the screens are hidden, keys too).
 bool WORLD::event_menu_system(const MediaEvent& upwards) {
   // Only an open dialog comes before the highscore view; while the view shows, the menu tree waits.
-  const bool viewFirst = highscores && highscores->shown() && !menus.system.has_dialog();
-  if (resources_loaded && !viewFirst && menus.take_menu_event(upwards)) return true;
-  return stages.offer(EventStage::MenuSystem, upwards);
+  const bool viewFirst = _highscores && _highscores->shown() && !_menus.system.has_dialog();
+  return _resourcesLoaded && !viewFirst && _menus.take_menu_event(upwards);
 }
-
-// An open highscore view takes every event alone.
-bool WORLD::event_highscore_view(const MediaEvent& upwards) { return stages.offer(EventStage::HighscoreView, upwards); }
 
 // The screens handle the event while they show (the keys are theirs); they do not stop it here, so camera keys
 // still work.
 bool WORLD::event_screens(const MediaEvent& upwards) {
-  if (resources_loaded) menus.take_screen_event(upwards);
-  return stages.offer(EventStage::Screens, upwards);
+  if (_resourcesLoaded) _menus.take_screen_event(upwards);
+  return false;
 }
 
 bool WORLD::game_takes_keys() const {
-  const GameSession& session = runner.session();
-  return !menus.screens.visible && !start_menu_mode && session.running && !session.paused && !session.arena.gameOver;
+  const GameSession& session = _runner.session();
+  return !_menus.screens.visible && !_startMenuMode && session.running && !session.paused && !session.arena.gameOver;
 }
 
 bool WORLD::is_hot_key(const MediaEvent& e) {
@@ -79,30 +80,25 @@ bool WORLD::is_hot_key(const MediaEvent& e) {
   return (k >= keys::F1 && k <= keys::F1 + 3) || k == keys::F11 || k == keys::F12;
 }
 
-// Keys outside the bindings (F11, camera choice, F12), before the camera itself sees them.
-bool WORLD::event_hot_keys(const MediaEvent& e) { return stages.offer(EventStage::HotKeys, e); }
-
-// The free cameras steer with keys and the mouse, also behind the menus.
-bool WORLD::event_camera(const MediaEvent& e) { return stages.offer(EventStage::Camera, e); }
-
-// Last: the game's input path, unless the screens own the input or the start menu shows its demo.
+// Last: the game's input path, unless the screens own the input or the start menu shows its demo; the pointer is
+// followed whoever holds the input.
 bool WORLD::event_game(const MediaEvent& e) {
-  const bool gameOwnsInput = !menus.screens.visible;
+  const bool gameOwnsInput = !_menus.screens.visible;
   if (gameOwnsInput) {
     if (e.type == media_event::Quit) quit_requested = true;
-    if (!start_menu_mode) {
-      apply_input_reply(runner.event(e, clockMs()));
+    if (!_startMenuMode) {
+      apply_input_reply(_runner.event(e, clockMs()));
       queue_mouse_event(e);
     }
   }
   if (e.type == media_event::MouseMotion) {
-    pointerX = e.motion.x;
-    pointerY = e.motion.y;
+    _pointerX = e.motion.x;
+    _pointerY = e.motion.y;
   } else if (e.type == media_event::MouseButtonDown || e.type == media_event::MouseButtonUp) {
-    pointerX = e.button.x;
-    pointerY = e.button.y;
+    _pointerX = e.button.x;
+    _pointerY = e.button.y;
   }
-  return gameOwnsInput && stages.offer(EventStage::Game, e);
+  return false;
 }
 
 void WORLD::apply_input_reply(GameInputReply reply) {
@@ -114,13 +110,13 @@ void WORLD::apply_input_reply(GameInputReply reply) {
       break;
     case GameInputReply::PausedToMenu:
       grab_input(false);
-      menus.show_for_resume();
+      _menus.show_for_resume();
       break;
     case GameInputReply::Resumed:
-      if (options.grabInput) grab_input(true);
+      if (_options.grabInput) grab_input(true);
       break;
     case GameInputReply::ToStartMenu:
-      menus.show_start_menu();
+      _menus.show_start_menu();
       break;
   }
 }
@@ -130,8 +126,8 @@ MousePointer WORLD::pointer_at(int x, int yFromTop) const {
   p.x = x;
   p.y = yFromTop;
   CellPick cell{};
-  const Arena& arena = runner.session().arena;
-  if (cellAtWindowPoint(x, yFromTop, lastModelview, lastProjection, lastViewport, arena.columns, arena.rows, cell))
+  const Arena& arena = _runner.session().arena;
+  if (cellAtWindowPoint(x, yFromTop, _lastModelview, _lastProjection, _lastViewport, arena.columns, arena.rows, cell))
     p.cell = GridPoint{cell.column, cell.row};
   return p;
 }
@@ -168,5 +164,5 @@ void WORLD::queue_mouse_event(const MediaEvent& e) {
   } else {
     return;
   }
-  runner.mouse(m);
+  _runner.mouse(m);
 }

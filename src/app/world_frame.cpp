@@ -16,50 +16,53 @@
 void WORLD::draw_frame() {
   const std::uint32_t now = monotonicMs();
   FrameView view;
-  view.frameDt = lastFrameMs == 0 ? 0.0f : static_cast<float>(now - lastFrameMs) * 0.001f;
-  lastFrameMs = now;
-  frame_context();
+  view.frameDt = _lastFrameMs == 0 ? 0.0f : static_cast<float>(now - _lastFrameMs) * 0.001f;
+  _lastFrameMs = now;
   frame_clear();
   frame_view();
   view.width = width;
   view.height = height;
-  frame_sky(view);
-  frame_mouse_play(view);
-  frame_arena(view);
-  frame_blob(view);
+  for (DrawStage stage : {DrawStage::Sky, DrawStage::MousePlay, DrawStage::BeforeArena, DrawStage::Arena,
+                          DrawStage::AfterArena, DrawStage::Blob})
+    _stages.draw(stage, view);
   // The 2D layer is laid out and drawn in its own units (ui_size): window pixels up to 720 lines, a 720-line layout
   // scaled to the window above. The pop-up texts rise from arena points in window pixels.
   const UiSize ui = ui_size();
   FrameView uiView = view;
   uiView.width = ui.width;
   uiView.height = ui.height;
-  frame_layers(ui);
   begin_2d();
   in_ui_units(ui, [&] {
-    frame_overlay_2d(uiView);
-    frame_hud(uiView);
+    _stages.draw(DrawStage::Overlay2D, uiView);
+    _stages.draw(DrawStage::Hud, uiView);
   });
-  frame_popups();
-  in_ui_units(ui, [&] { frame_panels(uiView); });
+  _stages.draw(DrawStage::Popups, view);
+  // Panels that take input are drawn last, on top of everything.
+  in_ui_units(ui, [&] {
+    for (DrawStage stage : {DrawStage::Menus, DrawStage::HighscoreView, DrawStage::Panels, DrawStage::Dialogs})
+      _stages.draw(stage, uiView);
+  });
   end_2d();
-  frame_capture(view);
+  // The finished frame, read back by whoever records it.
+  _stages.draw(DrawStage::Capture, view);
 }
 
-// A fresh GL context (first frame, or after a resize) needs its defaults, and the first one the one-time loads.
-void WORLD::frame_context() {
-  if (gl_ready) return;
-  apply_scene_defaults(options, width, height);
+// A fresh GL context (the first, or a new window size) needs its defaults, and the first one the one-time loads.
+// Run after the events, before anything is drawn with it.
+void WORLD::ready_context() {
+  if (gl_ready || window == nullptr) return;
+  apply_scene_defaults(_options, width, height);
   // Only a size the next start can open with is remembered (a window stretched past the desktop is not), and only
   // the window's: fullscreen keeps the windowed size.
   if (!fullscreen && storableWindowSize(width, height, desktopWidth, desktopHeight)) {
-    options.windowWidth = width;
-    options.windowHeight = height;
+    _options.windowWidth = width;
+    _options.windowHeight = height;
   }
-  if (!resources_loaded) {
+  if (!_resourcesLoaded) {
     load_resources();
-    apply_scene_defaults(options, width, height);
+    apply_scene_defaults(_options, width, height);
   }
-  trail.new_context(width, height);
+  _trail.new_context(width, height);
   gl_ready = true;
 }
 
@@ -83,116 +86,95 @@ void WORLD::frame_clear() {
 
 // The view; its matrices are kept for picking and for projecting pop-up texts until the next frame.
 void WORLD::frame_view() {
-  const Arena& arena = runner.session().arena;
-  if (camera)
-    camera->apply();
+  const Arena& arena = _runner.session().arena;
+  if (_camera)
+    _camera->apply();
   else
     glTranslatef(0, 0, -defaultViewDistance(arena.rows, arena.columns));
-  glGetDoublev(GL_MODELVIEW_MATRIX, lastModelview);
-  glGetDoublev(GL_PROJECTION_MATRIX, lastProjection);
-  glGetIntegerv(GL_VIEWPORT, lastViewport);
+  glGetDoublev(GL_MODELVIEW_MATRIX, _lastModelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, _lastProjection);
+  glGetIntegerv(GL_VIEWPORT, _lastViewport);
 }
-
-// Behind everything else.
-void WORLD::frame_sky(const FrameView& view) { stages.draw(DrawStage::Sky, view); }
 
 // The outline of the cell under the pointer, as mouse play last saw it.
-void WORLD::frame_mouse_play(const FrameView& view) {
-  const GameSession& session = runner.session();
+void WORLD::frame_mouse_play() {
+  const GameSession& session = _runner.session();
   const Arena& arena = session.arena;
-  const bool mousePlays = !start_menu_mode && !session.paused && !arena.gameOver;
-  if (mousePlays) {
-    const MouseOutline outline = mouseOutline(runner.mouseState(), arena);
-    if (outline.show)
-      drawCellOutline(outline.cell.column, outline.cell.row, arena.columns, arena.rows, options.showSky != 0,
-                      outline.wide, outline.red);
-  }
-  stages.draw(DrawStage::MousePlay, view);
+  const bool mousePlays = !_startMenuMode && !session.paused && !arena.gameOver;
+  if (!mousePlays) return;
+  const MouseOutline outline = mouseOutline(_runner.mouseState(), arena);
+  if (outline.show)
+    drawCellOutline(outline.cell.column, outline.cell.row, arena.columns, arena.rows, _options.showSky != 0,
+                    outline.wide, outline.red);
 }
 
-// The arena between the trail of earlier frames and the trail's capture of this one.
-void WORLD::frame_arena(const FrameView& view) {
-  stages.draw(DrawStage::BeforeArena, view);
-  const GameSession& session = runner.session();
+// Pieces, billboards and markers, between the trail of earlier frames and the trail's capture of this one.
+void WORLD::frame_arena() {
+  const GameSession& session = _runner.session();
   ArenaView arenaView;
-  arenaView.options = &options;
-  arenaView.players = options.players;
-  arenaView.gameStyle = options.gameStyle;
+  arenaView.options = &_options;
+  arenaView.players = _options.players;
+  arenaView.gameStyle = _options.gameStyle;
   arenaView.paused = session.paused;
-  arenaView.skyDrawn = sky.shown();
-  arenaView.billboards = &billboards;
+  arenaView.skyDrawn = _sky.shown();
+  arenaView.billboards = &_billboards;
   draw_arena(session.arena, arenaView);
-  arenaDrawn = arenaDrawn || (!session.paused && session.arena.rows > 0);
-  stages.draw(DrawStage::Arena, view);
-  stages.draw(DrawStage::AfterArena, view);
 }
 
-// In front of the arena, after it, so that it reflects a finished scene.
-void WORLD::frame_blob(const FrameView& view) { stages.draw(DrawStage::Blob, view); }
-
-// Where the 2D layer draws what this frame: the menus in front, of the rest only what they leave clear.
-void WORLD::frame_layers(const UiSize& ui) {
-  const GameSession& session = runner.session();
+// Where the 2D layer draws what the next frame: the menus in front, of the rest only what they leave clear. Laid
+// out after the events and after each step, so that drawing only reads it.
+void WORLD::lay_out() {
+  const GameSession& session = _runner.session();
+  const UiSize ui = ui_size();
   // The menus' area follows the layer's size (a resize, or the option switched in the dialog).
-  if (ui.width != _menuWidth || ui.height != _menuHeight) {
-    menus.resize(ui.width, ui.height);
+  if (_resourcesLoaded && (ui.width != _menuWidth || ui.height != _menuHeight)) {
+    _menus.resize(ui.width, ui.height);
     _menuWidth = ui.width;
     _menuHeight = ui.height;
   }
+  if (_resourcesLoaded) _menus.place(ui.width, ui.height);
   FrameLayoutInput in;
   in.width = ui.width;
   in.height = ui.height;
-  in.big = &bigFont;
-  in.small = &builtinFont;
-  in.menus = resources_loaded ? &menus : nullptr;
-  in.highscores = highscores ? &highscores->screen : nullptr;
+  in.big = &_bigFont;
+  in.small = &_builtinFont;
+  in.menus = _resourcesLoaded ? &_menus : nullptr;
+  in.highscores = _highscores ? &_highscores->screen : nullptr;
   in.stats = &session.arena.stats;
-  in.options = &options;
+  in.options = &_options;
   in.level = session.arena.level;
   // The pause text stays off the menus: it shows only while they are hidden.
-  in.paused = session.paused && !menus.screens_active();
-  in.gameOver = !session.demo && !start_menu_mode && session.arena.gameOver &&
-                (session.closing || (highscores && highscores->holdingResult()));
-  in.extras = options.computerSpeed != 0;
-  in.title = &title;
-  in.console = &console;
+  in.paused = session.paused && !_menus.screens_active();
+  in.gameOver = !session.demo && !_startMenuMode && session.arena.gameOver &&
+                (session.closing || (_highscores && _highscores->holdingResult()));
+  in.extras = _options.computerSpeed != 0;
+  in.title = &_title;
+  in.console = &_console;
   in.arenaRows = session.arena.rows;
   in.arenaColumns = session.arena.columns;
   _layers = layoutFrame(in);
-  titleSlot.shown = _layers.title;
-  consoleSlot.shown = _layers.console;
+  _titleSlot.shown = _layers.title;
+  _consoleSlot.shown = _layers.console;
+  _arenaInLayout = !session.paused && session.arena.rows > 0;
 }
 
-// The 2D layer's back: camera overlay, and the title and log behind the start menu's demo.
-void WORLD::frame_overlay_2d(const FrameView& view) { stages.draw(DrawStage::Overlay2D, view); }
+void WORLD::frame_shown() { _arenaDrawn = _arenaDrawn || _arenaInLayout; }
 
 // The head-up texts over the scene.
-void WORLD::frame_hud(const FrameView& view) {
-  draw_hud(bigFont, _layers.hud);
-  draw_texts(builtinFont, _layers.keys);
+void WORLD::frame_hud() {
+  draw_hud(_bigFont, _layers.hud);
+  draw_texts(_builtinFont, _layers.keys);
   if (_layers.logo) draw_logo(gameTextures().names[kTexLogo]);
-  stages.draw(DrawStage::Hud, view);
 }
 
-// Pop-ups over the head-up texts, in window pixels: they rise from points of the arena.
-void WORLD::frame_popups() {
-  // They move in the runner's step; drawing only reads them.
-  draw_popups(bigFont, popups);
+// The start screens and the menu tree, where the layout leaves them room.
+void WORLD::frame_menus(const FrameView& view) {
+  if (!_resourcesLoaded || !_layers.menus) return;
+  _menus.draw_screens(view.width, view.height);
+  _menus.draw_tree(_builtinFont, view.width, view.height);
 }
 
-// Panels that take input are drawn last, on top of everything.
 void WORLD::frame_panels(const FrameView& view) {
-  stages.draw(DrawStage::Panels, view);
-  if (resources_loaded && _layers.menus) {
-    menus.draw_screens(view.width, view.height);
-    menus.draw_tree(builtinFont, view.width, view.height);
-  }
-  stages.draw(DrawStage::Menus, view);
   if (_layers.statistics)
-    draw_statistics_panel(bigFont, builtinFont, runner.session().arena.stats, options, view.width, view.height);
-  // The dialogs over everything: they hold the input while open.
-  if (resources_loaded) menus.draw_dialogs(builtinFont);
+    draw_statistics_panel(_bigFont, _builtinFont, _runner.session().arena.stats, _options, view.width, view.height);
 }
-
-// The finished frame, read back by whoever records it.
-void WORLD::frame_capture(const FrameView& view) { stages.draw(DrawStage::Capture, view); }

@@ -7,32 +7,32 @@
 #include "stored/options.h"
 
 void WORLD::resumeGame() {
-  runner.command(SessionCommand::Resume, clockMs());
-  if (options.grabInput) grab_input(true);
+  _runner.command(SessionCommand::Resume, clockMs());
+  if (_options.grabInput) grab_input(true);
 }
 
 void WORLD::openOptionsDialog() {
-  if (optionsDialog != nullptr && optionsDialog->showOptions()) return;
+  if (_optionsDialog != nullptr && _optionsDialog->showOptions()) return;
   // No dialog window can be shown (no display for the toolkit): say where the settings are.
-  menus.system.message_box(
+  _menus.system.message_box(
       "The options dialog cannot open here.\n\n"
       "Music, sound effects and visual effects can be switched\n"
       "in the menu: \"> extras\", \"> options\".\n"
       "Keys are set under \"CONTROLS\".\n\n"
       "The settings are kept in\n" +
-      storage.optionsFile.string());
+      _storage.optionsFile.string());
 }
 
-bool WORLD::openHighscores() { return highscores && highscores->openHighscores(); }
+bool WORLD::openHighscores() { return _highscores && _highscores->openHighscores(); }
 
-bool WORLD::highscoresShown() const { return highscores && highscores->shown(); }
+bool WORLD::highscoresShown() const { return _highscores && _highscores->shown(); }
 
 void WORLD::checkForUpdates() {
-  if (highscores) highscores->checkForUpdates();
+  if (_highscores) _highscores->checkForUpdates();
 }
 
 void WORLD::visitHomepage() {
-  if (highscores) highscores->visitHomepage();
+  if (_highscores) _highscores->visitHomepage();
 }
 
-std::string WORLD::refreshDevices() { return deviceSummary(joysticks); }
+std::string WORLD::refreshDevices() { return deviceSummary(_joysticks); }

@@ -253,12 +253,10 @@ void GameMenus::step_screens(float dt) { screens.step(dt); }
 void GameMenus::devices_changed(const std::string& deviceText) { screens.devicesChanged(deviceText); }
 
 void GameMenus::draw_screens(int width, int height) {
-  place_tree(width, height);
   if (screens.active()) screens.draw(width, height);
 }
 
-void GameMenus::draw_tree(glFont& menuFont, int width, int height) {
-  place_tree(width, height);
+void GameMenus::draw_tree(glFont& menuFont, int, int) {
   GlmGlPainter painter(menuFont);
   if (tree_enabled() && system.root) system.root->draw(painter, 1);
 }

@@ -69,6 +69,9 @@ class GameMenus {
   void step_screens(float dt);
   // A pad came or went: the key configuration shows the new device text.
   void devices_changed(const std::string& deviceText);
+  // Places the tree for the 2D layer's size and its widest menu as last drawn (the screens' text ends before it);
+  // before drawing, which only reads where it is.
+  void place(int width, int height) { place_tree(width, height); }
   // Drawing: the screens (big font); the menu tree and the dialogs (menuFont). With the option "grab input" the
   // pointer is hidden: the tree is then neither drawn nor given events (the dialogs are).
   void draw_screens(int width, int height);

@@ -679,7 +679,6 @@ void Screens::handle(const MediaEvent& e) {
 }
 
 void Screens::draw(int width, int height) {
-  handlePending(width, height);
   if (alpha <= 0) return;
   if (_states.size() != entries().size()) _states.assign(entries().size(), EntryState{});
   const Placement p = placement();

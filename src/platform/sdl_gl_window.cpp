@@ -91,6 +91,13 @@ void Sdl_Gl_Window::resize(int w, int h) {
   gl_ready = false;
 }
 
+void raiseResizeEvent(MediaEvent& e) {
+  if (e.type != media_event::VideoResize) return;
+  const WindowSize s = resizeFloor(e.resize.w, e.resize.h);
+  e.resize.w = s.width;
+  e.resize.h = s.height;
+}
+
 void Sdl_Gl_Window::handle_event(MediaEvent& e) {
   switch (e.type) {
     case media_event::KeyDown:
@@ -98,13 +105,9 @@ void Sdl_Gl_Window::handle_event(MediaEvent& e) {
       break;
     case media_event::Quit: quit_requested = true; break;
     case media_event::VideoResize:
-    {
       // The event itself carries the raised size on, as the menus and the game see it.
-      const WindowSize s = resizeFloor(e.resize.w, e.resize.h);
-      e.resize.w = s.width;
-      e.resize.h = s.height;
-      resize(s.width, s.height);
-    }
+      raiseResizeEvent(e);
+      resize(e.resize.w, e.resize.h);
       break;
     default: break;
   }

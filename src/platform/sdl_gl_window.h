@@ -61,6 +61,9 @@ class Sdl_Gl_Window {
   SdlEventEdge edge;  // SDL2 events in, the program's own records out
 };
 
+// A resize event's size raised to the least the window takes (200 x 200), as the window and everyone after it see it.
+void raiseResizeEvent(MediaEvent& event);
+
 // Adds the GL convention for events: y counts upwards from the bottom while the event is handled.
 class Sdl_Glm : public Sdl_Gl_Window {
  public:

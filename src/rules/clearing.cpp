@@ -40,9 +40,9 @@ void appendOnce(Arena& arena, const std::shared_ptr<SPECIAL_EFFECT_BASE>& e) {
 }  // namespace
 
 void burst(Arena& arena, int count, int color, Vec3f centre, float delay) {
-  if (!arena.billboards || count <= 0) return;
+  if (!arena.billboards() || count <= 0) return;
   const Options& o = opts(arena);
-  spawn_billboards(*arena.billboards, arena.billboards->explosionKind, count, blockRGB(o, color), centre, delay,
+  spawn_billboards(*arena.billboards(), arena.billboards()->explosionKind, count, blockRGB(o, color), centre, delay,
                    o.gravity);
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 void add(Arena& arena, const TrailEntry& e) {
-  if (arena.trail && opts(arena).motionBlur) add_trail_entry(*arena.trail, e);
+  if (arena.trail() && opts(arena).motionBlur) add_trail_entry(*arena.trail(), e);
 }
 }  // namespace
 

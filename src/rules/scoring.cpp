@@ -20,7 +20,7 @@ int levelMultiplier(const Arena& arena) {
 void scoreNewPiece(Arena& arena) { arena.stats.score += levelMultiplier(arena); }
 
 void announce(Arena& arena, const std::string& text, Vec3f point, float speed, float time) {
-  if (arena.events) arena.events->announce(text, point, speed, time);
+  if (arena.events()) arena.events()->announce(text, point, speed, time);
 }
 
 void scoreCombo(Arena& arena, int f) {

@@ -101,12 +101,8 @@ void arenaStep(Arena& arena, std::int64_t startClockMs) {
 }
 
 namespace {
-void wire(GameSession& s, std::int64_t clockMs, std::int64_t ticksMs) {
-  s.arena.options = s.options;
-  s.arena.events = s.events;
-  s.arena.billboards = s.billboards;
-  s.arena.trail = s.trail;
-  s.arena.dealLog = s.dealLog;
+// The step's clocks (the arena's context is the session itself, pointed at once in newGame).
+void setClocks(GameSession& s, std::int64_t clockMs, std::int64_t ticksMs) {
   s.arena.clockMs = clockMs;
   s.arena.ticksMs = ticksMs;
 }
@@ -120,7 +116,8 @@ void handOverResult(GameSession& s) {
 void newGame(GameSession& s, std::int64_t clockMs, std::int64_t ticksMs) {
   // A game that ended while its closing still ran keeps its result.
   handOverResult(s);
-  wire(s, clockMs, ticksMs);
+  s.arena.context = &s;
+  setClocks(s, clockMs, ticksMs);
   Options& o = *s.options;
   Arena& a = s.arena;
   const int players = std::clamp(o.players, 1, kMaxPlayers);
@@ -160,7 +157,9 @@ void startGame(GameSession& s, int style, int level, bool demo, std::int64_t clo
 
 void stepGame(GameSession& s, std::int64_t clockMs, std::int64_t ticksMs) {
   if (!s.options) return;
-  wire(s, clockMs, ticksMs);
+  // A session stepped before its first game (a test that lays the arena out itself) is its arena's context too.
+  if (!s.arena.context) s.arena.context = &s;
+  setClocks(s, clockMs, ticksMs);
   Arena& a = s.arena;
   if (a.gameOver) {
     if (s.running && !s.demo && s.results) s.resultPending = true;

@@ -19,8 +19,8 @@ class GameResultSink {
   virtual void addScore(const GameStatistics& stats, const Options& parameters) = 0;
 };
 
-// One game from start to end. The frontend (WORLD, the simulator, a test) owns it, points it at the options
-// record and its platform services, and steps it with its clocks:
+// One game from start to end. The frontend (the game runner, a test) owns it, points it at the options record and
+// its platform services (its ArenaContext part), and steps it with its clocks:
 //   session.options = &options; session.events = &events; session.billboards = &billboards;
 //   session.trail = &trail;  (optional)
 //   newGame(session, clockMs, ticksMs);
@@ -28,14 +28,11 @@ class GameResultSink {
 // clockMs is the process clock (level, key repeat, computer player), ticksMs the tick counter (statistics); both
 // in milliseconds. Everything to draw is in session.arena (pieces, players, generators, effects, stats) and in
 // the billboard list.
-struct GameSession {
+// The session is its arena's context (options, events, billboards, trail, deal log: set by its owner), which the
+// arena is pointed at once, when a game starts.
+struct GameSession : ArenaContext {
   Arena arena;
-  Options* options = nullptr;
-  GameEvents* events = nullptr;
-  BillboardList* billboards = nullptr;
-  TrailEntries* trail = nullptr;
   GameResultSink* results = nullptr;
-  std::vector<int>* dealLog = nullptr;  // optional record of every dealt piece
 
   bool running = false;  // set by newGame, cleared when the result has been handed over
   bool paused = false;

@@ -86,6 +86,17 @@ struct Cell {
 
 struct PieceGenerator;
 
+// What a game reads and reaches beyond its arena: the options record (never null while a game runs) and the
+// platform's services, each of which may be null (nothing is played, shown or logged). One per game runner (its
+// session is the context), or per test; not re-wired per step.
+struct ArenaContext {
+  Options* options = nullptr;
+  GameEvents* events = nullptr;
+  BillboardList* billboards = nullptr;
+  TrailEntries* trail = nullptr;        // the motion-blur flashes
+  std::vector<int>* dealLog = nullptr;  // every piece dealt into any player's queue (shape number, or size)
+};
+
 // The playfield part of a game session.
 struct Arena {
   Arena();
@@ -116,17 +127,16 @@ struct Arena {
   Vec3f lastClearPos;
   GameStatistics stats;
 
-  // Where the game reads its options and parameters and reaches the platform. Set by the session; tests set them
-  // directly. `events`, `billboards` and `trail` may be null (nothing is played or shown).
-  Options* options = nullptr;
-  GameEvents* events = nullptr;
-  BillboardList* billboards = nullptr;
-  TrailEntries* trail = nullptr;  // the motion-blur flashes
+  // Where the game reads its options and parameters and reaches the platform (ArenaContext): the session the
+  // arena belongs to, set when its game starts; tests point it at their own. Its services may be null.
+  const ArenaContext* context = nullptr;
+  GameEvents* events() const { return context ? context->events : nullptr; }
+  BillboardList* billboards() const { return context ? context->billboards : nullptr; }
+  TrailEntries* trail() const { return context ? context->trail : nullptr; }
   // The session's clocks, in milliseconds: the process clock (level, key repeat) and the tick counter (statistics).
   std::int64_t clockMs = 0;
   std::int64_t ticksMs = 0;
-  // When set, every piece dealt into any player's queue is recorded here (shape number, or size when growing).
-  std::vector<int>* dealLog = nullptr;
+  std::vector<int>* dealLog() const { return context ? context->dealLog : nullptr; }
 
   // Resolving references; null for an empty cell or a reference that a compaction made stale.
   Piece* pieceAt(PieceRef r) {

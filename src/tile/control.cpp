@@ -66,7 +66,7 @@ void setUpPlayfield(Arena& arena, int rows, int columns) {
     PieceGenerator& gen = arena.generators[static_cast<std::size_t>(i)];
     gen.tileStyle = o.tileStyle;
     gen.rules = rules;
-    gen.dealLog = arena.dealLog;
+    gen.dealLog = arena.dealLog();
     initGenerator(gen);
     PieceRules placeholderRules = rules;
     placeholderRules.flags = 0;
@@ -278,7 +278,7 @@ bool rotatePiece(Piece& piece, int axis, float angle, Arena& arena) {
 
 namespace {
 void dropTrail(Arena& arena, const Piece& piece, int startRow) {
-  if (!arena.billboards) return;
+  if (!arena.billboards()) return;
   const float* rgb = blockRGB(opts(arena), piece.color);
   float c = std::clamp(static_cast<float>(startRow) - piece.pos.y, 0.01f, 100.0f);
   int width = static_cast<int>(piece.extentMax.x - piece.extentMin.x);
@@ -299,7 +299,7 @@ void dropTrail(Arena& arena, const Piece& piece, int startRow) {
         b.position = Vec3f{piece.pos.x + piece.extentMin.x + static_cast<float>(g) + 0.5f + colJitter,
                            static_cast<float>(row) + 0.5f + rowJitter, 0.0f};
         b.fadeRate = std::clamp(1.5f - static_cast<float>(e) / c, 0.4f, 10.0f);
-        arena.billboards->items.push_back(b);
+        arena.billboards()->items.push_back(b);
       }
     }
   }

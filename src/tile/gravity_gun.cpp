@@ -23,7 +23,7 @@ Billboard beamBillboard(const Arena& arena) {
   return b;
 }
 
-bool showsBillboards(const Arena& arena) { return arena.billboards && opts(arena).billboards; }
+bool showsBillboards(const Arena& arena) { return arena.billboards() && opts(arena).billboards; }
 
 // Sparks along the underside of the player's piece while it holds something.
 void beam(Arena& arena, const PlayerPiece& pp) {
@@ -37,7 +37,7 @@ void beam(Arena& arena, const PlayerPiece& pp) {
     b.velocity.y = -game_random::uniform();
     b.velocity.z = game_random::uniform();
     b.fadeRate = 0.8f + 1.2f * game_random::uniform();
-    arena.billboards->items.push_back(b);
+    arena.billboards()->items.push_back(b);
   }
 }
 
@@ -51,7 +51,7 @@ void pullTrail(Arena& arena, const PlayerPiece& pp, const Piece& p, float span) 
     b.position.y = p.pos.y + 0.5f;
     b.position.z = p.pos.z + 0.5f;
     b.fadeRate = fade;
-    arena.billboards->items.push_back(b);
+    arena.billboards()->items.push_back(b);
   }
 }
 }  // namespace

@@ -158,8 +158,8 @@ void steeringPass(MouseState& m, Arena& arena, const MouseEvent* ev, const Mouse
   }
   if (m.mouseSteering) {
     m.hovering = 1;
-  } else if (frame && arena.events) {
-    arena.events->pointerText("click", pointer.x, pointer.y);
+  } else if (frame && arena.events()) {
+    arena.events()->pointerText("click", pointer.x, pointer.y);
   }
   if (leftDown) {
     m.mouseSteering = 1;

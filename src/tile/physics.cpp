@@ -185,7 +185,7 @@ void landingSound(Arena& arena) {
 }
 
 void gravityDropSparks(Arena& arena, const Piece& piece) {
-  if (!arena.billboards) return;
+  if (!arena.billboards()) return;
   const float* rgb = blockRGB(opts(arena), piece.color);
   int width = static_cast<int>(piece.extentMax.x - piece.extentMin.x);
   for (int g = 0; g <= width; ++g) {
@@ -202,7 +202,7 @@ void gravityDropSparks(Arena& arena, const Piece& piece) {
       b.position = Vec3f{piece.pos.x + piece.extentMin.x + static_cast<float>(g) + 0.5f + jitter, piece.pos.y + 0.5f,
                          piece.pos.z};
       b.fadeRate = 0.5f + game_random::uniform();
-      arena.billboards->items.push_back(b);
+      arena.billboards()->items.push_back(b);
     }
   }
 }
@@ -229,8 +229,8 @@ bool gameOverStep(Arena& arena) {
         Vec3f at{p.pos.x + static_cast<float>(b.offset.x), p.pos.y + static_cast<float>(b.offset.y),
                  p.pos.z + static_cast<float>(b.offset.z)};
         effect->add_particle(b.color, at);
-        if (arena.billboards)
-          spawn_billboards(*arena.billboards, arena.billboards->explosionKind, count, blockRGB(o, b.color),
+        if (arena.billboards())
+          spawn_billboards(*arena.billboards(), arena.billboards()->explosionKind, count, blockRGB(o, b.color),
                            Vec3f{at.x + 0.5f, at.y + 0.5f, at.z + 0.5f}, 0.0f, o.gravity);
         killBlock(b);
       }

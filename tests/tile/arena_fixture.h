@@ -45,15 +45,17 @@ struct ArenaFixture {
   RecordingEvents events;
   BillboardList billboards;
   TrailEntries trail;
+  ArenaContext context;
   Arena arena;
 
   ArenaFixture() {
     physics_dt = 0.02f;
     buildShapeTables();
-    arena.options = &options;
-    arena.events = &events;
-    arena.billboards = &billboards;
-    arena.trail = &trail;
+    context.options = &options;
+    context.events = &events;
+    context.billboards = &billboards;
+    context.trail = &trail;
+    arena.context = &context;
   }
 
   void setSize(int rows, int columns) {
