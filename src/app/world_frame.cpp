@@ -13,6 +13,23 @@
 #include "settings/window_geometry.h"
 #include "stored/options.h"
 
+namespace {
+// What the arena's drawing needs of this frame.
+ArenaView arenaViewOf(const Options& options, const GameSession& session, bool skyShown,
+                      const BillboardList& billboards) {
+  ArenaView arenaView;
+  arenaView.options = &options;
+  arenaView.players = options.players;
+  arenaView.gameStyle = options.gameStyle;
+  arenaView.paused = session.paused;
+  arenaView.skyDrawn = skyShown;
+  // The trail's overlay lies between the sky and the arena, so with it the sky comes first.
+  arenaView.skyAfterOpaque = skyShown && !options.motionBlur;
+  arenaView.billboards = &billboards;
+  return arenaView;
+}
+}  // namespace
+
 void WORLD::draw_frame() {
   const std::uint32_t now = monotonicMs();
   FrameView view;
@@ -93,8 +110,12 @@ void WORLD::frame_view() {
   glGetIntegerv(GL_VIEWPORT, lastViewport);
 }
 
-// Behind everything else.
-void WORLD::frame_sky(const FrameView& view) { stages.draw(DrawStage::Sky, view); }
+// Behind everything else, at the far plane: the arena's opaque pieces come first, so the sky fills only what they
+// leave uncovered.
+void WORLD::frame_sky(const FrameView& view) {
+  draw_arena_opaque(runner.session().arena, arenaViewOf(options, runner.session(), sky.shown(), billboards));
+  stages.draw(DrawStage::Sky, view);
+}
 
 // The outline of the cell under the pointer, as mouse play last saw it.
 void WORLD::frame_mouse_play(const FrameView& view) {
@@ -114,14 +135,7 @@ void WORLD::frame_mouse_play(const FrameView& view) {
 void WORLD::frame_arena(const FrameView& view) {
   stages.draw(DrawStage::BeforeArena, view);
   const GameSession& session = runner.session();
-  ArenaView arenaView;
-  arenaView.options = &options;
-  arenaView.players = options.players;
-  arenaView.gameStyle = options.gameStyle;
-  arenaView.paused = session.paused;
-  arenaView.skyDrawn = sky.shown();
-  arenaView.billboards = &billboards;
-  draw_arena(session.arena, arenaView);
+  draw_arena(session.arena, arenaViewOf(options, session, sky.shown(), billboards));
   arenaDrawn = arenaDrawn || (!session.paused && session.arena.rows > 0);
   stages.draw(DrawStage::Arena, view);
   stages.draw(DrawStage::AfterArena, view);
