@@ -76,9 +76,10 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
       if (!drawn) {
         SDL_Delay(FramePacing::kHiddenSleepMs);
       } else if (!options.hogCpu) {
-        // Paced to the display (the start menu to 30 frames per second), never less than the 10 ms sleep.
-        const bool startMenu = world->start_menu_mode && world->menus.screens_active();
-        SDL_Delay(FramePacing::sleepMs(frameStartMs, monotonicMs(), world->refresh_rate(), startMenu));
+        // Paced to the display, never less than the 10 ms sleep; the screens (over the demo or a paused game) and the
+        // highscore view to 30 frames per second: no one plays behind them.
+        const bool menuRate = world->menus.screens_active() || world->highscoresShown();
+        SDL_Delay(FramePacing::sleepMs(frameStartMs, monotonicMs(), world->refresh_rate(), menuRate));
       }
       if (drawn) ++frames;
       const std::uint32_t nowMs = monotonicMs();
