@@ -298,13 +298,30 @@ bool drawsBeforeSky(const Options& o, const Piece& piece) {
   return true;
 }
 
+constexpr float kBackgroundZ = -0.02f;
+
+// Whether the eye is in front of the background's plane, from the current model-view matrix: only then does
+// everything in front of that plane lie nearer than the background (a free camera can look from behind it).
+bool eyeInFrontOfBackground() {
+  GLfloat m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  // Column-major: the eye e solves R e = -t (R the upper 3 x 3, t the translation); its z by Cramer's rule.
+  auto det = [](double a, double b, double c, double d, double e, double f, double g, double h, double i) {
+    return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+  };
+  const double d = det(m[0], m[4], m[8], m[1], m[5], m[9], m[2], m[6], m[10]);
+  if (d == 0.0) return false;
+  const double z = det(m[0], m[4], -m[12], m[1], m[5], -m[13], m[2], m[6], -m[14]) / d;
+  return z > kBackgroundZ;
+}
+
 // How many of the arena's pieces, then the players' pieces, in drawing order, the opaque part draws: those before
 // the first one that could not go before the sky. Only a prefix keeps the picture: a see-through piece drawn
 // earlier hides what lies behind it, and that must stay so for the pieces after it.
 std::size_t leadingOpaquePieces(const Arena& arena, const ArenaView& view) {
   const Options& o = *view.options;
   const int mode = o.blockRenderMode;
-  if (!view.skyAfterOpaque || o.shapeCues || (mode != 2 && mode != 3)) return 0;
+  if (!view.skyAfterOpaque || o.shapeCues || (mode != 2 && mode != 3) || !eyeInFrontOfBackground()) return 0;
   std::size_t n = 0;
   for (const Piece& p : arena.pieces) {
     if (!drawsBeforeSky(o, p)) return n;
@@ -540,13 +557,13 @@ void draw_arena(const Arena& arena, const ArenaView& view) {
     glBegin(GL_QUADS);
     glNormal3f(0, 0, 1);
     glTexCoord2f(0, 0);
-    glVertex3f(-0.5f, -0.5f, -0.02f);
+    glVertex3f(-0.5f, -0.5f, kBackgroundZ);
     glTexCoord2f(1, 0);
-    glVertex3f(w + 0.5f, -0.5f, -0.02f);
+    glVertex3f(w + 0.5f, -0.5f, kBackgroundZ);
     glTexCoord2f(1, 1);
-    glVertex3f(w + 0.5f, h, -0.02f);
+    glVertex3f(w + 0.5f, h, kBackgroundZ);
     glTexCoord2f(0, 1);
-    glVertex3f(-0.5f, h, -0.02f);
+    glVertex3f(-0.5f, h, kBackgroundZ);
     glEnd();
     glColor4f(1, 1, 1, 1);
   }

@@ -245,12 +245,14 @@ TEST_F(Offscreen, TheSkyAfterTheOpaquePiecesGivesTheSamePicture) {
   sky.load_sky(fixture.pack, "data/sky_bluedream.xml", false, {});
   ASSERT_TRUE(sky.loaded());
   f.options.showBackground = 1;
+  bool behind = false;  // the view from behind the background (a free camera, back faces not culled)
   auto frame = [&](bool skyAfterOpaque, bool opaqueOnly) {
     glClearColor(0.5f, 0.5f, 0.5f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     set_light_position();
     glTranslatef(0, 0, -21);
+    if (behind) glRotatef(160.0f, 0, 1, 0);
     ArenaView view;
     view.options = &f.options;
     view.skyDrawn = true;
@@ -275,6 +277,7 @@ TEST_F(Offscreen, TheSkyAfterTheOpaquePiecesGivesTheSamePicture) {
     int dying;                      // index of a piece whose blocks are dying (-1: none)
     int turned;                     // index of a piece turned out of the arena's plane (-1: none)
     bool opaqueFirst;               // the opaque part draws pieces
+    bool behind = false;
   };
   const std::vector<Case> cases = {
       {"opaque pieces", {"..AA...BB.", "CCAA..DBB.", "CCCDDDDEEE"}, -1, -1, true},
@@ -282,6 +285,7 @@ TEST_F(Offscreen, TheSkyAfterTheOpaquePiecesGivesTheSamePicture) {
       // B hides the left side of C (to the right of the middle, where the view sees left sides).
       {"a see-through piece between", {"AA.....BBC", "AA.....BBC", "DDDDDDDDDD"}, 1, -1, true},
       {"a piece turned behind the background", {"..AA...BB.", "CCAA..DBB.", "CCCDDDDEEE"}, 1, 0, false},
+      {"seen from behind the background", {"..AA...BB.", "CCAA..DBB.", "CCCDDDDEEE"}, -1, -1, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -294,9 +298,14 @@ TEST_F(Offscreen, TheSkyAfterTheOpaquePiecesGivesTheSamePicture) {
         b.clearTimer = 0.3f;
       }
     if (c.turned >= 0) f.arena.pieces[static_cast<std::size_t>(c.turned)].spin.y = -70.0f;
+    behind = c.behind;
+    f.options.backfaceCulling = c.behind ? 0 : 1;
+    apply_scene_defaults(f.options, kW, kH);
     EXPECT_EQ(frame(true, false).rgb, frame(false, false).rgb) << "the picture changed";
     EXPECT_EQ(frame(true, true).rgb != cleared.rgb, c.opaqueFirst) << "what the opaque part drew";
   }
+  f.options.backfaceCulling = 1;
+  apply_scene_defaults(f.options, kW, kH);
   sky.release();
 }
 
