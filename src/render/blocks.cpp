@@ -281,7 +281,8 @@ void drawMarker(const Arena& arena, const Piece& piece, const ArenaView& view) {
   glPopMatrix();
 }
 
-bool pieceOpaque(const Options& o, const Piece& piece) {
+// Inlined: draw_tile asks it for every piece it draws, a call each would show in a busy frame.
+[[gnu::always_inline]] inline bool pieceOpaque(const Options& o, const Piece& piece) {
   bool opaque = piece.alpha >= 1.0f;
   for (std::uint32_t i = 0; i < piece.blocks.size() && opaque; ++i)
     opaque = piece.blocks[i].alpha >= 1.0f && !piece.blocks[i].dying && pieceColor(o, piece.blocks[i].color)[3] >= 1.0f;
@@ -569,22 +570,12 @@ void draw_arena(const Arena& arena, const ArenaView& view) {
   }
   bindBlockSurface(o, tex);
   // The pieces the opaque part drew are not drawn again.
-  std::size_t skip = leadingOpaquePieces(arena, view);
-  for (const Piece& p : arena.pieces) {
-    if (skip > 0) {
-      --skip;
-      continue;
-    }
-    draw_tile(o, p, mode, view.gameStyle);
-  }
+  const std::size_t skip = leadingOpaquePieces(arena, view);
+  const std::size_t skipPieces = std::min(skip, arena.pieces.size());
+  for (std::size_t i = skipPieces; i < arena.pieces.size(); ++i) draw_tile(o, arena.pieces[i], mode, view.gameStyle);
   const int players = std::min<int>(view.players, static_cast<int>(arena.players.size()));
-  for (int p = 0; p < players; ++p) {
-    if (skip > 0) {
-      --skip;
-      continue;
-    }
+  for (int p = static_cast<int>(skip - skipPieces); p < players; ++p)
     draw_tile(o, arena.players[static_cast<std::size_t>(p)], mode, view.gameStyle);
-  }
 
   const int queues = std::min<int>(players, static_cast<int>(arena.generators.size()));
   if (o.showNextPieces) {
