@@ -33,7 +33,8 @@ struct FrameTiming {
 float chooseStepLength(float dt, bool fixedTimeStep);
 
 // Pacing without "hog CPU": after the 10 ms sleep a frame also waits until its share of the display's refresh is
-// over (60 Hz when the display reports none); the start menu draws at 30 frames per second at most.
+// over (60 Hz when the display reports none); the screens and the highscore view draw at 30 frames per second at
+// most.
 struct FramePacing {
   static constexpr std::uint32_t kMinSleepMs = 10;
   static constexpr int kDefaultRefreshHz = 60;

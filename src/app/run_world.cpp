@@ -76,9 +76,9 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
       if (!drawn) {
         SDL_Delay(FramePacing::kHiddenSleepMs);
       } else if (!options.hogCpu) {
-        // Paced to the display (the start menu to 30 frames per second), never less than the 10 ms sleep.
-        SDL_Delay(
-            FramePacing::sleepMs(frameStartMs, monotonicMs(), world->refresh_rate(), world->start_menu_showing()));
+        // Paced to the display, never less than the 10 ms sleep; the screens (over the demo or a paused game) and the
+        // highscore view to 30 frames per second: no one plays behind them.
+        SDL_Delay(FramePacing::sleepMs(frameStartMs, monotonicMs(), world->refresh_rate(), world->menu_rate()));
       }
       if (drawn) ++frames;
       const std::uint32_t nowMs = monotonicMs();

@@ -4,7 +4,7 @@ namespace {
 constexpr const char* kEventNames[] = {"Window", "MenuSystem", "HighscoreView", "Screens", "HotKeys", "Camera", "Game"};
 constexpr const char* kStepNames[] = {"Title",   "HighscoreView", "MenuSystem", "Game", "Audio",
                                       "Console", "Screens",       "Camera",     "Sky",  "Layout"};
-constexpr const char* kDrawNames[] = {"Sky",     "MousePlay", "BeforeArena",   "Arena",  "AfterArena",
+constexpr const char* kDrawNames[] = {"OpaqueArena", "Sky",     "MousePlay", "BeforeArena",   "Arena",  "AfterArena",
                                       "Blob",    "Overlay2D", "Hud",           "Popups", "Menus",
                                       "HighscoreView", "Panels", "Dialogs", "Capture"};
 static_assert(std::size(kEventNames) == static_cast<std::size_t>(EventStage::Count));

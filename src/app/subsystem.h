@@ -45,7 +45,8 @@ enum class StepStage {
 // One drawn frame, in order. The 3D stages draw inside the view transform, the 2D stages in the 2D layer's units
 // (Popups in window pixels). Drawing reads: what a frame shows is settled in the event and step stages.
 enum class DrawStage {
-  Sky,            // behind everything
+  OpaqueArena,    // the arena's leading opaque pieces: the sky then shades only what they leave uncovered
+  Sky,            // behind everything else, at the far plane
   MousePlay,      // the outline of the cell under the pointer
   BeforeArena,    // the motion-blur trail of earlier frames
   Arena,          // pieces, billboards, markers

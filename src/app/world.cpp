@@ -89,7 +89,12 @@ void WORLD::add_to_stages() {
 
   // Draws.
   _mousePlaySlot.onDraw = [this](const FrameView&) { frame_mouse_play(); };
-  _arenaSlot.onDraw = [this](const FrameView&) { frame_arena(); };
+  _arenaSlot.onDraw = [this](const FrameView& view) {
+    if (view.stage == DrawStage::OpaqueArena)
+      frame_arena_opaque();
+    else
+      frame_arena();
+  };
   _hudSlot.onDraw = [this](const FrameView&) { frame_hud(); };
   // They move in the runner's step; drawing only reads them.
   _popupsSlot.onDraw = [this](const FrameView&) { draw_popups(_bigFont, _popups); };
@@ -98,6 +103,7 @@ void WORLD::add_to_stages() {
   _dialogsSlot.onDraw = [this](const FrameView&) {
     if (_resourcesLoaded) _menus.draw_dialogs(_builtinFont);
   };
+  _stages.add(DrawStage::OpaqueArena, _arenaSlot);
   _stages.add(DrawStage::Sky, _sky);
   _stages.add(DrawStage::MousePlay, _mousePlaySlot);
   _stages.add(DrawStage::BeforeArena, _trail);
@@ -117,7 +123,7 @@ void WORLD::add_to_stages() {
 
 UiSize WORLD::ui_size() const { return uiSize(width, height, _options.fixedUiSize != 0); }
 
-bool WORLD::start_menu_showing() const { return _startMenuMode && _menus.screens_active(); }
+bool WORLD::menu_rate() const { return _menus.screens_active() || highscoresShown(); }
 
 void WORLD::start_demo() {
   _startMenuMode = true;

@@ -82,7 +82,8 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   // What the main loop and the options dialog ask of the WORLD.
   void set_options_dialog(OptionsDialog* dialog) { _optionsDialog = dialog; }
   bool has_video() const { return window != nullptr; }
-  bool start_menu_showing() const;  // the start menu over its demo (paced to 30 frames per second)
+  // The screens (over the demo or a paused game) or the highscore view show: paced to 30 frames per second.
+  bool menu_rate() const;
   // At least one drawn frame showed the arena (for the start-up benchmark and the deferred sky).
   bool arena_drawn() const { return _arenaDrawn; }
   // The frame drawn last is on screen (the main loop says so after the swap).
@@ -195,6 +196,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void frame_clear();
   void frame_view();
   void frame_mouse_play();
+  void frame_arena_opaque();
   void frame_arena();
   void frame_hud();
   void frame_menus(const FrameView& view);

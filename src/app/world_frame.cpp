@@ -13,6 +13,23 @@
 #include "settings/window_geometry.h"
 #include "stored/options.h"
 
+namespace {
+// What the arena's drawing needs of this frame.
+ArenaView arenaViewOf(const Options& options, const GameSession& session, bool skyShown,
+                      const BillboardList& billboards) {
+  ArenaView arenaView;
+  arenaView.options = &options;
+  arenaView.players = options.players;
+  arenaView.gameStyle = options.gameStyle;
+  arenaView.paused = session.paused;
+  arenaView.skyDrawn = skyShown;
+  // The trail's overlay lies between the sky and the arena, so with it the sky comes first.
+  arenaView.skyAfterOpaque = skyShown && !options.motionBlur;
+  arenaView.billboards = &billboards;
+  return arenaView;
+}
+}  // namespace
+
 void WORLD::draw_frame() {
   const std::uint32_t now = monotonicMs();
   FrameView view;
@@ -22,7 +39,7 @@ void WORLD::draw_frame() {
   frame_view();
   view.width = width;
   view.height = height;
-  for (DrawStage stage : {DrawStage::Sky, DrawStage::MousePlay, DrawStage::BeforeArena, DrawStage::Arena,
+  for (DrawStage stage : {DrawStage::OpaqueArena, DrawStage::Sky, DrawStage::MousePlay, DrawStage::BeforeArena, DrawStage::Arena,
                           DrawStage::AfterArena, DrawStage::Blob})
     _stages.draw(stage, view);
   // The 2D layer is laid out and drawn in its own units (ui_size): window pixels up to 720 lines, a 720-line layout
@@ -108,17 +125,17 @@ void WORLD::frame_mouse_play() {
                     outline.wide, outline.red);
 }
 
-// Pieces, billboards and markers, between the trail of earlier frames and the trail's capture of this one.
+// Before the sky: the arena's opaque pieces, so that the sky at the far plane fills only what they leave uncovered.
+void WORLD::frame_arena_opaque() {
+  const GameSession& session = _runner.session();
+  draw_arena_opaque(session.arena, arenaViewOf(_options, session, _sky.shown(), _billboards));
+}
+
+// The rest of the pieces, billboards and markers, between the trail of earlier frames and the trail's capture of
+// this one.
 void WORLD::frame_arena() {
   const GameSession& session = _runner.session();
-  ArenaView arenaView;
-  arenaView.options = &_options;
-  arenaView.players = _options.players;
-  arenaView.gameStyle = _options.gameStyle;
-  arenaView.paused = session.paused;
-  arenaView.skyDrawn = _sky.shown();
-  arenaView.billboards = &_billboards;
-  draw_arena(session.arena, arenaView);
+  draw_arena(session.arena, arenaViewOf(_options, session, _sky.shown(), _billboards));
 }
 
 // Where the 2D layer draws what the next frame: the menus in front, of the rest only what they leave clear. Laid

@@ -281,6 +281,74 @@ void drawMarker(const Arena& arena, const Piece& piece, const ArenaView& view) {
   glPopMatrix();
 }
 
+// Inlined: draw_tile asks it for every piece it draws, a call each would show in a busy frame.
+[[gnu::always_inline]] inline bool pieceOpaque(const Options& o, const Piece& piece) {
+  bool opaque = piece.alpha >= 1.0f;
+  for (std::uint32_t i = 0; i < piece.blocks.size() && opaque; ++i)
+    opaque = piece.blocks[i].alpha >= 1.0f && !piece.blocks[i].dying && pieceColor(o, piece.blocks[i].color)[3] >= 1.0f;
+  return opaque;
+}
+
+// Whether a piece can be drawn before the sky and the arena's background without changing a pixel: opaque (it
+// replaces whatever lies behind it), not turned out of the arena's plane and nowhere behind the background (which
+// would otherwise shade it), so the background, drawn after it, loses the depth test wherever the piece is.
+bool drawsBeforeSky(const Options& o, const Piece& piece) {
+  if (piece.spin.x != 0.0f || piece.spin.y != 0.0f || !pieceOpaque(o, piece)) return false;
+  for (std::uint32_t i = 0; i < piece.blocks.size(); ++i)
+    if (piece.blocks[i].alive && piece.drawPos.z + static_cast<float>(piece.blocks[i].offset.z) < 0.0f) return false;
+  return true;
+}
+
+constexpr float kBackgroundZ = -0.02f;
+
+// Whether the eye is in front of the background's plane, from the current model-view matrix: only then does
+// everything in front of that plane lie nearer than the background (a free camera can look from behind it).
+bool eyeInFrontOfBackground() {
+  GLfloat m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  // Column-major: the eye e solves R e = -t (R the upper 3 x 3, t the translation); its z by Cramer's rule.
+  auto det = [](double a, double b, double c, double d, double e, double f, double g, double h, double i) {
+    return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+  };
+  const double d = det(m[0], m[4], m[8], m[1], m[5], m[9], m[2], m[6], m[10]);
+  if (d == 0.0) return false;
+  const double z = det(m[0], m[4], -m[12], m[1], m[5], -m[13], m[2], m[6], -m[14]) / d;
+  return z > kBackgroundZ;
+}
+
+// How many of the arena's pieces, then the players' pieces, in drawing order, the opaque part draws: those before
+// the first one that could not go before the sky. Only a prefix keeps the picture: a see-through piece drawn
+// earlier hides what lies behind it, and that must stay so for the pieces after it.
+std::size_t leadingOpaquePieces(const Arena& arena, const ArenaView& view) {
+  const Options& o = *view.options;
+  const int mode = o.blockRenderMode;
+  if (!view.skyAfterOpaque || o.shapeCues || (mode != 2 && mode != 3) || !eyeInFrontOfBackground()) return 0;
+  std::size_t n = 0;
+  for (const Piece& p : arena.pieces) {
+    if (!drawsBeforeSky(o, p)) return n;
+    ++n;
+  }
+  const std::size_t players = static_cast<std::size_t>(std::max(0, std::min<int>(view.players, static_cast<int>(arena.players.size()))));
+  for (std::size_t p = 0; p < players; ++p) {
+    if (!drawsBeforeSky(o, arena.players[p])) return n;
+    ++n;
+  }
+  return n;
+}
+
+// The block texture and mode the pieces are drawn with.
+void bindBlockSurface(const Options& o, const GameTextures& tex) {
+  // The block surface is a light grey relief: multiplied with the block colour it keeps the colour and adds the
+  // relief (blending towards a black environment colour would turn light textures nearly black).
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  if (o.textureBlocks) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, tex.names[kTexTile]);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+}
+
 }  // namespace
 
 void draw_block(const Options& o, const Block& block, int mode, float x, float y, float z) {
@@ -369,9 +437,7 @@ void draw_bevelled_block(const Options& o, int color, float x, float y, float z,
 void draw_tile(const Options& o, const Piece& piece, int mode, int gameStyle) {
   if (mode != 2 && mode != 3) return;
   // An opaque piece needs no blending, which spares a software renderer reading every pixel back.
-  bool opaque = piece.alpha >= 1.0f;
-  for (std::uint32_t i = 0; i < piece.blocks.size() && opaque; ++i)
-    opaque = piece.blocks[i].alpha >= 1.0f && !piece.blocks[i].dying && pieceColor(o, piece.blocks[i].color)[3] >= 1.0f;
+  const bool opaque = pieceOpaque(o, piece);
   const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
   if (opaque && blending) glDisable(GL_BLEND);
   glPushMatrix();
@@ -492,28 +558,24 @@ void draw_arena(const Arena& arena, const ArenaView& view) {
     glBegin(GL_QUADS);
     glNormal3f(0, 0, 1);
     glTexCoord2f(0, 0);
-    glVertex3f(-0.5f, -0.5f, -0.02f);
+    glVertex3f(-0.5f, -0.5f, kBackgroundZ);
     glTexCoord2f(1, 0);
-    glVertex3f(w + 0.5f, -0.5f, -0.02f);
+    glVertex3f(w + 0.5f, -0.5f, kBackgroundZ);
     glTexCoord2f(1, 1);
-    glVertex3f(w + 0.5f, h, -0.02f);
+    glVertex3f(w + 0.5f, h, kBackgroundZ);
     glTexCoord2f(0, 1);
-    glVertex3f(-0.5f, h, -0.02f);
+    glVertex3f(-0.5f, h, kBackgroundZ);
     glEnd();
     glColor4f(1, 1, 1, 1);
   }
-  // The block surface is a light grey relief: multiplied with the block colour it keeps the colour and adds the
-  // relief (blending towards a black environment colour would turn light textures nearly black).
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  if (o.textureBlocks) {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, tex.names[kTexTile]);
-  } else {
-    glDisable(GL_TEXTURE_2D);
-  }
-  for (const Piece& p : arena.pieces) draw_tile(o, p, mode, view.gameStyle);
+  bindBlockSurface(o, tex);
+  // The pieces the opaque part drew are not drawn again.
+  const std::size_t skip = leadingOpaquePieces(arena, view);
+  const std::size_t skipPieces = std::min(skip, arena.pieces.size());
+  for (std::size_t i = skipPieces; i < arena.pieces.size(); ++i) draw_tile(o, arena.pieces[i], mode, view.gameStyle);
   const int players = std::min<int>(view.players, static_cast<int>(arena.players.size()));
-  for (int p = 0; p < players; ++p) draw_tile(o, arena.players[static_cast<std::size_t>(p)], mode, view.gameStyle);
+  for (int p = static_cast<int>(skip - skipPieces); p < players; ++p)
+    draw_tile(o, arena.players[static_cast<std::size_t>(p)], mode, view.gameStyle);
 
   const int queues = std::min<int>(players, static_cast<int>(arena.generators.size()));
   if (o.showNextPieces) {
@@ -594,5 +656,27 @@ void draw_arena(const Arena& arena, const ArenaView& view) {
 
   drawWalls(o, W, H);
   if (o.specialEffects && view.billboards) billboards_draw(*view.billboards, tex.names[kTexStar]);
+  glPopMatrix();
+}
+
+void draw_arena_opaque(const Arena& arena, const ArenaView& view) {
+  if (view.paused || view.options == nullptr) return;
+  const std::size_t count = leadingOpaquePieces(arena, view);
+  if (count == 0) return;
+  const Options& o = *view.options;
+  glPushMatrix();
+  glTranslatef(-static_cast<float>(arena.columns) / 2, -static_cast<float>(arena.rows) / 2, 0);
+  bindBlockSurface(o, gameTextures());
+  std::size_t left = count;
+  for (const Piece& p : arena.pieces) {
+    if (left == 0) break;
+    --left;
+    draw_tile(o, p, o.blockRenderMode, view.gameStyle);
+  }
+  for (const PlayerPiece& p : arena.players) {
+    if (left == 0) break;
+    --left;
+    draw_tile(o, p, o.blockRenderMode, view.gameStyle);
+  }
   glPopMatrix();
 }

@@ -13,6 +13,9 @@ struct ArenaView {
   int gameStyle = 0;
   bool paused = false;
   bool skyDrawn = false;  // the background shades a sky behind it; without one it shows its own picture
+  // The sky is drawn at the far plane between draw_arena_opaque and draw_arena, so that it shades no pixel the
+  // opaque pieces cover; draw_arena then leaves out what draw_arena_opaque drew.
+  bool skyAfterOpaque = false;
   const BillboardList* billboards = nullptr;  // drawn last, with `specialEffects` on
 };
 
@@ -26,5 +29,12 @@ void draw_tile(const Options& options, const Piece& piece, int mode, int gameSty
 // The arena with background, pieces, coming pieces, the turning preview, block effects, guide lines, markers, walls
 // and billboards.
 void draw_arena(const Arena& arena, const ArenaView& view);
+// With `skyAfterOpaque`: the opaque pieces draw_arena would draw first (the arena's, then the players'), up to the
+// first one that is see-through, turned out of the arena's plane or behind the background; drawn before the sky,
+// they keep it from shading what they cover. The rest, the background, the see-through and blended passes, the
+// markers and the walls stay with draw_arena after the sky, in their order, so the picture is the same.
+void draw_arena_opaque(const Arena& arena, const ArenaView& view);
+// For tools that are also built against older trees without that part.
+#define CUBELUNE_HAS_ARENA_OPAQUE_PART 1
 // Deletes the kept geometry of pieces and walls; before the GL context goes (the lists belong to it).
 void release_block_geometry();

@@ -51,7 +51,8 @@ void SkyBox::load_sky(ResourcePack& pack, const std::string& descriptor, bool cu
 
 void SkyBox::draw_sky() const {
   if (!_loaded) return;
-  glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
+  glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT |
+               GL_VIEWPORT_BIT);
   glDisable(GL_CULL_FACE);
   glDisable(GL_TEXTURE_CUBE_MAP);
   glDisable(GL_TEXTURE_GEN_S);
@@ -59,7 +60,11 @@ void SkyBox::draw_sky() const {
   glDisable(GL_TEXTURE_GEN_R);
   glDisable(GL_LIGHTING);
   glDisable(GL_BLEND);
-  glDisable(GL_DEPTH_TEST);
+  // At the far plane, behind everything: it fills only what nothing drawn before it covers (a cleared depth buffer
+  // lets it fill the whole window), and leaves the depth buffer as it was.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthRange(1.0, 1.0);
   glDepthMask(GL_FALSE);
   glDisable(GL_FOG);
   glEnable(GL_TEXTURE_2D);
@@ -96,7 +101,6 @@ void SkyBox::draw_sky() const {
     }
     glEnd();
   }
-  glDepthMask(GL_TRUE);
   glPopMatrix();
   glPopAttrib();
 }

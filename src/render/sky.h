@@ -16,7 +16,8 @@ class SkyBox {
   // screen while it loads. An unreadable descriptor leaves the sky unloaded (nothing is drawn).
   void load_sky(ResourcePack& pack, const std::string& descriptor, bool cubeMap,
                 const std::function<void()>& showConsole);
-  // Centred on the viewer: only the rotation of the current model-view matrix is kept. Draws nothing unloaded.
+  // Centred on the viewer: only the rotation of the current model-view matrix is kept. Drawn at the far plane with
+  // the depth test, so it fills only pixels nothing drawn before it covers. Draws nothing unloaded.
   void draw_sky() const;
   // Per physics step: the sky turns 0.3 degrees per simulated second.
   void tick(float dt) { angle += 0.3f * dt; }

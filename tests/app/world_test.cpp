@@ -72,7 +72,7 @@ TEST_F(WorldTest, EveryStageHasASubscriberAndTheStagesRunInOrder) {
 
   ran.clear();
   world.draw_frame();
-  EXPECT_EQ(ran, (std::vector<std::string>{"draw Sky", "draw MousePlay", "draw BeforeArena", "draw Arena",
+  EXPECT_EQ(ran, (std::vector<std::string>{"draw OpaqueArena", "draw Sky", "draw MousePlay", "draw BeforeArena", "draw Arena",
                                            "draw AfterArena", "draw Blob", "draw Overlay2D", "draw Hud",
                                            "draw Popups", "draw Menus", "draw HighscoreView", "draw Panels",
                                            "draw Dialogs", "draw Capture"}));

@@ -236,6 +236,79 @@ TEST_F(Offscreen, AnUnreadableSkyDescriptorLeavesTheSkyUndrawn) {
   sky.release();
 }
 
+// The sky at the far plane after the opaque pieces: the same picture as the sky first, for arenas where pieces may
+// and may not go before it (a see-through piece must keep hiding an opaque one drawn after it; a piece turned
+// behind the background must stay shaded by it).
+TEST_F(Offscreen, TheSkyAfterTheOpaquePiecesGivesTheSamePicture) {
+  SkyFixture fixture;
+  SkyBox sky;
+  sky.load_sky(fixture.pack, "data/sky_bluedream.xml", false, {});
+  ASSERT_TRUE(sky.loaded());
+  f.options.showBackground = 1;
+  bool behind = false;  // the view from behind the background (a free camera, back faces not culled)
+  auto frame = [&](bool skyAfterOpaque, bool opaqueOnly) {
+    glClearColor(0.5f, 0.5f, 0.5f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    set_light_position();
+    glTranslatef(0, 0, -21);
+    if (behind) glRotatef(160.0f, 0, 1, 0);
+    ArenaView view;
+    view.options = &f.options;
+    view.skyDrawn = true;
+    view.skyAfterOpaque = skyAfterOpaque;
+    if (skyAfterOpaque) draw_arena_opaque(f.arena, view);
+    if (opaqueOnly) return readFrame();
+    glPushMatrix();
+    glRotatef(110.0f, 0, 1, 0);
+    sky.draw_sky();
+    glPopMatrix();
+    draw_arena(f.arena, view);
+    return readFrame();
+  };
+  const Frame cleared = [] {
+    glClearColor(0.5f, 0.5f, 0.5f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return readFrame();
+  }();
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;  // the bottom rows of the 20 x 10 arena
+    int dying;                      // index of a piece whose blocks are dying (-1: none)
+    int turned;                     // index of a piece turned out of the arena's plane (-1: none)
+    bool opaqueFirst;               // the opaque part draws pieces
+    bool behind = false;
+  };
+  const std::vector<Case> cases = {
+      {"opaque pieces", {"..AA...BB.", "CCAA..DBB.", "CCCDDDDEEE"}, -1, -1, true},
+      {"a see-through piece first", {"..AA...BB.", "CCAA..DBB.", "CCCDDDDEEE"}, 0, -1, false},
+      // B hides the left side of C (to the right of the middle, where the view sees left sides).
+      {"a see-through piece between", {"AA.....BBC", "AA.....BBC", "DDDDDDDDDD"}, 1, -1, true},
+      {"a piece turned behind the background", {"..AA...BB.", "CCAA..DBB.", "CCCDDDDEEE"}, 1, 0, false},
+      {"seen from behind the background", {"..AA...BB.", "CCAA..DBB.", "CCCDDDDEEE"}, -1, -1, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.arena.pieces.clear();
+    f.setSize(20, 10);
+    f.load(c.rows);
+    if (c.dying >= 0)
+      for (Block& b : f.arena.pieces[static_cast<std::size_t>(c.dying)].blocks) {
+        b.dying = 1;
+        b.clearTimer = 0.3f;
+      }
+    if (c.turned >= 0) f.arena.pieces[static_cast<std::size_t>(c.turned)].spin.y = -70.0f;
+    behind = c.behind;
+    f.options.backfaceCulling = c.behind ? 0 : 1;
+    apply_scene_defaults(f.options, kW, kH);
+    EXPECT_EQ(frame(true, false).rgb, frame(false, false).rgb) << "the picture changed";
+    EXPECT_EQ(frame(true, true).rgb != cleared.rgb, c.opaqueFirst) << "what the opaque part drew";
+  }
+  f.options.backfaceCulling = 1;
+  apply_scene_defaults(f.options, kW, kH);
+  sky.release();
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Block effects and billboards, through draw_arena.
 

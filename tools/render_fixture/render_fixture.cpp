@@ -174,7 +174,12 @@ void drawFrame(Fixture& f, glFont_Angelscript& big, int width, int height) {
   glTranslatef(0, 0, -defaultViewDistance(f.fx.arena.rows, f.fx.arena.columns));
 #if FIXTURE_HAS_SKY
   if (f.sky) {
-    // As the game draws it: turned by its angle at the start.
+#ifdef CUBELUNE_HAS_ARENA_OPAQUE_PART
+    // As the game draws it: the opaque pieces first, then the sky at the far plane around them.
+    f.view.skyAfterOpaque = true;
+    draw_arena_opaque(f.fx.arena, f.view);
+#endif
+    // Turned by its angle at the start.
     glPushMatrix();
     glRotatef(fixtureSky().angle, 0, 1, 0);
     fixtureSky().draw_sky();
