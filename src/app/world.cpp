@@ -133,13 +133,27 @@ void WORLD::load_resources() {
   highscores = std::make_unique<HighscoreView>(options, storage.dataFolder, menus.system, [this] {
     menus.show_start_menu();
     title.restart();
-  });
+  }, runner);
   highscores->setFont(&builtinFont);
   // The menu entry "highscores" hid its menu for the screen: it comes back when the screen closes.
   highscores->onClosed = [this] {
     if (menus.root && menus.root->active && menus.screens.visible) menus.root->active->show(true);
   };
   highscores->screen.nameInput.clipboard = &clipboard;
+  // A watched replay plays over the arena like a game; afterwards the start menu's demo comes back behind the screen.
+  highscores->onWatchStart = [this] {
+    start_menu_mode = false;
+    place_camera();
+    title.fadeOut = true;
+    menus.hide();
+  };
+  highscores->onWatchEnd = [this] {
+    start_menu_mode = true;
+    runner.newGame(true, clockMs(), clockMs());
+    place_camera();
+    menus.show_start_menu();
+    title.restart();
+  };
   // The highscore view holds a result for the game-over moment, and the game's replay with it.
   runner.setResults(highscores.get());
   runner.setReplaySink(highscores.get());
@@ -167,17 +181,20 @@ void WORLD::load_deferred_step() {
 void WORLD::start_game(int style, int level, bool startMenuMode) {
   start_menu_mode = startMenuMode;
   runner.startGame(style, level, startMenuMode, clockMs(), clockMs());
-  if (camera) {
-    const Arena& arena = runner.session().arena;
-    const float scale = arenaScale(arena.rows, arena.columns);
-    camera->place(0, 0, 35 * scale, 8, 12, 3);
-  }
+  place_camera();
   if (!startMenuMode) {
     title.fadeOut = true;
     menus.hide();
     menus.screens.resumeFlag = false;
     if (options.grabInput) grab_input(true);
   }
+}
+
+void WORLD::place_camera() {
+  if (!camera) return;
+  const Arena& arena = runner.session().arena;
+  const float scale = arenaScale(arena.rows, arena.columns);
+  camera->place(0, 0, 35 * scale, 8, 12, 3);
 }
 
 void WORLD::playSound(SoundEffect id, float gain, float delay, int repeats) {

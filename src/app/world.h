@@ -69,6 +69,8 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
 
   // Applies the style's preset (RepeatLast keeps it), starts a new game and places the camera.
   void start_game(int style, int level, bool startMenuMode);
+  // The camera placed for the arena of the game that just started.
+  void place_camera();
 
   // GameEvents: sounds (played by the audio system) and floating texts.
   void playSound(SoundEffect id, float gain, float delay = 0.0f, int repeats = 0) override;

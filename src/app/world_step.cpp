@@ -35,6 +35,11 @@ void WORLD::step_menu_system() {
 // stands (its cell found with the last drawn view) goes to mouse play once. A finished game hands the screen back
 // to the start menu, a finished demo starts the next.
 void WORLD::step_game() {
+  // A replay being watched is played by the highscore view's step, at the recording's own clocks.
+  if (highscores && highscores->watching()) {
+    stages.step(StepStage::Game, physics_dt);
+    return;
+  }
   const std::int64_t now = clockMs();
   const int x = options.grabInput ? width / 2 : pointerX;
   const int y = options.grabInput ? height / 2 : pointerY;

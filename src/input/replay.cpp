@@ -1,6 +1,9 @@
 #include "input/replay.h"
 
+#include <cerrno>
 #include <cmath>
+#include <fstream>
+#include <system_error>
 #include <cstring>
 #include <limits>
 
@@ -489,4 +492,22 @@ bool ReplayReader::next(ReplayStep& step) {
   step.clockMs = c.clock;
   ++cur.stepsRead;
   return true;
+}
+
+std::string readReplayFile(const std::filesystem::path& path, ReplayReader& reader) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return "it is a folder";
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxReplayFileSize) return "it is larger than any replay (" + std::to_string(size) + " bytes)";
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return errno != 0 ? std::generic_category().message(errno) : "it cannot be opened";
+  std::string bytes;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxReplayFileSize) return "it is larger than any replay";
+  }
+  if (in.bad()) return "it cannot be read";
+  return reader.open(bytes);
 }

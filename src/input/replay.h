@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -121,3 +122,8 @@ class ReplayReader {
   std::string _problem;
   void rewind();
 };
+
+// Reads the replay file at `path` into `reader` and checks it: "" when it can be played, otherwise why not (a
+// missing, unreadable or oversized file included).
+constexpr std::uintmax_t kMaxReplayFileSize = 64u << 20;
+std::string readReplayFile(const std::filesystem::path& path, ReplayReader& reader);

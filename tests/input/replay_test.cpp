@@ -104,7 +104,10 @@ Outcome playRecordedGame(KeptReplays& kept, bool variableDt) {
       ++out.steps;
     }
   }
-  for (int i = 0; i < 20; ++i) runner.step(0.02f, clock += 20, clock + 4000);
+  for (int i = 0; i < 20; ++i) {
+    clock += 20;
+    runner.step(0.02f, clock, clock + 4000);
+  }
   out.stats = runner.session().arena.stats;
   out.dealt = dealt;
   out.pieces = runner.session().arena.pieces.size();
