@@ -6,6 +6,8 @@
 #include <system_error>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "rules/session.h"
 #include "s/crc32.h"
@@ -135,42 +137,95 @@ struct ReplayWriter::Context {
   MousePointer pointer;
   GridPoint cell;
   Options options{};
+  std::int32_t motionX = 0, motionY = 0;  // of the last mouse motion event
+  std::int32_t eventX = 0, eventY = 0;    // where the last mouse motion or button event happened
 };
 
 namespace {
 using Ctx = ReplayWriter::Context;
 
-void putPointer(std::string& out, Ctx& c, const MousePointer& p) {
-  putSigned(out, static_cast<std::int64_t>(p.x) - c.pointer.x);
-  putSigned(out, static_cast<std::int64_t>(p.y) - c.pointer.y);
-  if (p.cell) {
-    putSigned(out, static_cast<std::int64_t>(p.cell->column) - c.cell.column);
-    putSigned(out, static_cast<std::int64_t>(p.cell->row) - c.cell.row);
-    c.cell = *p.cell;
+// A cell as its move from the cell before: one byte (zigzag column | zigzag row << 3) for a step of up to 3 cells
+// each way, otherwise 0x40 and both as zigzag varints.
+void putCell(std::string& out, Ctx& c, const GridPoint& g) {
+  const std::int64_t dc = static_cast<std::int64_t>(g.column) - c.cell.column;
+  const std::int64_t dr = static_cast<std::int64_t>(g.row) - c.cell.row;
+  if (zigzag(dc) < 8 && zigzag(dr) < 8) {
+    out.push_back(static_cast<char>(zigzag(dc) | zigzag(dr) << 3));
+  } else {
+    out.push_back(static_cast<char>(0x40));
+    putSigned(out, dc);
+    putSigned(out, dr);
   }
+  c.cell = g;
+}
+
+// The pointer after its head byte: x and y against the pointer before unless `xyKnown` (the head said where they
+// are), then the cell when it has one.
+void putPointer(std::string& out, Ctx& c, const MousePointer& p, bool xyKnown) {
+  if (!xyKnown) {
+    putSigned(out, static_cast<std::int64_t>(p.x) - c.pointer.x);
+    putSigned(out, static_cast<std::int64_t>(p.y) - c.pointer.y);
+  }
+  if (p.cell) putCell(out, c, *p.cell);
   c.pointer = p;
 }
 
-bool readPointer(In& in, Ctx& c, bool hasCell, MousePointer& p) {
-  auto coordinate = [&](std::int32_t before) -> std::int32_t {
-    const std::int64_t v = static_cast<std::int64_t>(before) + in.signedVarint();
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
-      return in.fail("a pointer position in it is out of range"), 0;
-    return static_cast<std::int32_t>(v);
-  };
-  p.x = coordinate(c.pointer.x);
-  p.y = coordinate(c.pointer.y);
+std::int32_t readCoordinate(In& in, std::int32_t before) {
+  const std::int64_t v = static_cast<std::int64_t>(before) + in.signedVarint();
+  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+    return in.fail("a pointer position in it is out of range"), 0;
+  return static_cast<std::int32_t>(v);
+}
+
+// `x`, `y`: where the head byte said the pointer is; otherwise read against the pointer before.
+bool readPointer(In& in, Ctx& c, bool hasCell, const std::optional<std::pair<std::int32_t, std::int32_t>>& xy,
+                 MousePointer& p) {
+  if (xy) {
+    p.x = xy->first;
+    p.y = xy->second;
+  } else {
+    p.x = readCoordinate(in, c.pointer.x);
+    p.y = readCoordinate(in, c.pointer.y);
+  }
   p.cell.reset();
   if (hasCell) {
     GridPoint g;
-    g.column = coordinate(c.cell.column);
-    g.row = coordinate(c.cell.row);
+    const std::uint8_t b = in.byte();
+    if (b & 0x80) return in.fail("a pointer position in it is damaged");
+    if (b & 0x40) {
+      if (b != 0x40) return in.fail("a pointer position in it is damaged");
+      g.column = readCoordinate(in, c.cell.column);
+      g.row = readCoordinate(in, c.cell.row);
+    } else {
+      g.column = static_cast<std::int32_t>(c.cell.column + unzigzag(b & 7));
+      g.row = static_cast<std::int32_t>(c.cell.row + unzigzag((b >> 3) & 7));
+    }
     p.cell = g;
     c.cell = g;
   }
   c.pointer = p;
   return in.ok();
 }
+
+// Where a mouse motion or button event happened, for the mouse item that usually follows it.
+void noteEventPlace(Ctx& c, const MediaEvent& e) {
+  if (e.type == media_event::MouseMotion) {
+    c.eventX = c.motionX = e.motion.x;
+    c.eventY = c.motionY = e.motion.y;
+  } else if (e.type == media_event::MouseButtonDown || e.type == media_event::MouseButtonUp) {
+    c.eventX = e.button.x;
+    c.eventY = e.button.y;
+  }
+}
+
+// A mouse motion event whose bytes past its record are zero: written as its move (the wire kind kMotion).
+bool plainMotion(const MediaEvent& e) {
+  if (e.type != media_event::MouseMotion || e.motion.pad != 0) return false;
+  for (std::size_t i = sizeof(MouseMotionRecord); i < sizeof(MediaEvent); ++i)
+    if (e.bytes[i] != 0) return false;
+  return true;
+}
+constexpr std::uint8_t kMotion = 6;
 
 void putItemClock(std::string& out, Ctx& c, std::int64_t clock) {
   putSigned(out, clock - c.itemClock);
@@ -184,6 +239,31 @@ std::int64_t readItemClock(In& in, Ctx& c) {
 }
 
 void putItem(std::string& out, Ctx& c, const ReplayItem& item) {
+  if (item.kind == ReplayItem::Kind::Event && plainMotion(item.event)) {
+    // kMotion, clock, a byte (bit 0: the relative move is the move from the motion before; bit 1: mouse index and
+    // held buttons follow), the move in x and y, then the relative move when it is not the same.
+    const MouseMotionRecord& m = item.event.motion;
+    const std::int64_t dx = static_cast<std::int64_t>(m.x) - c.motionX, dy = static_cast<std::int64_t>(m.y) - c.motionY;
+    const MouseMotionRecord& before = c.event.motion;
+    const bool sameRel = m.xrel == dx && m.yrel == dy;
+    const bool sameState = c.event.type == media_event::MouseMotion && m.which == before.which && m.state == before.state;
+    out.push_back(static_cast<char>(kMotion));
+    putItemClock(out, c, item.clockMs);
+    out.push_back(static_cast<char>((sameRel ? 1 : 0) | (sameState ? 0 : 2)));
+    if (!sameState) {
+      out.push_back(static_cast<char>(m.which));
+      out.push_back(static_cast<char>(m.state));
+    }
+    putSigned(out, dx);
+    putSigned(out, dy);
+    if (!sameRel) {
+      putSigned(out, m.xrel);
+      putSigned(out, m.yrel);
+    }
+    c.event = item.event;
+    noteEventPlace(c, item.event);
+    return;
+  }
   out.push_back(static_cast<char>(item.kind));
   switch (item.kind) {
     case ReplayItem::Kind::Event: {
@@ -197,17 +277,25 @@ void putItem(std::string& out, Ctx& c, const ReplayItem& item) {
       for (std::size_t i = 0; i < sizeof(MediaEvent); ++i)
         if (mask & (1u << i)) out.push_back(static_cast<char>(item.event.bytes[i]));
       c.event = item.event;
+      noteEventPlace(c, item.event);
       break;
     }
     case ReplayItem::Kind::Mouse:
     case ReplayItem::Kind::Pointer: {
+      // Bit 7 of the head: a mouse event where the last mouse event happened, a pointer where it was.
       const MouseEvent& m = item.mouse;
       std::uint8_t head = m.pointer.cell ? 0x40 : 0;
-      if (item.kind == ReplayItem::Kind::Mouse)
+      bool xyKnown = false;
+      if (item.kind == ReplayItem::Kind::Mouse) {
         head |= static_cast<std::uint8_t>(static_cast<int>(m.type) | static_cast<int>(m.button) << 2 |
                                           (m.leftHeld ? 0x20 : 0));
+        xyKnown = m.pointer.x == c.eventX && m.pointer.y == c.eventY;
+      } else {
+        xyKnown = m.pointer.x == c.pointer.x && m.pointer.y == c.pointer.y;
+      }
+      if (xyKnown) head |= 0x80;
       out.push_back(static_cast<char>(head));
-      putPointer(out, c, m.pointer);
+      putPointer(out, c, m.pointer, xyKnown);
       break;
     }
     case ReplayItem::Kind::Action:
@@ -230,6 +318,39 @@ void putItem(std::string& out, Ctx& c, const ReplayItem& item) {
 bool readItem(In& in, Ctx& c, ReplayItem& item) {
   const std::uint8_t kind = in.byte();
   if (!in.ok()) return false;
+  if (kind == kMotion) {
+    item = ReplayItem{};
+    item.kind = ReplayItem::Kind::Event;
+    item.clockMs = readItemClock(in, c);
+    const std::uint8_t head = in.byte();
+    if (head & ~3) return in.fail("a mouse motion in it is damaged");
+    MediaEvent e{};
+    e.motion.type = media_event::MouseMotion;
+    e.motion.which = c.event.type == media_event::MouseMotion ? c.event.motion.which : 0;
+    e.motion.state = c.event.type == media_event::MouseMotion ? c.event.motion.state : 0;
+    if (head & 2) {
+      e.motion.which = in.byte();
+      e.motion.state = in.byte();
+    }
+    const std::int64_t dx = in.signedVarint(), dy = in.signedVarint();
+    const std::int64_t x = c.motionX + dx, y = c.motionY + dy;
+    std::int64_t xrel = dx, yrel = dy;
+    if (!(head & 1)) {
+      xrel = in.signedVarint();
+      yrel = in.signedVarint();
+    }
+    auto fits = [](std::int64_t v, std::int64_t lo, std::int64_t hi) { return v >= lo && v <= hi; };
+    if (!fits(x, 0, 0xFFFF) || !fits(y, 0, 0xFFFF) || !fits(xrel, -32768, 32767) || !fits(yrel, -32768, 32767))
+      return in.fail("a mouse motion in it is out of range");
+    e.motion.x = static_cast<std::uint16_t>(x);
+    e.motion.y = static_cast<std::uint16_t>(y);
+    e.motion.xrel = static_cast<std::int16_t>(xrel);
+    e.motion.yrel = static_cast<std::int16_t>(yrel);
+    item.event = e;
+    c.event = e;
+    noteEventPlace(c, e);
+    return in.ok();
+  }
   if (kind >= static_cast<std::uint8_t>(ReplayItem::Kind::Count)) return in.fail("it holds an unknown kind of input");
   item = ReplayItem{};
   item.kind = static_cast<ReplayItem::Kind>(kind);
@@ -242,21 +363,25 @@ bool readItem(In& in, Ctx& c, ReplayItem& item) {
       for (std::size_t i = 0; i < sizeof(MediaEvent); ++i)
         if (mask & (1u << i)) item.event.bytes[i] = in.byte();
       c.event = item.event;
+      noteEventPlace(c, item.event);
       break;
     }
     case ReplayItem::Kind::Mouse:
     case ReplayItem::Kind::Pointer: {
       const std::uint8_t head = in.byte();
+      std::optional<std::pair<std::int32_t, std::int32_t>> xy;
       if (item.kind == ReplayItem::Kind::Mouse) {
         const int type = head & 3, button = (head >> 2) & 7;
-        if (!validMouseType(type) || !validButton(button) || (head & 0x80)) return in.fail("a mouse event in it is damaged");
+        if (!validMouseType(type) || !validButton(button)) return in.fail("a mouse event in it is damaged");
         item.mouse.type = static_cast<MouseEventType>(type);
         item.mouse.button = static_cast<MouseButton>(button);
         item.mouse.leftHeld = (head & 0x20) != 0;
-      } else if (head & ~0x40) {
-        return in.fail("a pointer position in it is damaged");
+        if (head & 0x80) xy.emplace(c.eventX, c.eventY);
+      } else {
+        if (head & ~0xC0) return in.fail("a pointer position in it is damaged");
+        if (head & 0x80) xy.emplace(c.pointer.x, c.pointer.y);
       }
-      readPointer(in, c, (head & 0x40) != 0, item.mouse.pointer);
+      readPointer(in, c, (head & 0x40) != 0, xy, item.mouse.pointer);
       break;
     }
     case ReplayItem::Kind::Action: {
@@ -326,8 +451,9 @@ void ReplayWriter::endStep(float dt, std::int64_t clockMs, std::int64_t ticksMs)
     } else {
       std::uint8_t flags = 0;
       if (!sameDt) flags |= 1;
-      if (_itemCount > 0) flags |= 2;
+      if (_itemCount > 3) flags |= 2;
       if (tickOffset != c.tickOffset) flags |= 4;
+      if (_itemCount <= 3) flags |= static_cast<std::uint8_t>(_itemCount << 3);
       _body.push_back(static_cast<char>(kFull | flags));
       if (flags & 1) putFixed(_body, dt);
       if (flags & 2) putVarint(_body, _itemCount);
@@ -403,6 +529,10 @@ std::string ReplayReader::open(std::string_view bytes) {
                       std::to_string(_header.formatVersion) + ", this game reads up to " +
                       std::to_string(kReplayFormatVersion) + ")";
   if (_header.formatVersion == 0) return _problem = "its format version is damaged";
+  if (_header.formatVersion < kReplayFormatVersion)
+    return _problem = "it was written by an older version of the game (replay format " +
+                      std::to_string(_header.formatVersion) + ", this game reads " +
+                      std::to_string(kReplayFormatVersion) + ")";
   const auto crc = in.fixed<std::uint32_t>();
   if (!in.ok()) return _problem = "it is cut short";
   if (crc32(_bytes.size() - kCrcEnd, _bytes.data() + kCrcEnd, crcTable()) != crc)
@@ -463,15 +593,15 @@ bool ReplayReader::next(ReplayStep& step) {
       cur.quietLeft = lead;
     } else if (lead < 0x80) {
       c.advance += lead - 0x60;
-    } else if (lead < 0x88) {
+    } else if (lead < 0xA0) {
       if (lead & 1) {
         c.dt = in.fixed<float>();
         if (!std::isfinite(c.dt) || c.dt <= 0.0f || c.dt > 1.0f) return fail("its time step is damaged");
       }
-      std::uint64_t items = 0;
+      std::uint64_t items = (lead >> 3) & 3;
       if (lead & 2) {
         items = in.varint();
-        if (items == 0 || items > kMaxReplayItemsPerStep) return fail("its count of inputs is damaged");
+        if (items <= 3 || items > kMaxReplayItemsPerStep || (lead & 0x18)) return fail("its count of inputs is damaged");
       }
       if (lead & 4) c.tickOffset = in.signedVarint();
       c.advance = in.signedVarint();

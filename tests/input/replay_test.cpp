@@ -258,7 +258,9 @@ TEST(Replay, DamagedFilesAreRefusedWithAReason) {
     const char* reason;  // part of the message
   };
   std::string newer = good;
-  newer[4] = 2;
+  newer[4] = static_cast<char>(kReplayFormatVersion + 1);
+  std::string older = good;
+  older[4] = static_cast<char>(kReplayFormatVersion - 1);
   std::string otherRules = good;
   otherRules[10] = static_cast<char>(kGameRulesVersion + 1);
   std::string moreSteps = good;
@@ -272,6 +274,7 @@ TEST(Replay, DamagedFilesAreRefusedWithAReason) {
       {"cut in the steps", good.substr(0, good.size() - 3), "check value"},
       {"a flipped byte", patched(stepsAt, static_cast<std::uint8_t>(good[stepsAt] ^ 0x10)), "check value"},
       {"newer format", newer, "newer version"},
+      {"older format", withCrc(older), "older version"},
       {"format zero", withCrc(patched(4, 0)), "format version"},
       {"other rules", withCrc(otherRules), "other game rules"},
       {"cut with a fresh check value", withCrc(good.substr(0, good.size() - 1)), "step"},
