@@ -73,6 +73,8 @@ void GameRunner::noteOptions() {
 }
 
 GameInputReply GameRunner::event(const MediaEvent& e, std::int64_t clockMs) {
+  // What the input path ignores changes nothing to replay (the arena's clock it sets is set again before use).
+  if (gameEventIgnores(e)) return gameEvent(_session, _input, e, clockMs);
   if (_recording) {
     ReplayItem item;
     item.kind = ReplayItem::Kind::Event;

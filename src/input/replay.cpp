@@ -17,6 +17,8 @@ constexpr char kMagic[4] = {'C', 'L', 'R', 'P'};
 constexpr std::size_t kCrcEnd = 10;  // magic, version, CRC
 constexpr std::uint8_t kEnd = 0xFF;
 constexpr std::uint8_t kFull = 0x80;
+constexpr std::uint8_t kPair = 0xA0;  // up to 0xF0
+constexpr int kPairNudge = 4;
 constexpr float kFirstDt = 0.02f;
 constexpr std::int64_t kFirstAdvance = 20;
 
@@ -227,6 +229,19 @@ bool plainMotion(const MediaEvent& e) {
 }
 constexpr std::uint8_t kMotion = 6;
 
+// A mouse button event of the first mouse whose state says what its type says and whose other bytes are zero:
+// written as the wire kind kButton.
+bool plainButton(const MediaEvent& e) {
+  const bool down = e.type == media_event::MouseButtonDown;
+  if (!down && e.type != media_event::MouseButtonUp) return false;
+  const MouseButtonRecord& b = e.button;
+  if (b.which != 0 || b.button > 7 || b.state != (down ? 1 : 0)) return false;
+  for (std::size_t i = sizeof(MouseButtonRecord); i < sizeof(MediaEvent); ++i)
+    if (e.bytes[i] != 0) return false;
+  return true;
+}
+constexpr std::uint8_t kButton = 7;
+
 void putItemClock(std::string& out, Ctx& c, std::int64_t clock) {
   putSigned(out, clock - c.itemClock);
   c.itemClock = clock;
@@ -264,6 +279,22 @@ void putItem(std::string& out, Ctx& c, const ReplayItem& item) {
     noteEventPlace(c, item.event);
     return;
   }
+  if (item.kind == ReplayItem::Kind::Event && plainButton(item.event)) {
+    // kButton, clock, a byte (button | pressed << 3 | at << 4, with `at`: where the pointer is), then unless `at`
+    // x and y against the pointer.
+    const MouseButtonRecord& b = item.event.button;
+    const bool at = b.x == c.pointer.x && b.y == c.pointer.y;
+    out.push_back(static_cast<char>(kButton));
+    putItemClock(out, c, item.clockMs);
+    out.push_back(static_cast<char>(b.button | (b.type == media_event::MouseButtonDown ? 8 : 0) | (at ? 16 : 0)));
+    if (!at) {
+      putSigned(out, static_cast<std::int64_t>(b.x) - c.pointer.x);
+      putSigned(out, static_cast<std::int64_t>(b.y) - c.pointer.y);
+    }
+    c.event = item.event;
+    noteEventPlace(c, item.event);
+    return;
+  }
   out.push_back(static_cast<char>(item.kind));
   switch (item.kind) {
     case ReplayItem::Kind::Event: {
@@ -271,9 +302,7 @@ void putItem(std::string& out, Ctx& c, const ReplayItem& item) {
       std::uint32_t mask = 0;
       for (std::size_t i = 0; i < sizeof(MediaEvent); ++i)
         if (item.event.bytes[i] != c.event.bytes[i]) mask |= 1u << i;
-      out.push_back(static_cast<char>(mask & 0xFF));
-      out.push_back(static_cast<char>((mask >> 8) & 0xFF));
-      out.push_back(static_cast<char>((mask >> 16) & 0xFF));
+      putVarint(out, mask);
       for (std::size_t i = 0; i < sizeof(MediaEvent); ++i)
         if (mask & (1u << i)) out.push_back(static_cast<char>(item.event.bytes[i]));
       c.event = item.event;
@@ -351,17 +380,41 @@ bool readItem(In& in, Ctx& c, ReplayItem& item) {
     noteEventPlace(c, e);
     return in.ok();
   }
+  if (kind == kButton) {
+    item = ReplayItem{};
+    item.kind = ReplayItem::Kind::Event;
+    item.clockMs = readItemClock(in, c);
+    const std::uint8_t head = in.byte();
+    if (head & 0xE0) return in.fail("a mouse button in it is damaged");
+    MediaEvent e{};
+    const bool down = (head & 8) != 0;
+    e.button.type = down ? media_event::MouseButtonDown : media_event::MouseButtonUp;
+    e.button.button = head & 7;
+    e.button.state = down ? 1 : 0;
+    std::int64_t x = c.pointer.x, y = c.pointer.y;
+    if (!(head & 16)) {
+      x += in.signedVarint();
+      y += in.signedVarint();
+    }
+    if (x < 0 || x > 0xFFFF || y < 0 || y > 0xFFFF) return in.fail("a mouse button in it is out of range");
+    e.button.x = static_cast<std::uint16_t>(x);
+    e.button.y = static_cast<std::uint16_t>(y);
+    item.event = e;
+    c.event = e;
+    noteEventPlace(c, e);
+    return in.ok();
+  }
   if (kind >= static_cast<std::uint8_t>(ReplayItem::Kind::Count)) return in.fail("it holds an unknown kind of input");
   item = ReplayItem{};
   item.kind = static_cast<ReplayItem::Kind>(kind);
   switch (item.kind) {
     case ReplayItem::Kind::Event: {
       item.clockMs = readItemClock(in, c);
-      const std::uint32_t mask = in.byte() | in.byte() << 8 | static_cast<std::uint32_t>(in.byte()) << 16;
+      const std::uint64_t mask = in.varint();
       if (mask >> sizeof(MediaEvent)) return in.fail("an event in it is damaged");
       item.event = c.event;
       for (std::size_t i = 0; i < sizeof(MediaEvent); ++i)
-        if (mask & (1u << i)) item.event.bytes[i] = in.byte();
+        if (mask & (1ull << i)) item.event.bytes[i] = in.byte();
       c.event = item.event;
       noteEventPlace(c, item.event);
       break;
@@ -432,6 +485,10 @@ void ReplayWriter::flushQuietRun() {
     _body.push_back(static_cast<char>(n - 1));
     _quietRun -= n;
   }
+  if (_nudgeHeld) {
+    _body.push_back(static_cast<char>(0x60 + _heldNudge));
+    _nudgeHeld = false;
+  }
 }
 
 void ReplayWriter::endStep(float dt, std::int64_t clockMs, std::int64_t ticksMs) {
@@ -441,11 +498,20 @@ void ReplayWriter::endStep(float dt, std::int64_t clockMs, std::int64_t ticksMs)
   const std::int64_t tickOffset = ticksMs - clockMs;
   const bool sameDt = std::memcmp(&dt, &c.dt, sizeof dt) == 0;
   const bool quiet = _itemCount == 0 && sameDt && tickOffset == c.tickOffset;
-  if (quiet && advance == c.advance) {
+  const std::int64_t nudge = advance - c.advance;
+  const bool small = nudge >= -kPairNudge && nudge <= kPairNudge;
+  if (quiet && _nudgeHeld && small) {
+    // Two quiet steps with small clock nudges (frames and steps at different rates) share one byte.
+    _body.push_back(static_cast<char>(kPair + (_heldNudge + kPairNudge) * (2 * kPairNudge + 1) + nudge + kPairNudge));
+    _nudgeHeld = false;
+  } else if (quiet && nudge == 0) {
     ++_quietRun;
+  } else if (quiet && small) {
+    flushQuietRun();
+    _nudgeHeld = true;
+    _heldNudge = static_cast<int>(nudge);
   } else {
     flushQuietRun();
-    const std::int64_t nudge = advance - c.advance;
     if (quiet && nudge >= -32 && nudge < 32) {
       _body.push_back(static_cast<char>(0x60 + nudge));
     } else {
@@ -499,6 +565,8 @@ struct ReplayReader::Cursor {
   In in;
   Context context;
   std::uint32_t quietLeft = 0;
+  bool nudgeHeld = false;  // the second step of a pair is still to come
+  int heldNudge = 0;
   std::uint32_t stepsRead = 0;
   bool ended = false;
 };
@@ -578,7 +646,10 @@ bool ReplayReader::next(ReplayStep& step) {
     return false;
   };
   step.items.clear();
-  if (cur.quietLeft > 0) {
+  if (cur.nudgeHeld) {
+    c.advance += cur.heldNudge;
+    cur.nudgeHeld = false;
+  } else if (cur.quietLeft > 0) {
     --cur.quietLeft;
   } else {
     const std::uint8_t lead = in.byte();
@@ -610,6 +681,11 @@ bool ReplayReader::next(ReplayStep& step) {
         readItem(in, c, step.items.back());
       }
       if (!in.ok()) return fail(in.problem);
+    } else if (lead <= kPair + (2 * kPairNudge + 1) * (2 * kPairNudge + 1) - 1) {
+      const int code = lead - kPair;
+      c.advance += code / (2 * kPairNudge + 1) - kPairNudge;
+      cur.nudgeHeld = true;
+      cur.heldNudge = code % (2 * kPairNudge + 1) - kPairNudge;
     } else {
       return fail("it is damaged (an unknown step mark)");
     }
