@@ -309,7 +309,9 @@ TEST(Replay, TenMinutesOfMousePlayFitIn64KiB) {
     const std::string file = recordMousePlay(600, glideFrames, written);
     std::cout << "\nten minutes of mouse play, " << glideFrames << " frame(s) of motion a gesture: " << file.size()
               << " bytes, " << file.size() / 600 << " bytes a second\n";
-    if (glideFrames == 1) EXPECT_LE(file.size(), 64u * 1024u);
+    if (glideFrames == 1) {
+      EXPECT_LE(file.size(), 64u * 1024u);
+    }
 
     ReplayReader reader;
     ASSERT_EQ(reader.open(file), "");
