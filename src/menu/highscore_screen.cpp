@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "input/bindings.h"
 #include "render/hud.h"
 #include "stored/options.h"
 
@@ -91,15 +90,9 @@ bool HighscoreScreen::highscoreScreenEvent(MediaEvent& e) {
   // Without a name being typed, the arrows choose a row and Return (or a click on its label) watches its replay.
   if (!_table.nameInputFocused && _chosen >= 0) {
     if (e.type == media_event::KeyDown) {
-      const InputEvent in = inputFromEvent(e);
       const std::uint32_t key = e.key.keysym.sym;
-      if (isMenuUpEvent(_options, in)) {
-        choose(_chosen - 1);
-        clampScroll();
-        return true;
-      }
-      if (isMenuDownEvent(_options, in)) {
-        choose(_chosen + 1);
+      if (const int arrow = highscoreScreenArrow(e, _options)) {
+        choose(_chosen + arrow);
         clampScroll();
         return true;
       }
