@@ -42,11 +42,14 @@ void HighscoreScreen::open() {
   if (hasReplay)
     for (std::size_t i = 0; i < _replayOf.size(); ++i) _replayOf[i] = hasReplay(_table.variantScores[i]);
   _chosen = _table.variantScores.empty() ? -1 : 0;
+  _framed = false;
 }
 
 void HighscoreScreen::reopen() {
   const int chosen = _chosen, top = _table.scrollTop;
+  const bool framed = _framed;
   open();
+  _framed = framed;
   if (chosen >= 0 && chosen < static_cast<int>(_table.variantScores.size())) _chosen = chosen;
   _table.scrollTop = top;
   clampScroll();
@@ -93,6 +96,7 @@ bool HighscoreScreen::highscoreScreenEvent(MediaEvent& e) {
       const std::uint32_t key = e.key.keysym.sym;
       if (const int arrow = highscoreScreenArrow(e, _options)) {
         choose(_chosen + arrow);
+        _framed = true;
         clampScroll();
         return true;
       }
@@ -250,8 +254,9 @@ void HighscoreScreen::drawHighscoreScreen(GlmPainter& p) {
       _labels.push_back({i, lx, y, lx + p.textWidth(kWatchLabel), y + L});
     }
   }
-  // The chosen row framed, after the rows so that their fills stay first.
-  if (!input && _chosen >= top && _chosen < top + rows) {
+  // The chosen row framed once the arrows have moved the choice (its label is lit from the start), after the rows
+  // so that their fills stay first.
+  if (!input && _framed && _chosen >= top && _chosen < top + rows) {
     const float y = yTop - static_cast<float>(_chosen - top + 2) * L;
     const float t = std::max(1.0f, std::round(L / 8));
     const GlmColor frame{0, 0, 0.6f, 1};

@@ -61,6 +61,7 @@ class HighscoreScreen {
   float _lineHeight = 0;       // of the last draw
   float _nameColumnWidth = 0;  // the widest name drawn so far: the column only grows
   int _chosen = -1;
+  bool _framed = false;  // the arrows moved the choice: a frame shows it
   std::vector<bool> _replayOf;  // per variant row, when the screen opened
   struct Label {
     int row;
