@@ -4,22 +4,115 @@
 #include "desktop/local_time.h"
 #include "menu/glm_menu_system.h"
 #include "menu/glm_painter_gl.h"
+#include "fx/physics_dt.h"
 #include "os/save_file.h"
+#include "s/log.h"
 #include "stored/options.h"
 
 HighscoreView::HighscoreView(Options& options, const std::filesystem::path& folder, Glm_Menu_System& dialogs,
-                             std::function<void()> showMenus)
+                             std::function<void()> showMenus, GameRunner& runner)
     : table(options, folder, saveFileSafely, moveFileAside),
       screen(table, options),
       online(onlineConfigFromEnvironment(), *this),
       _options(options),
       _dialogs(dialogs),
-      _showMenus(std::move(showMenus)) {
+      _showMenus(std::move(showMenus)),
+      _runner(runner),
+      _watch(runner, options) {
   table.host = this;
   table.localTime = localTimeNow;
+  screen.hasReplay = [this](const SCORE& row) { return table.replays.fileOf(row).has_value(); };
+  screen.onWatch = [this](const SCORE& row) { watchReplay(row); };
 }
 
-HighscoreView::~HighscoreView() { handOver(); }
+HighscoreView::~HighscoreView() {
+  _watch.stop();
+  handOver();
+}
+
+void ReplayWatch::start(std::unique_ptr<ReplayReader> reader) {
+  stop();
+  _own = _options;
+  _reader = std::move(reader);
+  _next.reset();
+  _recordedEnd = _finished = false;
+  _due = _endShown = 0;
+  _closingSteps = 0;
+  _clock = _reader->header().startClock;
+  _ticks = _reader->header().startTicks;
+  _runner.startReplay(_reader->header());
+}
+
+void ReplayWatch::stop() {
+  if (!_reader) return;
+  _reader.reset();
+  _next.reset();
+  _options = _own;
+}
+
+bool ReplayWatch::step(float dt) {
+  if (!_reader) return false;
+  const float windowDt = physics_dt;
+  _due += dt;
+  for (int played = 0; played < kMaxStepsPerCall; ++played) {
+    if (!_recordedEnd && !_next) {
+      ReplayStep s;
+      if (_reader->next(s))
+        _next = std::move(s);
+      else
+        _recordedEnd = true;
+    }
+    // The closing animation after the recording runs on the fixed step, as the simulator plays it.
+    const float need = _next ? _next->dt : 0.02f;
+    if (_due < need) break;
+    _due -= need;
+    if (_next) {
+      _runner.playStep(*_next);
+      _clock = _next->clockMs;
+      _ticks = _next->ticksMs;
+      _next.reset();
+    } else if (!_finished) {
+      _clock += 20;
+      _ticks += 20;
+      _runner.step(0.02f, _clock, _ticks);
+      // A recording always ends with its game; one that does not is ended after a minute of plain steps.
+      _finished = gameFinished(_runner.session()) || ++_closingSteps > 3000;
+    } else {
+      _endShown += need;
+    }
+  }
+  if (_due > 1.0f) _due = 1.0f;  // a long stall is not caught up all at once
+  physics_dt = windowDt;           // the window's later stages step with the window's time
+  return _endShown < kEndShownSeconds;
+}
+
+bool HighscoreView::watchReplay(const SCORE& row) {
+  const std::optional<std::filesystem::path> file = table.replays.fileOf(row);
+  if (!file) return false;
+  const std::string name = file->filename().string();
+  auto reader = std::make_unique<ReplayReader>();
+  const std::string why = readReplayFile(*file, *reader);
+  if (!why.empty()) {
+    logError("\ncannot play the replay \"", file->string(), "\": ", why);
+    showMessage("cannot play the replay\n\"" + name + "\":\n" + why);
+    return false;
+  }
+  logInfo("\nwatching the replay ", file->string());
+  _watchedName = name;
+  _endSaid = false;
+  table.screenShown = false;
+  _watch.start(std::move(reader));
+  if (onWatchStart) onWatchStart();
+  return true;
+}
+
+void HighscoreView::stopWatching() {
+  if (!_watch.active()) return;
+  if (!_watch.ended()) logInfo("\nreplay ", _watchedName, " stopped");
+  _watch.stop();
+  if (onWatchEnd) onWatchEnd();
+  screen.reopen();
+}
 
 void HighscoreView::addScore(const GameStatistics& stats, const Options& parameters) {
   handOver();  // one at a time
@@ -43,6 +136,15 @@ void HighscoreView::handOver() {
 }
 
 bool HighscoreView::take_event(const MediaEvent& upwards) {
+  if (watching()) {
+    // Escape ends it; an end of the program ends it too, so that the player's options are what is saved.
+    if (upwards.type == media_event::Quit) {
+      stopWatching();
+      return false;
+    }
+    if (upwards.type == media_event::KeyDown && upwards.key.keysym.sym == keys::Escape) stopWatching();
+    return true;
+  }
   MediaEvent e = upwards;
   _keyGate.observe(e, _seconds);
   // A key of the game that just ended is used up here, unseen by the name field.
@@ -54,6 +156,16 @@ bool HighscoreView::take_event(const MediaEvent& upwards) {
 
 void HighscoreView::step(float dt) {
   _seconds += dt;
+  if (watching()) {
+    const bool goesOn = _watch.step(dt);
+    if (_watch.ended() && !_endSaid) {
+      _endSaid = true;
+      const GameStatistics& st = _runner.session().arena.stats;
+      logInfo("\nreplay ", _watchedName, " played to its end: score ", st.score, ", lines ", st.lines, ", pieces ",
+              st.pieces);
+    }
+    if (!goesOn) stopWatching();
+  }
   if (_held && _seconds - _held->since >= kGameOverSeconds) handOver();
   screen.step(dt);
   online.poll();

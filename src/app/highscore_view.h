@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,40 @@
 #include "tile/game_statistics.h"
 
 class Glm_Menu_System;
+
+// A replay watched in the window: its header's options in force (the player's own come back at the end, and only
+// they are ever saved), its game started, and its recorded steps played as the window's time goes, so that it runs
+// at normal speed whatever the frame rate and reproduces the recorded game exactly. After the last recorded step,
+// plain steps finish the closing animation; the end stays on screen a moment.
+class ReplayWatch {
+ public:
+  ReplayWatch(GameRunner& runner, Options& options) : _runner(runner), _options(options) {}
+  ~ReplayWatch() { stop(); }
+  // Starts the replay `reader` holds (already opened and checked).
+  void start(std::unique_ptr<ReplayReader> reader);
+  bool active() const { return _reader != nullptr; }
+  // One window step of `dt` seconds: the recorded steps that are due by now. False once the end has been shown.
+  bool step(float dt);
+  // Ends watching: the player's options come back.
+  void stop();
+  // The recorded steps are over and the game has finished (the end is being shown).
+  bool ended() const { return _finished; }
+
+  static constexpr float kEndShownSeconds = 3.0f;
+  static constexpr int kMaxStepsPerCall = 50;  // a stalled window catches up at most this many steps at a time
+
+ private:
+  GameRunner& _runner;
+  Options& _options;
+  Options _own{};  // the player's options while the replay's are in force
+  std::unique_ptr<ReplayReader> _reader;
+  std::optional<ReplayStep> _next;  // read, not yet due
+  bool _recordedEnd = false, _finished = false;
+  float _due = 0;        // window time not yet played, seconds
+  float _endShown = 0;   // seconds the finished game has shown
+  int _closingSteps = 0; // plain steps after the recording
+  std::int64_t _clock = 0, _ticks = 0;
+};
 class glFont;
 struct Options;
 
@@ -34,7 +69,7 @@ class HighscoreView : public Subsystem,
   // `folder` holds "highscore.dat" and "highscore.html". `showMenus` brings the start menu back behind the screen
   // after a game, so that it is there when the screen closes.
   HighscoreView(Options& options, const std::filesystem::path& folder, Glm_Menu_System& dialogs,
-                std::function<void()> showMenus);
+                std::function<void()> showMenus, GameRunner& runner);
   // A result still held is handed over; the table saves once more (after the screen and the network have gone).
   ~HighscoreView() override;
 
@@ -59,9 +94,20 @@ class HighscoreView : public Subsystem,
   // The menu's "check for updates" and "visit homepage".
   void checkForUpdates() { online.checkForUpdates(); }
   void visitHomepage() { online.visitHomepage(); }
-  bool shown() const { return table.screenShown; }
+  // The screen shows, or a replay chosen on it is being watched (the menu that opened it stays away).
+  bool shown() const { return table.screenShown || watching(); }
   // Called when the screen closes (the menu that opened it comes back).
   std::function<void()> onClosed;
+
+  // "watch replay": the row's replay plays in the window over the arena with the head-up display; Escape (or its
+  // end) brings the screen back. While it plays, this view takes every input event (the game hears only the
+  // recording), and the window's game step stands aside (its step stage plays the replay instead).
+  bool watchReplay(const SCORE& row);
+  bool watching() const { return _watch.active(); }
+  void stopWatching();
+  // The window around it: make room for the watched game (the menus and start screens away, the camera placed),
+  // and bring the start menu's demo back afterwards.
+  std::function<void()> onWatchStart, onWatchEnd;
 
   // HighscoreHost.
   void openNameInput(const std::string& name) override;
@@ -91,4 +137,8 @@ class HighscoreView : public Subsystem,
   };
   std::optional<Held> _held;
   void handOver();
+  GameRunner& _runner;
+  ReplayWatch _watch;
+  std::string _watchedName;
+  bool _endSaid = false;
 };

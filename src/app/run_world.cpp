@@ -90,6 +90,8 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
       if (world->quit_requested) break;
     }
   }
+  // A replay being watched gives the player's options back before they are saved.
+  world->stop_watching_replay();
   WorldOutcome outcome;
   outcome.optionsSaved = saveOptions(options, storage.optionsFile, saveFileSafely, optionsFile);
   outcome.video = world->has_video();

@@ -123,6 +123,10 @@ void WORLD::add_to_stages() {
 
 UiSize WORLD::ui_size() const { return uiSize(width, height, _options.fixedUiSize != 0); }
 
+void WORLD::stop_watching_replay() {
+  if (_highscores) _highscores->stopWatching();
+}
+
 bool WORLD::menu_rate() const { return _menus.screens_active() || highscoresShown(); }
 
 void WORLD::start_demo() {
@@ -202,13 +206,26 @@ void WORLD::load_resources() {
   _highscores = std::make_unique<HighscoreView>(_options, _storage.dataFolder, _menus.system, [this] {
     _menus.show_start_menu();
     _title.restart();
-  });
+  }, _runner);
   _highscores->setFont(&_builtinFont);
   // The menu entry "highscores" hid its menu for the screen: it comes back when the screen closes.
   _highscores->onClosed = [this] {
     if (_menus.root && _menus.root->active && _menus.screens.visible) _menus.root->active->show(true);
   };
   _highscores->screen.nameInput.clipboard = &_clipboard;
+  // A watched replay plays over the arena like a game; afterwards the start menu's demo comes back behind the screen.
+  _highscores->onWatchStart = [this] {
+    _startMenuMode = false;
+    place_camera();
+    _title.fadeOut = true;
+    _menus.hide();
+  };
+  _highscores->onWatchEnd = [this] {
+    start_demo();
+    place_camera();
+    _menus.show_start_menu();
+    _title.restart();
+  };
   // The highscore view holds a result for the game-over moment, and the game's replay with it.
   _runner.setResults(_highscores.get());
   _runner.setReplaySink(_highscores.get());
@@ -236,17 +253,20 @@ void WORLD::load_deferred_step() {
 void WORLD::start_game(int style, int level, bool startMenuMode) {
   _startMenuMode = startMenuMode;
   _runner.startGame(style, level, startMenuMode, clockMs(), clockMs());
-  if (_camera) {
-    const Arena& arena = _runner.session().arena;
-    const float scale = arenaScale(arena.rows, arena.columns);
-    _camera->place(0, 0, 35 * scale, 8, 12, 3);
-  }
+  place_camera();
   if (!startMenuMode) {
     _title.fadeOut = true;
     _menus.hide();
     _menus.screens.resumeFlag = false;
     if (_options.grabInput) grab_input(true);
   }
+}
+
+void WORLD::place_camera() {
+  if (!_camera) return;
+  const Arena& arena = _runner.session().arena;
+  const float scale = arenaScale(arena.rows, arena.columns);
+  _camera->place(0, 0, 35 * scale, 8, 12, 3);
 }
 
 void WORLD::playSound(SoundEffect id, float gain, float delay, int repeats) {

@@ -91,6 +91,8 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   std::size_t billboard_count() const { return _billboards.items.size(); }
   std::string joystick_html() { return scanJoysticks(_joysticks, true); }
   AudioSystem& audio() { return _audio; }
+  // A replay being watched gives the player's options back (before they are saved at the end).
+  void stop_watching_replay();
 
   // GameEvents: sounds (played by the audio system) and floating texts.
   void playSound(SoundEffect id, float gain, float delay = 0.0f, int repeats = 0) override;
@@ -196,6 +198,8 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void frame_clear();
   void frame_view();
   void frame_mouse_play();
+  // The camera placed for the arena of the game that just started.
+  void place_camera();
   void frame_arena_opaque();
   void frame_arena();
   void frame_hud();

@@ -24,6 +24,8 @@ void WORLD::step_menu_system() {
 // stands (its cell found with the last drawn view) goes to mouse play once. A finished game hands the screen back
 // to the start menu, a finished demo starts the next.
 void WORLD::step_game() {
+  // A replay being watched is played by the highscore view's step, at the recording's own clocks.
+  if (_highscores && _highscores->watching()) return;
   const std::int64_t now = clockMs();
   const int x = _options.grabInput ? width / 2 : _pointerX;
   const int y = _options.grabInput ? height / 2 : _pointerY;

@@ -349,6 +349,7 @@ void AudioSystem::startMusic() {
       if (!started) logError("\nmusic streaming failed.");
     }
     if (started) {
+      logInfo("\nmusic: ", name, shuffle ? " (shuffled)" : "");
       if (!shuffle) _currentTrack = (_currentTrack + 1) % count;
       return;
     }

@@ -25,8 +25,10 @@ bool mouseOnlyStyle(const GameSession& s) {
 bool mousePlayRuns(const GameSession& s) { return !s.demo && !s.paused && !s.arena.gameOver && s.options; }
 }  // namespace
 
+bool gameEventIgnores(const MediaEvent& e) { return e.type == media_event::MouseMotion; }
+
 GameInputReply gameEvent(GameSession& s, GameInput& input, const MediaEvent& e, std::int64_t clockMs) {
-  if (s.demo || !s.options) return GameInputReply::None;
+  if (s.demo || !s.options || gameEventIgnores(e)) return GameInputReply::None;
   if (e.type == media_event::KeyDown && e.key.keysym.sym != 0) mouseKeyPressed(input.mouse);
   if (!s.running || s.arena.gameOver)
     return isKeyDown(e, keys::Escape) ? GameInputReply::ToStartMenu : GameInputReply::None;

@@ -39,6 +39,9 @@ struct GameInput {
 // style, every active player's bindings are matched and their actions pressed or released. A demo (the computer
 // plays) takes no input at all. The event is turned into the input record once.
 GameInputReply gameEvent(GameSession& session, GameInput& input, const MediaEvent& event, std::int64_t clockMs);
+// Events gameEvent takes no notice of: mouse motion (the pointer reaches mouse play as mouse events and the pointer
+// handed over per step). The runner leaves them out of replays.
+bool gameEventIgnores(const MediaEvent& event);
 
 // The bindings part alone: presses or releases the actions of `player` whose binding matches `event` (see
 // routeOf), in the fixed press and release order, each through gameAction.

@@ -42,6 +42,7 @@ void GameRunner::newGame(bool demo, std::int64_t clockMs, std::int64_t ticksMs) 
     _recordedPointer = _pointer;
   }
   _session.demo = demo;
+  _session.results = _parts.results;
   ::newGame(_session, clockMs, ticksMs);
 }
 
@@ -72,6 +73,8 @@ void GameRunner::noteOptions() {
 }
 
 GameInputReply GameRunner::event(const MediaEvent& e, std::int64_t clockMs) {
+  // What the input path ignores changes nothing to replay (the arena's clock it sets is set again before use).
+  if (gameEventIgnores(e)) return gameEvent(_session, _input, e, clockMs);
   if (_recording) {
     ReplayItem item;
     item.kind = ReplayItem::Kind::Event;
@@ -172,10 +175,14 @@ void GameRunner::keepRecording() {
 void GameRunner::startReplay(const ReplayHeader& header) {
   if (_parts.options) *_parts.options = header.options;
   game_random::setState(header.randomState);
+  // A replay being watched is not recorded again, and its game adds no highscore row.
   ReplaySink* sink = _parts.replays;
-  _parts.replays = nullptr;  // a replay being watched is not recorded again
+  GameResultSink* results = _parts.results;
+  _parts.replays = nullptr;
+  _parts.results = nullptr;
   newGame(false, header.startClock, header.startTicks);
   _parts.replays = sink;
+  _parts.results = results;
 }
 
 GameRunner::StepReply GameRunner::playStep(const ReplayStep& step) {

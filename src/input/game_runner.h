@@ -75,13 +75,14 @@ class GameRunner {
   // The demo behind the start menu plays on: a finished demo game is followed by a new one. True when it started.
   bool keepDemoRunning(std::int64_t clockMs, std::int64_t ticksMs);
 
-  // Watching a replay: its options and random state are set and its game started (never recorded); then each
-  // recorded step is played with playStep. After the last one, plain steps finish the closing animation.
+  // Watching a replay: its options and random state are set and its game started (never recorded, and its result
+  // goes to no table); then each recorded step is played with playStep. After the last one, plain steps finish the
+  // closing animation. The next newGame or startGame hands results over again.
   void startReplay(const ReplayHeader& header);
   StepReply playStep(const ReplayStep& step);
 
   // Set once the frontend has them (the window's highscore table loads after the runner is built).
-  void setResults(GameResultSink* results) { _session.results = results; }
+  void setResults(GameResultSink* results) { _parts.results = _session.results = results; }
   void setReplaySink(ReplaySink* replays) { _parts.replays = replays; }
 
   const GameSession& session() const { return _session; }

@@ -1,8 +1,13 @@
 #include "input/replay.h"
 
+#include <cerrno>
 #include <cmath>
+#include <fstream>
+#include <system_error>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "rules/session.h"
 #include "s/crc32.h"
@@ -12,6 +17,8 @@ constexpr char kMagic[4] = {'C', 'L', 'R', 'P'};
 constexpr std::size_t kCrcEnd = 10;  // magic, version, CRC
 constexpr std::uint8_t kEnd = 0xFF;
 constexpr std::uint8_t kFull = 0x80;
+constexpr std::uint8_t kPair = 0xA0;  // up to 0xF0
+constexpr int kPairNudge = 4;
 constexpr float kFirstDt = 0.02f;
 constexpr std::int64_t kFirstAdvance = 20;
 
@@ -132,42 +139,108 @@ struct ReplayWriter::Context {
   MousePointer pointer;
   GridPoint cell;
   Options options{};
+  std::int32_t motionX = 0, motionY = 0;  // of the last mouse motion event
+  std::int32_t eventX = 0, eventY = 0;    // where the last mouse motion or button event happened
 };
 
 namespace {
 using Ctx = ReplayWriter::Context;
 
-void putPointer(std::string& out, Ctx& c, const MousePointer& p) {
-  putSigned(out, static_cast<std::int64_t>(p.x) - c.pointer.x);
-  putSigned(out, static_cast<std::int64_t>(p.y) - c.pointer.y);
-  if (p.cell) {
-    putSigned(out, static_cast<std::int64_t>(p.cell->column) - c.cell.column);
-    putSigned(out, static_cast<std::int64_t>(p.cell->row) - c.cell.row);
-    c.cell = *p.cell;
+// A cell as its move from the cell before: one byte (zigzag column | zigzag row << 3) for a step of up to 3 cells
+// each way, otherwise 0x40 and both as zigzag varints.
+void putCell(std::string& out, Ctx& c, const GridPoint& g) {
+  const std::int64_t dc = static_cast<std::int64_t>(g.column) - c.cell.column;
+  const std::int64_t dr = static_cast<std::int64_t>(g.row) - c.cell.row;
+  if (zigzag(dc) < 8 && zigzag(dr) < 8) {
+    out.push_back(static_cast<char>(zigzag(dc) | zigzag(dr) << 3));
+  } else {
+    out.push_back(static_cast<char>(0x40));
+    putSigned(out, dc);
+    putSigned(out, dr);
   }
+  c.cell = g;
+}
+
+// The pointer after its head byte: x and y against the pointer before unless `xyKnown` (the head said where they
+// are), then the cell when it has one.
+void putPointer(std::string& out, Ctx& c, const MousePointer& p, bool xyKnown) {
+  if (!xyKnown) {
+    putSigned(out, static_cast<std::int64_t>(p.x) - c.pointer.x);
+    putSigned(out, static_cast<std::int64_t>(p.y) - c.pointer.y);
+  }
+  if (p.cell) putCell(out, c, *p.cell);
   c.pointer = p;
 }
 
-bool readPointer(In& in, Ctx& c, bool hasCell, MousePointer& p) {
-  auto coordinate = [&](std::int32_t before) -> std::int32_t {
-    const std::int64_t v = static_cast<std::int64_t>(before) + in.signedVarint();
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
-      return in.fail("a pointer position in it is out of range"), 0;
-    return static_cast<std::int32_t>(v);
-  };
-  p.x = coordinate(c.pointer.x);
-  p.y = coordinate(c.pointer.y);
+std::int32_t readCoordinate(In& in, std::int32_t before) {
+  const std::int64_t v = static_cast<std::int64_t>(before) + in.signedVarint();
+  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+    return in.fail("a pointer position in it is out of range"), 0;
+  return static_cast<std::int32_t>(v);
+}
+
+// `x`, `y`: where the head byte said the pointer is; otherwise read against the pointer before.
+bool readPointer(In& in, Ctx& c, bool hasCell, const std::optional<std::pair<std::int32_t, std::int32_t>>& xy,
+                 MousePointer& p) {
+  if (xy) {
+    p.x = xy->first;
+    p.y = xy->second;
+  } else {
+    p.x = readCoordinate(in, c.pointer.x);
+    p.y = readCoordinate(in, c.pointer.y);
+  }
   p.cell.reset();
   if (hasCell) {
     GridPoint g;
-    g.column = coordinate(c.cell.column);
-    g.row = coordinate(c.cell.row);
+    const std::uint8_t b = in.byte();
+    if (b & 0x80) return in.fail("a pointer position in it is damaged");
+    if (b & 0x40) {
+      if (b != 0x40) return in.fail("a pointer position in it is damaged");
+      g.column = readCoordinate(in, c.cell.column);
+      g.row = readCoordinate(in, c.cell.row);
+    } else {
+      g.column = static_cast<std::int32_t>(c.cell.column + unzigzag(b & 7));
+      g.row = static_cast<std::int32_t>(c.cell.row + unzigzag((b >> 3) & 7));
+    }
     p.cell = g;
     c.cell = g;
   }
   c.pointer = p;
   return in.ok();
 }
+
+// Where a mouse motion or button event happened, for the mouse item that usually follows it.
+void noteEventPlace(Ctx& c, const MediaEvent& e) {
+  if (e.type == media_event::MouseMotion) {
+    c.eventX = c.motionX = e.motion.x;
+    c.eventY = c.motionY = e.motion.y;
+  } else if (e.type == media_event::MouseButtonDown || e.type == media_event::MouseButtonUp) {
+    c.eventX = e.button.x;
+    c.eventY = e.button.y;
+  }
+}
+
+// A mouse motion event whose bytes past its record are zero: written as its move (the wire kind kMotion).
+bool plainMotion(const MediaEvent& e) {
+  if (e.type != media_event::MouseMotion || e.motion.pad != 0) return false;
+  for (std::size_t i = sizeof(MouseMotionRecord); i < sizeof(MediaEvent); ++i)
+    if (e.bytes[i] != 0) return false;
+  return true;
+}
+constexpr std::uint8_t kMotion = 6;
+
+// A mouse button event of the first mouse whose state says what its type says and whose other bytes are zero:
+// written as the wire kind kButton.
+bool plainButton(const MediaEvent& e) {
+  const bool down = e.type == media_event::MouseButtonDown;
+  if (!down && e.type != media_event::MouseButtonUp) return false;
+  const MouseButtonRecord& b = e.button;
+  if (b.which != 0 || b.button > 7 || b.state != (down ? 1 : 0)) return false;
+  for (std::size_t i = sizeof(MouseButtonRecord); i < sizeof(MediaEvent); ++i)
+    if (e.bytes[i] != 0) return false;
+  return true;
+}
+constexpr std::uint8_t kButton = 7;
 
 void putItemClock(std::string& out, Ctx& c, std::int64_t clock) {
   putSigned(out, clock - c.itemClock);
@@ -181,6 +254,47 @@ std::int64_t readItemClock(In& in, Ctx& c) {
 }
 
 void putItem(std::string& out, Ctx& c, const ReplayItem& item) {
+  if (item.kind == ReplayItem::Kind::Event && plainMotion(item.event)) {
+    // kMotion, clock, a byte (bit 0: the relative move is the move from the motion before; bit 1: mouse index and
+    // held buttons follow), the move in x and y, then the relative move when it is not the same.
+    const MouseMotionRecord& m = item.event.motion;
+    const std::int64_t dx = static_cast<std::int64_t>(m.x) - c.motionX, dy = static_cast<std::int64_t>(m.y) - c.motionY;
+    const MouseMotionRecord& before = c.event.motion;
+    const bool sameRel = m.xrel == dx && m.yrel == dy;
+    const bool sameState = c.event.type == media_event::MouseMotion && m.which == before.which && m.state == before.state;
+    out.push_back(static_cast<char>(kMotion));
+    putItemClock(out, c, item.clockMs);
+    out.push_back(static_cast<char>((sameRel ? 1 : 0) | (sameState ? 0 : 2)));
+    if (!sameState) {
+      out.push_back(static_cast<char>(m.which));
+      out.push_back(static_cast<char>(m.state));
+    }
+    putSigned(out, dx);
+    putSigned(out, dy);
+    if (!sameRel) {
+      putSigned(out, m.xrel);
+      putSigned(out, m.yrel);
+    }
+    c.event = item.event;
+    noteEventPlace(c, item.event);
+    return;
+  }
+  if (item.kind == ReplayItem::Kind::Event && plainButton(item.event)) {
+    // kButton, clock, a byte (button | pressed << 3 | at << 4, with `at`: where the pointer is), then unless `at`
+    // x and y against the pointer.
+    const MouseButtonRecord& b = item.event.button;
+    const bool at = b.x == c.pointer.x && b.y == c.pointer.y;
+    out.push_back(static_cast<char>(kButton));
+    putItemClock(out, c, item.clockMs);
+    out.push_back(static_cast<char>(b.button | (b.type == media_event::MouseButtonDown ? 8 : 0) | (at ? 16 : 0)));
+    if (!at) {
+      putSigned(out, static_cast<std::int64_t>(b.x) - c.pointer.x);
+      putSigned(out, static_cast<std::int64_t>(b.y) - c.pointer.y);
+    }
+    c.event = item.event;
+    noteEventPlace(c, item.event);
+    return;
+  }
   out.push_back(static_cast<char>(item.kind));
   switch (item.kind) {
     case ReplayItem::Kind::Event: {
@@ -188,23 +302,29 @@ void putItem(std::string& out, Ctx& c, const ReplayItem& item) {
       std::uint32_t mask = 0;
       for (std::size_t i = 0; i < sizeof(MediaEvent); ++i)
         if (item.event.bytes[i] != c.event.bytes[i]) mask |= 1u << i;
-      out.push_back(static_cast<char>(mask & 0xFF));
-      out.push_back(static_cast<char>((mask >> 8) & 0xFF));
-      out.push_back(static_cast<char>((mask >> 16) & 0xFF));
+      putVarint(out, mask);
       for (std::size_t i = 0; i < sizeof(MediaEvent); ++i)
         if (mask & (1u << i)) out.push_back(static_cast<char>(item.event.bytes[i]));
       c.event = item.event;
+      noteEventPlace(c, item.event);
       break;
     }
     case ReplayItem::Kind::Mouse:
     case ReplayItem::Kind::Pointer: {
+      // Bit 7 of the head: a mouse event where the last mouse event happened, a pointer where it was.
       const MouseEvent& m = item.mouse;
       std::uint8_t head = m.pointer.cell ? 0x40 : 0;
-      if (item.kind == ReplayItem::Kind::Mouse)
+      bool xyKnown = false;
+      if (item.kind == ReplayItem::Kind::Mouse) {
         head |= static_cast<std::uint8_t>(static_cast<int>(m.type) | static_cast<int>(m.button) << 2 |
                                           (m.leftHeld ? 0x20 : 0));
+        xyKnown = m.pointer.x == c.eventX && m.pointer.y == c.eventY;
+      } else {
+        xyKnown = m.pointer.x == c.pointer.x && m.pointer.y == c.pointer.y;
+      }
+      if (xyKnown) head |= 0x80;
       out.push_back(static_cast<char>(head));
-      putPointer(out, c, m.pointer);
+      putPointer(out, c, m.pointer, xyKnown);
       break;
     }
     case ReplayItem::Kind::Action:
@@ -227,33 +347,94 @@ void putItem(std::string& out, Ctx& c, const ReplayItem& item) {
 bool readItem(In& in, Ctx& c, ReplayItem& item) {
   const std::uint8_t kind = in.byte();
   if (!in.ok()) return false;
+  if (kind == kMotion) {
+    item = ReplayItem{};
+    item.kind = ReplayItem::Kind::Event;
+    item.clockMs = readItemClock(in, c);
+    const std::uint8_t head = in.byte();
+    if (head & ~3) return in.fail("a mouse motion in it is damaged");
+    MediaEvent e{};
+    e.motion.type = media_event::MouseMotion;
+    e.motion.which = c.event.type == media_event::MouseMotion ? c.event.motion.which : 0;
+    e.motion.state = c.event.type == media_event::MouseMotion ? c.event.motion.state : 0;
+    if (head & 2) {
+      e.motion.which = in.byte();
+      e.motion.state = in.byte();
+    }
+    const std::int64_t dx = in.signedVarint(), dy = in.signedVarint();
+    const std::int64_t x = c.motionX + dx, y = c.motionY + dy;
+    std::int64_t xrel = dx, yrel = dy;
+    if (!(head & 1)) {
+      xrel = in.signedVarint();
+      yrel = in.signedVarint();
+    }
+    auto fits = [](std::int64_t v, std::int64_t lo, std::int64_t hi) { return v >= lo && v <= hi; };
+    if (!fits(x, 0, 0xFFFF) || !fits(y, 0, 0xFFFF) || !fits(xrel, -32768, 32767) || !fits(yrel, -32768, 32767))
+      return in.fail("a mouse motion in it is out of range");
+    e.motion.x = static_cast<std::uint16_t>(x);
+    e.motion.y = static_cast<std::uint16_t>(y);
+    e.motion.xrel = static_cast<std::int16_t>(xrel);
+    e.motion.yrel = static_cast<std::int16_t>(yrel);
+    item.event = e;
+    c.event = e;
+    noteEventPlace(c, e);
+    return in.ok();
+  }
+  if (kind == kButton) {
+    item = ReplayItem{};
+    item.kind = ReplayItem::Kind::Event;
+    item.clockMs = readItemClock(in, c);
+    const std::uint8_t head = in.byte();
+    if (head & 0xE0) return in.fail("a mouse button in it is damaged");
+    MediaEvent e{};
+    const bool down = (head & 8) != 0;
+    e.button.type = down ? media_event::MouseButtonDown : media_event::MouseButtonUp;
+    e.button.button = head & 7;
+    e.button.state = down ? 1 : 0;
+    std::int64_t x = c.pointer.x, y = c.pointer.y;
+    if (!(head & 16)) {
+      x += in.signedVarint();
+      y += in.signedVarint();
+    }
+    if (x < 0 || x > 0xFFFF || y < 0 || y > 0xFFFF) return in.fail("a mouse button in it is out of range");
+    e.button.x = static_cast<std::uint16_t>(x);
+    e.button.y = static_cast<std::uint16_t>(y);
+    item.event = e;
+    c.event = e;
+    noteEventPlace(c, e);
+    return in.ok();
+  }
   if (kind >= static_cast<std::uint8_t>(ReplayItem::Kind::Count)) return in.fail("it holds an unknown kind of input");
   item = ReplayItem{};
   item.kind = static_cast<ReplayItem::Kind>(kind);
   switch (item.kind) {
     case ReplayItem::Kind::Event: {
       item.clockMs = readItemClock(in, c);
-      const std::uint32_t mask = in.byte() | in.byte() << 8 | static_cast<std::uint32_t>(in.byte()) << 16;
+      const std::uint64_t mask = in.varint();
       if (mask >> sizeof(MediaEvent)) return in.fail("an event in it is damaged");
       item.event = c.event;
       for (std::size_t i = 0; i < sizeof(MediaEvent); ++i)
-        if (mask & (1u << i)) item.event.bytes[i] = in.byte();
+        if (mask & (1ull << i)) item.event.bytes[i] = in.byte();
       c.event = item.event;
+      noteEventPlace(c, item.event);
       break;
     }
     case ReplayItem::Kind::Mouse:
     case ReplayItem::Kind::Pointer: {
       const std::uint8_t head = in.byte();
+      std::optional<std::pair<std::int32_t, std::int32_t>> xy;
       if (item.kind == ReplayItem::Kind::Mouse) {
         const int type = head & 3, button = (head >> 2) & 7;
-        if (!validMouseType(type) || !validButton(button) || (head & 0x80)) return in.fail("a mouse event in it is damaged");
+        if (!validMouseType(type) || !validButton(button)) return in.fail("a mouse event in it is damaged");
         item.mouse.type = static_cast<MouseEventType>(type);
         item.mouse.button = static_cast<MouseButton>(button);
         item.mouse.leftHeld = (head & 0x20) != 0;
-      } else if (head & ~0x40) {
-        return in.fail("a pointer position in it is damaged");
+        if (head & 0x80) xy.emplace(c.eventX, c.eventY);
+      } else {
+        if (head & ~0xC0) return in.fail("a pointer position in it is damaged");
+        if (head & 0x80) xy.emplace(c.pointer.x, c.pointer.y);
       }
-      readPointer(in, c, (head & 0x40) != 0, item.mouse.pointer);
+      readPointer(in, c, (head & 0x40) != 0, xy, item.mouse.pointer);
       break;
     }
     case ReplayItem::Kind::Action: {
@@ -304,6 +485,10 @@ void ReplayWriter::flushQuietRun() {
     _body.push_back(static_cast<char>(n - 1));
     _quietRun -= n;
   }
+  if (_nudgeHeld) {
+    _body.push_back(static_cast<char>(0x60 + _heldNudge));
+    _nudgeHeld = false;
+  }
 }
 
 void ReplayWriter::endStep(float dt, std::int64_t clockMs, std::int64_t ticksMs) {
@@ -313,18 +498,28 @@ void ReplayWriter::endStep(float dt, std::int64_t clockMs, std::int64_t ticksMs)
   const std::int64_t tickOffset = ticksMs - clockMs;
   const bool sameDt = std::memcmp(&dt, &c.dt, sizeof dt) == 0;
   const bool quiet = _itemCount == 0 && sameDt && tickOffset == c.tickOffset;
-  if (quiet && advance == c.advance) {
+  const std::int64_t nudge = advance - c.advance;
+  const bool small = nudge >= -kPairNudge && nudge <= kPairNudge;
+  if (quiet && _nudgeHeld && small) {
+    // Two quiet steps with small clock nudges (frames and steps at different rates) share one byte.
+    _body.push_back(static_cast<char>(kPair + (_heldNudge + kPairNudge) * (2 * kPairNudge + 1) + nudge + kPairNudge));
+    _nudgeHeld = false;
+  } else if (quiet && nudge == 0) {
     ++_quietRun;
+  } else if (quiet && small) {
+    flushQuietRun();
+    _nudgeHeld = true;
+    _heldNudge = static_cast<int>(nudge);
   } else {
     flushQuietRun();
-    const std::int64_t nudge = advance - c.advance;
     if (quiet && nudge >= -32 && nudge < 32) {
       _body.push_back(static_cast<char>(0x60 + nudge));
     } else {
       std::uint8_t flags = 0;
       if (!sameDt) flags |= 1;
-      if (_itemCount > 0) flags |= 2;
+      if (_itemCount > 3) flags |= 2;
       if (tickOffset != c.tickOffset) flags |= 4;
+      if (_itemCount <= 3) flags |= static_cast<std::uint8_t>(_itemCount << 3);
       _body.push_back(static_cast<char>(kFull | flags));
       if (flags & 1) putFixed(_body, dt);
       if (flags & 2) putVarint(_body, _itemCount);
@@ -370,6 +565,8 @@ struct ReplayReader::Cursor {
   In in;
   Context context;
   std::uint32_t quietLeft = 0;
+  bool nudgeHeld = false;  // the second step of a pair is still to come
+  int heldNudge = 0;
   std::uint32_t stepsRead = 0;
   bool ended = false;
 };
@@ -400,6 +597,10 @@ std::string ReplayReader::open(std::string_view bytes) {
                       std::to_string(_header.formatVersion) + ", this game reads up to " +
                       std::to_string(kReplayFormatVersion) + ")";
   if (_header.formatVersion == 0) return _problem = "its format version is damaged";
+  if (_header.formatVersion < kReplayFormatVersion)
+    return _problem = "it was written by an older version of the game (replay format " +
+                      std::to_string(_header.formatVersion) + ", this game reads " +
+                      std::to_string(kReplayFormatVersion) + ")";
   const auto crc = in.fixed<std::uint32_t>();
   if (!in.ok()) return _problem = "it is cut short";
   if (crc32(_bytes.size() - kCrcEnd, _bytes.data() + kCrcEnd, crcTable()) != crc)
@@ -445,7 +646,10 @@ bool ReplayReader::next(ReplayStep& step) {
     return false;
   };
   step.items.clear();
-  if (cur.quietLeft > 0) {
+  if (cur.nudgeHeld) {
+    c.advance += cur.heldNudge;
+    cur.nudgeHeld = false;
+  } else if (cur.quietLeft > 0) {
     --cur.quietLeft;
   } else {
     const std::uint8_t lead = in.byte();
@@ -460,15 +664,15 @@ bool ReplayReader::next(ReplayStep& step) {
       cur.quietLeft = lead;
     } else if (lead < 0x80) {
       c.advance += lead - 0x60;
-    } else if (lead < 0x88) {
+    } else if (lead < 0xA0) {
       if (lead & 1) {
         c.dt = in.fixed<float>();
         if (!std::isfinite(c.dt) || c.dt <= 0.0f || c.dt > 1.0f) return fail("its time step is damaged");
       }
-      std::uint64_t items = 0;
+      std::uint64_t items = (lead >> 3) & 3;
       if (lead & 2) {
         items = in.varint();
-        if (items == 0 || items > kMaxReplayItemsPerStep) return fail("its count of inputs is damaged");
+        if (items <= 3 || items > kMaxReplayItemsPerStep || (lead & 0x18)) return fail("its count of inputs is damaged");
       }
       if (lead & 4) c.tickOffset = in.signedVarint();
       c.advance = in.signedVarint();
@@ -477,6 +681,11 @@ bool ReplayReader::next(ReplayStep& step) {
         readItem(in, c, step.items.back());
       }
       if (!in.ok()) return fail(in.problem);
+    } else if (lead <= kPair + (2 * kPairNudge + 1) * (2 * kPairNudge + 1) - 1) {
+      const int code = lead - kPair;
+      c.advance += code / (2 * kPairNudge + 1) - kPairNudge;
+      cur.nudgeHeld = true;
+      cur.heldNudge = code % (2 * kPairNudge + 1) - kPairNudge;
     } else {
       return fail("it is damaged (an unknown step mark)");
     }
@@ -489,4 +698,22 @@ bool ReplayReader::next(ReplayStep& step) {
   step.clockMs = c.clock;
   ++cur.stepsRead;
   return true;
+}
+
+std::string readReplayFile(const std::filesystem::path& path, ReplayReader& reader) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return "it is a folder";
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxReplayFileSize) return "it is larger than any replay (" + std::to_string(size) + " bytes)";
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return errno != 0 ? std::generic_category().message(errno) : "it cannot be opened";
+  std::string bytes;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxReplayFileSize) return "it is larger than any replay";
+  }
+  if (in.bad()) return "it cannot be read";
+  return reader.open(bytes);
 }

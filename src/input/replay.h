@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@
 //
 // File layout (little-endian):
 //   "CLRP"                 magic
-//   u16  format version    kReplayFormatVersion; a newer one is refused by name
+//   u16  format version    kReplayFormatVersion; another one (older or newer) is refused by name
 //   u32  CRC-32            of every byte after this field
 //   u32  rules version     kGameRulesVersion of the game that recorded it; another one is refused
 //   u8 n, n bytes          build id (the program version that recorded it)
@@ -29,20 +30,32 @@
 // A step is one lead byte:
 //   0x00..0x3F  b+1 steps that took nothing, each with the dt, clock advance and tick offset of the step before
 //   0x40..0x7F  one step that took nothing; its clock advance is the last one's + (b - 0x60)
-//   0x80..0x87  a full step: flags bit 0 dt follows (f32), bit 1 items follow (varint count), bit 2 the tick
-//               offset (ticks - clock) follows (zigzag varint); then the clock advance (zigzag varint), then items
-// An item is a kind byte and its data; clocks are zigzag varints against the previous clock written:
-//   0 event    clock, a 3-byte mask of the bytes that differ from the previous event, those bytes
-//   1 mouse    a byte (type | button << 2 | leftHeld << 5 | cell << 6), pointer x, y and cell column, row as zigzag
-//              varints against the previous pointer
-//   2 pointer  a byte (cell << 6), then as a mouse item
+//   0xA0..0xF0  two steps that took nothing; their clock advances are the last one's + n1, then that + n2, with
+//               b - 0xA0 = (n1 + 4) * 9 + (n2 + 4)
+//   0x80..0x9F  a full step: flags bit 0 dt follows (f32), bit 1 the count of items follows (varint, over 3),
+//               otherwise bits 3-4 are the count (0..3), bit 2 the tick offset (ticks - clock) follows (zigzag
+//               varint); then the clock advance (zigzag varint), then the items
+// An item is a kind byte and its data; clocks are zigzag varints against the previous clock written, positions
+// zigzag varints against the ones before:
+//   0 event    clock, a varint mask of the bytes that differ from the previous event (bit i: byte i), those bytes
+//   6 motion   a mouse motion event: clock, a byte (bit 0: its relative move is its move from the motion before;
+//              bit 1: mouse index and held buttons follow as bytes), its move in x and y, then (bit 0 clear) its
+//              relative move in x and y
+//   7 button   a button event of the first mouse: clock, a byte (button | pressed << 3 | at << 4), then x and y
+//              against the pointer unless `at` (where the pointer is)
+//   1 mouse    a byte (type | button << 2 | leftHeld << 5 | cell << 6 | at << 7), pointer x and y unless `at` (then
+//              they are where the last mouse motion or button event happened), then the cell
+//   2 pointer  a byte (cell << 6 | same << 7), then x and y unless `same` (the pointer before's), then the cell
 //   3 action   clock, a byte (action | player << 4 | press << 6)
 //   4 command  clock, the command byte
 //   5 options  the whole record as runs against the record before (an option changed during the game)
+// A cell is one byte (zigzag column move | zigzag row move << 3) when both moves are within 3, otherwise 0x40 and
+// both moves as zigzag varints.
 // An options record is written as pairs (varint run of unchanged bytes, varint count of changed bytes, their XOR
 // with the old bytes) until all 7284 bytes are covered.
+// Format 1 wrote every mouse event byte by byte and every pointer in full (about 180 bytes a second of mouse play).
 
-constexpr std::uint16_t kReplayFormatVersion = 1;
+constexpr std::uint16_t kReplayFormatVersion = 2;
 constexpr std::uint32_t kMaxReplaySteps = 2'000'000;  // over 11 hours at 50 steps a second
 constexpr std::uint32_t kMaxReplayItemsPerStep = 100'000;
 
@@ -98,6 +111,8 @@ class ReplayWriter {
   std::string _items;   // the items of the step to come
   std::uint32_t _itemCount = 0;
   std::uint32_t _quietRun = 0;  // steps that repeat the one before, not yet written
+  bool _nudgeHeld = false;      // a quiet step with a small nudge, waiting for a second to share its byte
+  int _heldNudge = 0;
   void flushQuietRun();
 };
 
@@ -121,3 +136,8 @@ class ReplayReader {
   std::string _problem;
   void rewind();
 };
+
+// Reads the replay file at `path` into `reader` and checks it: "" when it can be played, otherwise why not (a
+// missing, unreadable or oversized file included).
+constexpr std::uintmax_t kMaxReplayFileSize = 64u << 20;
+std::string readReplayFile(const std::filesystem::path& path, ReplayReader& reader);

@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "render/hud.h"
+#include "stored/options.h"
+
+namespace {
+const char* const kWatchLabel = "watch replay";
+}
 
 HighscoreScreen::HighscoreScreen(HIGHSCORE& table, const Options& options) : _table(table), _options(options) {
   nameInput.callback = [this](const std::string& name) { _table.nameEntered(name); };
@@ -15,6 +20,8 @@ void HighscoreScreen::openNameInput(const std::string& name) {
   nameInput.set_text(name);
   nameInput.show(true);
   _table.nameInputFocused = true;
+  _chosen = -1;
+  _replayOf.clear();
   _table.screenShown = true;
   // The new row may be far down the list: start with it in view, so the player sees what they type.
   if (_lineHeight > 0 && _table.newRank >= 0) {
@@ -31,6 +38,45 @@ void HighscoreScreen::open() {
   _table.nameInputFocused = false;
   _table.scrollTop = 0;
   _table.screenShown = true;
+  _replayOf.assign(_table.variantScores.size(), false);
+  if (hasReplay)
+    for (std::size_t i = 0; i < _replayOf.size(); ++i) _replayOf[i] = hasReplay(_table.variantScores[i]);
+  _chosen = _table.variantScores.empty() ? -1 : 0;
+  _framed = false;
+}
+
+void HighscoreScreen::reopen() {
+  const int chosen = _chosen, top = _table.scrollTop;
+  const bool framed = _framed;
+  open();
+  _framed = framed;
+  if (chosen >= 0 && chosen < static_cast<int>(_table.variantScores.size())) _chosen = chosen;
+  _table.scrollTop = top;
+  clampScroll();
+}
+
+bool HighscoreScreen::watchable(int row) const {
+  return row >= 0 && row < static_cast<int>(_replayOf.size()) && _replayOf[row];
+}
+
+void HighscoreScreen::watch(int row) {
+  if (!watchable(row) || !onWatch) return;
+  _chosen = row;
+  onWatch(_table.variantScores[row]);
+}
+
+// The arrow keys move the choice; the table scrolls so that the chosen row stays in view.
+void HighscoreScreen::choose(int row) {
+  const int count = static_cast<int>(_table.variantScores.size());
+  if (count == 0) return;
+  _chosen = std::clamp(row, 0, count - 1);
+  if (_lineHeight > 0) {
+    const int rows = highscoreRowsShown(count, _height, static_cast<int>(_lineHeight));
+    if (_chosen < _table.scrollTop) _table.scrollTop = _chosen;
+    if (_chosen >= _table.scrollTop + rows) _table.scrollTop = _chosen - rows + 1;
+  } else {
+    _table.scrollTop = _chosen;
+  }
 }
 
 void HighscoreScreen::setArea(int width, int height) {
@@ -44,6 +90,29 @@ void HighscoreScreen::clampScroll() {
 
 bool HighscoreScreen::highscoreScreenEvent(MediaEvent& e) {
   if (!_table.screenShown) return false;
+  // Without a name being typed, the arrows choose a row and Return (or a click on its label) watches its replay.
+  if (!_table.nameInputFocused && _chosen >= 0) {
+    if (e.type == media_event::KeyDown) {
+      const std::uint32_t key = e.key.keysym.sym;
+      if (const int arrow = highscoreScreenArrow(e, _options)) {
+        choose(_chosen + arrow);
+        _framed = true;
+        clampScroll();
+        return true;
+      }
+      if ((key == keys::Return || key == keys::KpEnter) && watchable(_chosen)) {
+        watch(_chosen);
+        return true;
+      }
+    } else if (e.type == media_event::MouseButtonDown && e.button.button == media_event::ButtonLeft) {
+      const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+      for (const Label& l : _labels)
+        if (x >= l.x0 && x < l.x1 && y >= l.y0 && y < l.y1) {
+          watch(l.row);
+          return true;
+        }
+    }
+  }
   // The name input first: Return hands the name over (and the table saves), then closes the screen below.
   nameInput.on_event(e);
   _table.nameInputFocused = nameInput.visible != 0;
@@ -110,7 +179,9 @@ void HighscoreScreen::drawHighscoreScreen(GlmPainter& p) {
     _nameColumnWidth = std::max(_nameColumnWidth, p.textWidth(name));
   }
   const float nameW = _nameColumnWidth;
-  const float width = 5 * gap + placeW + nameW + scoreW + dateW;
+  const bool anyReplay = std::find(_replayOf.begin(), _replayOf.end(), true) != _replayOf.end();
+  const float watchW = anyReplay ? 2 * gap + p.textWidth(kWatchLabel) : 0;
+  const float width = 5 * gap + placeW + nameW + scoreW + dateW + watchW;
   // Ten rows at least (empty ones numbered), so that the table reads as a table even with few games.
   const int shownRows = std::max(rows, std::min(10, highscoreRowsShown(10, _height, static_cast<int>(L))));
   const float height = static_cast<float>(shownRows + 1) * L;
@@ -156,6 +227,7 @@ void HighscoreScreen::drawHighscoreScreen(GlmPainter& p) {
     const std::string place = std::to_string(top + r + 1) + ".";
     p.text(placeRight - p.textWidth(place), y, place, GlmColor{0, 0, 0, 1});
   }
+  _labels.clear();
   for (int r = 0; r < rows; ++r) {
     const int i = top + r;
     const SCORE& s = records[i];
@@ -176,5 +248,21 @@ void HighscoreScreen::drawHighscoreScreen(GlmPainter& p) {
     const std::string score = std::to_string(s.score);
     p.text(scoreRight - p.textWidth(score), y, score, black);
     p.text(dateX, y, dateText(s), black);
+    if (watchable(i) && !input) {
+      const float lx = dateX + dateW + 2 * gap;
+      p.text(lx, y, kWatchLabel, i == _chosen ? GlmColor{0, 0, 0.6f, 1} : GlmColor{0.25f, 0.25f, 0.25f, 1});
+      _labels.push_back({i, lx, y, lx + p.textWidth(kWatchLabel), y + L});
+    }
+  }
+  // The chosen row framed once the arrows have moved the choice (its label is lit from the start), after the rows
+  // so that their fills stay first.
+  if (!input && _framed && _chosen >= top && _chosen < top + rows) {
+    const float y = yTop - static_cast<float>(_chosen - top + 2) * L;
+    const float t = std::max(1.0f, std::round(L / 8));
+    const GlmColor frame{0, 0, 0.6f, 1};
+    p.polygon({{x0, y}, {x0 + width, y}, {x0 + width, y + t}, {x0, y + t}}, frame);
+    p.polygon({{x0, y + L - t}, {x0 + width, y + L - t}, {x0 + width, y + L}, {x0, y + L}}, frame);
+    p.polygon({{x0, y}, {x0 + t, y}, {x0 + t, y + L}, {x0, y + L}}, frame);
+    p.polygon({{x0 + width - t, y}, {x0 + width, y}, {x0 + width, y + L}, {x0 + width - t, y + L}}, frame);
   }
 }

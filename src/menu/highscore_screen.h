@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ class HighscoreScreen {
 
   // After a game: the name input holds `name` with the cursor at its end, and the new row is scrolled into view.
   void openNameInput(const std::string& name);
-  // The menu's "highscores": the records of the current parameters, no name input.
+  // The menu's "highscores": the records of the current parameters, no name input, the first row chosen.
   void open();
+  // Back after a replay was watched: the same rows, the same row chosen, scrolled as before.
+  void reopen();
   bool shown() const { return _table.screenShown; }
 
   // Every event while the screen shows goes here first (y counted upwards). True when taken: always while shown.
@@ -36,16 +39,33 @@ class HighscoreScreen {
   void drawHighscoreScreen(GlmPainter& painter);
 
   Glm_Widget_Input nameInput;
+  // Whether a row has a replay to watch (asked when the screen opens); unset: none has.
+  std::function<bool(const SCORE&)> hasReplay;
+  // "watch replay" chosen for a row: Return on the chosen row, or a click on its label.
+  std::function<void(const SCORE&)> onWatch;
+  // The row the arrow keys chose (-1: none, while the name is typed).
+  int chosenRow() const { return _chosen; }
   // The results panel beside the table after a game: score, lines, level reached, time, pieces, squares by size,
   // best combo and the rank in the variant ("rank: 3rd of 27").
   std::vector<std::string> resultLines() const;
 
  private:
   void clampScroll();
+  void choose(int row);
+  bool watchable(int row) const;
+  void watch(int row);
 
   HIGHSCORE& _table;
   const Options& _options;
   int _width = 0, _height = 0;
   float _lineHeight = 0;       // of the last draw
   float _nameColumnWidth = 0;  // the widest name drawn so far: the column only grows
+  int _chosen = -1;
+  bool _framed = false;  // the arrows moved the choice: a frame shows it
+  std::vector<bool> _replayOf;  // per variant row, when the screen opened
+  struct Label {
+    int row;
+    float x0, y0, x1, y1;
+  };
+  std::vector<Label> _labels;  // where the last draw put the "watch replay" labels, for clicks
 };

@@ -437,6 +437,12 @@ void closeHighscoreScreen(HIGHSCORE& t) {
   t.nameInputFocused = false;
 }
 
+int highscoreScreenArrow(const MediaEvent& e, const Options& options) {
+  if (e.type != media_event::KeyDown) return 0;
+  const InputEvent in = inputFromEvent(e);
+  return isMenuUpEvent(options, in) ? -1 : isMenuDownEvent(options, in) ? 1 : 0;
+}
+
 void highscoreScreenInput(HIGHSCORE& t, const MediaEvent& e, const Options& options) {
   if (e.type == media_event::MouseButtonDown) {
     if (e.button.button == media_event::ButtonWheelUp)

@@ -155,6 +155,8 @@ RowColour highscoreRowColour(const HIGHSCORE& table, int index);
 
 // An event for the screen after the name input has seen it: wheel and the menu up/down bindings scroll, Return
 // and Escape close, any other mouse button closes while the name input does not have the focus.
+// A key press of the menu up (-1) or down (+1) binding, otherwise 0: how the screen moves its chosen row.
+int highscoreScreenArrow(const MediaEvent& event, const Options& options);
 void highscoreScreenInput(HIGHSCORE& table, const MediaEvent& event, const Options& options);
 // Closes the screen: no new row any more.
 void closeHighscoreScreen(HIGHSCORE& table);

@@ -4,7 +4,10 @@
 #   the start menu's first entry) to its end, with the fresh options' sky, effects, billboards and music shuffle on
 #   (OpenAL's null device plays the music, so tracks end and shuffle). The replay file lies beside highscore.dat,
 #   named after the row; then a Mouse-O-Mania game played with the mouse alone. cubelune-sim --replay of each
-#   replay prints the score, lines, pieces and duration of its row.
+#   replay prints the score, lines, pieces and duration of its row. Each replay is also watched in the window
+#   ("watch replay" on the highscore screen): at its end the head-up display shows its row's score (OCR), no row is
+#   added, and Escape stops a replay being watched and brings the screen back. The music shuffled on to a next
+#   track at least once (the log).
 # Usage: e2e_replays.sh <path to cubelune> <path to cubelune-sim> <output folder>
 # Exits 77 (skipped) only when the virtual display or a driving tool is missing.
 set -uo pipefail
@@ -13,7 +16,7 @@ GAME=$1
 SIM=$2
 OUT=$3
 source "$(dirname "$0")/e2e_common.sh"
-e2e_require xvfb-run xdotool python3
+e2e_require xvfb-run xdotool python3 import tesseract
 e2e_game_folder "$GAME" "$OUT"
 
 # A stored options file (so no first-start dialog can appear), with the first player's name set.
@@ -33,13 +36,70 @@ set -uo pipefail
 OUT=$1
 cd "$OUT/game"
 pid=0
-./cubelune > out.txt 2> err.txt &
-pid=$!
-W=$(timeout 60 xdotool search --sync --pid "$pid" | head -1)
-[ -n "$W" ] || fail "no window"
-wait_log out.txt "loading bigfont" 60 || fail "the game did not load"
-sleep 2
-xdotool windowfocus --sync "$W" 2> /dev/null || true
+start_game() {
+  ./cubelune >> out.txt 2>> err.txt &
+  pid=$!
+  W=$(timeout 60 xdotool search --sync --pid "$pid" | head -1)
+  [ -n "$W" ] || fail "no window"
+  wait_log out.txt "loading bigfont" 60 || fail "the game did not load"
+  sleep 2
+  xdotool windowfocus --sync "$W" 2> /dev/null || true
+}
+stop_game() {
+  kill -TERM "$pid"
+  wait "$pid"
+  local rc=$?
+  pid=0
+  [ "$rc" -eq 0 ] || fail "exit code $rc"
+}
+# The head-up display's texts, read off the whole window (light letters made dark on white).
+hud_text() {
+  "$CONVERT" "$OUT/$1.png" -crop 50%x40%+0+0 +repage -colorspace gray -negate -resize 200% -threshold 45% \
+    "$OUT/ocr_$1.png"
+  tesseract "$OUT/ocr_$1.png" - --psm 11 2> /dev/null | tr -s ' \n' ' '
+}
+# first_row_offers_watch SHOT: the table's first row (at 1088 x 578) ends in "watch replay" (the "y" may be cut).
+first_row_offers_watch() {
+  "$CONVERT" "$OUT/$1.png" -crop 440x30+324+210 +repage -colorspace gray -resize 400% "$OUT/ocr_row_$1.png"
+  local row
+  row=$(tesseract "$OUT/ocr_row_$1.png" - --psm 7 2> /dev/null)
+  echo "first row of $1 reads: $row"
+  echo "$row" | grep -q "watch repl"
+}
+# watch_first_row STYLE LABEL: the menu's extras > highscores; Return on the first row (chosen when the screen
+# opens) plays its replay in the window; at its end the head-up display shows the score in the replay's name.
+watch_first_row() {
+  local style=$1 label=$2 score n
+  score=$(grep -ao "replay saved to .*replay-S$style-[^ ]*\.clrp" out.txt | tail -1 | sed 's/.*-\([0-9]*\)\.clrp$/\1/')
+  [ -n "$score" ] || fail "no saved replay of style $style in the log"
+  find_tree
+  click_entry extras 474
+  sleep 2
+  click_entry highscores 214
+  sleep 1.5
+  shot "table_$label"
+  first_row_offers_watch "table_$label" || fail "the highscore screen offers no \"watch replay\" ($label)"
+  n=$(grep -ac "watching the replay" out.txt)
+  xdotool key Return
+  for _ in $(seq 1 100); do [ "$(grep -ac "watching the replay" out.txt)" -gt "$n" ] && break; sleep 0.1; done
+  [ "$(grep -ac "watching the replay" out.txt)" -gt "$n" ] || fail "Return on the row did not play its replay"
+  sleep 4
+  shot "watching_$label"
+  wait_log out.txt "replay replay-S$style-.*-$score.clrp played to its end" 900 || fail "the watched $label replay did not end"
+  grep -a "replay replay-S$style-.*played to its end" out.txt | tail -1
+  grep -aq "replay replay-S$style-.*-$score.clrp played to its end: score $score," out.txt ||
+    fail "the watched $label replay ended at another score than its row's $score"
+  sleep 1.5  # the shown score counts up to the end
+  shot "watched_end_$label"
+  local hud
+  hud=$(hud_text "watched_end_$label")
+  echo "$label replay's end reads: $hud"
+  echo "$hud" | grep -Eq "SCORE: ?$score( |$)" || fail "the head-up display does not show $score at the watched $label replay's end"
+  # Back on the highscore screen after the end.
+  sleep 4
+  shot "back_$label"
+}
+start_game
 e2e_start_classic_game
 # Play: each piece turned, moved, sometimes grabbed with the gravity gun, then dropped; one pause on the way.
 round=0
@@ -69,6 +129,12 @@ sleep 1
 xdotool key Return          # keeps the name
 wait_log out.txt "highscores saved to" 30 || fail "no highscores saved after Return"
 sleep 2
+watch_first_row 0 classic
+xdotool key Escape          # closes the screen
+sleep 1
+# A fresh start for the second game: the start menu at its first entry.
+stop_game
+start_game
 # 2. Mouse-O-Mania, played with the mouse alone: START NEW GAME, eight entries below Classic, level 0; clicks,
 # right clicks and drags over the arena until the game ends.
 xdotool key --delay 200 Down Return
@@ -100,12 +166,22 @@ done
 wait_log out.txt "replay saved to.*replay-S10-" 30 || fail "the Mouse-O-Mania game did not end with a replay"
 sleep 1
 xdotool key Return
+wait_log out.txt "highscores saved to.*" 30 || true
 sleep 2
-kill -TERM "$pid"
-wait "$pid"
-rc=$?
-pid=0
-[ "$rc" -eq 0 ] || fail "exit code $rc"
+watch_first_row 10 mouse
+# Watched again and stopped with Escape: the screen comes back.
+n=$(grep -ac "watching the replay" out.txt)
+xdotool key Return
+sleep 3
+shot watching_again
+xdotool key Escape
+wait_log out.txt "replay replay-S10-.* stopped" 10 || fail "Escape did not stop the replay being watched"
+sleep 1.5
+shot stopped
+first_row_offers_watch stopped || fail "the highscore screen did not come back after Escape"
+xdotool key Escape
+sleep 1
+stop_game
 DRIVE
 
 e2e_xvfb bash "$OUT/drive.sh" "$OUT"
@@ -119,6 +195,12 @@ if [ $rc -ne 0 ]; then
 fi
 
 cd "$OUT/game"
+# The music played on past its first track: the shuffle drew a next one when a track ended.
+[ "$(grep -ac "^music: .*(shuffled)" out.txt)" -ge 3 ] ||
+  { echo "FAIL: the music did not shuffle on to a next track: $(grep -a "^music:" out.txt | tr '\n' '|')"; exit 1; }
+# Watching added no row: the table holds the two games played.
+python3 -c "import struct,sys; d=open('highscore.dat','rb').read(); c=struct.unpack('<i',d[8:12])[0]; sys.exit(0 if c == 2 else 1)" ||
+  { echo "FAIL: the highscore table does not hold exactly the two games played"; exit 1; }
 # check_replay ROW STYLE: the replay of highscore row ROW (counted from 0) plays to that row's result.
 check_replay() {
   python3 - highscore.dat "$1" "$2" "$SIM" <<'PY'
@@ -154,5 +236,6 @@ python3 -c "import sys; d=bytearray(open(sys.argv[1],'rb').read()); d[len(d)//2]
 drc=$?
 [ "$drc" = 2 ] && grep -q '"damaged.clrp"' damaged_err.txt || { echo "FAIL: a damaged replay gave $drc: $(cat damaged_err.txt)"; exit 1; }
 echo "PASS: a Classic game played with keys, a pause and a resume from the menu, and a Mouse-O-Mania game played" \
-     "with the mouse, each left a replay that the simulator plays to its row's score, lines, pieces and duration;" \
-     "a damaged copy is refused"
+     "with the mouse, each left a replay that the simulator plays to its row's score, lines, pieces and duration" \
+     "and that, watched in the window, ends at the row's score on the head-up display; no row added by watching;" \
+     "Escape stops watching; the music shuffled on; a damaged copy is refused"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,10 @@ Outcome playRecordedGame(KeptReplays& kept, bool variableDt) {
       ++out.steps;
     }
   }
-  for (int i = 0; i < 20; ++i) runner.step(0.02f, clock += 20, clock + 4000);
+  for (int i = 0; i < 20; ++i) {
+    clock += 20;
+    runner.step(0.02f, clock, clock + 4000);
+  }
   out.stats = runner.session().arena.stats;
   out.dealt = dealt;
   out.pieces = runner.session().arena.pieces.size();
@@ -211,6 +215,134 @@ TEST(Replay, TenMinutesFitIn64KiB) {
   EXPECT_EQ(last, clock);
 }
 
+// Mouse play as the window records it, 60 frames a second over 50 steps a second: every 0.4 s a gesture moves the
+// pointer to another cell over `glideFrames` frames (a mouse event each frame; the motion event itself is left out,
+// gameEventIgnores) and clicks there (button down and up, each an event and a mouse event), every fourth gesture
+// a drag. Returns the file and what each step took.
+std::string recordMousePlay(int seconds, int glideFrames, std::vector<std::vector<ReplayItem>>& written) {
+  ReplayHeader h;
+  h.rulesVersion = kGameRulesVersion;
+  h.options = defaultOptions();
+  ReplayWriter writer(h);
+  std::vector<ReplayItem> pending;
+  auto add = [&](const ReplayItem& item) {
+    writer.add(item);
+    pending.push_back(item);
+  };
+  auto cellAt = [](int x, int y) { return GridPoint{(x - 300) / 40, (500 - y) / 25}; };
+  int x = 400, y = 300, fromX = 400, fromY = 300, toX = 400, toY = 300;
+  bool held = false;
+  std::int64_t clock = 0, stepClock = 0;
+  int gesture = 0;
+  MousePointer lastPointer{cellAt(x, y), x, y};
+  auto mouse = [&](MouseEventType type, MouseButton button) {
+    ReplayItem m;
+    m.kind = ReplayItem::Kind::Mouse;
+    m.mouse.type = type;
+    m.mouse.button = button;
+    m.mouse.leftHeld = held;
+    m.mouse.pointer = MousePointer{cellAt(x, y), x, y};
+    add(m);
+    lastPointer = m.mouse.pointer;
+  };
+  for (int frame = 0; frame < seconds * 60; ++frame) {
+    clock += frame % 3 == 0 ? 16 : 17;
+    const int phase = frame % 24;
+    if (phase == 0) {
+      ++gesture;
+      fromX = x;
+      fromY = y;
+      toX = 300 + (gesture * 137) % 400;
+      toY = 150 + (gesture * 89) % 350;
+    }
+    if (phase < glideFrames) {
+      x = fromX + (toX - fromX) * (phase + 1) / glideFrames;
+      y = fromY + (toY - fromY) * (phase + 1) / glideFrames;
+      mouse(MouseEventType::Motion, MouseButton::None);
+    } else if (phase == 9 || phase == 12) {
+      const bool down = phase == 9;
+      const bool right = gesture % 3 == 0;
+      held = down && !right;
+      ReplayItem e;
+      e.kind = ReplayItem::Kind::Event;
+      e.clockMs = clock - 3;
+      e.event.button.type = down ? media_event::MouseButtonDown : media_event::MouseButtonUp;
+      e.event.button.button = right ? media_event::ButtonRight : media_event::ButtonLeft;
+      e.event.button.state = down ? 1 : 0;
+      e.event.button.x = static_cast<std::uint16_t>(x);
+      e.event.button.y = static_cast<std::uint16_t>(y);
+      add(e);
+      mouse(down ? MouseEventType::ButtonDown : MouseEventType::ButtonUp, right ? MouseButton::Right : MouseButton::Left);
+    } else if ((phase == 10 || phase == 11) && held && gesture % 4 == 0) {
+      x += 20;  // a drag one column on
+      mouse(MouseEventType::Motion, MouseButton::None);
+    }
+    // The steps due by this frame, the first handing over the pointer (an item only when it moved).
+    bool first = true;
+    while (stepClock + 20 <= clock) {
+      stepClock += 20;
+      if (first) {
+        first = false;
+        const MousePointer p{cellAt(x, y), x, y};
+        if (p.x != lastPointer.x || p.y != lastPointer.y || p.cell != lastPointer.cell) {
+          ReplayItem item;
+          item.kind = ReplayItem::Kind::Pointer;
+          item.mouse.pointer = p;
+          add(item);
+          lastPointer = p;
+        }
+      }
+      writer.endStep(0.02f, clock, clock);
+      written.push_back(std::move(pending));
+      pending.clear();
+    }
+  }
+  return writer.finish();
+}
+
+// Ten minutes of mouse play in 64 KiB: the pointer jumping to its cell (a move a frame, as a pointer set down
+// elsewhere arrives) before each click, and every item read back exactly as written. Gliding over 8 frames (a mouse
+// event every frame of the 8) is measured too: it takes more, and is only reported.
+TEST(Replay, TenMinutesOfMousePlayFitIn64KiB) {
+  for (const int glideFrames : {1, 8}) {
+    std::vector<std::vector<ReplayItem>> written;
+    const std::string file = recordMousePlay(600, glideFrames, written);
+    std::cout << "\nten minutes of mouse play, " << glideFrames << " frame(s) of motion a gesture: " << file.size()
+              << " bytes, " << file.size() / 600 << " bytes a second\n";
+    if (glideFrames == 1) {
+      EXPECT_LE(file.size(), 64u * 1024u);
+    }
+
+    ReplayReader reader;
+    ASSERT_EQ(reader.open(file), "");
+    ReplayStep step;
+    std::size_t index = 0;
+    while (reader.next(step)) {
+      ASSERT_LT(index, written.size());
+      const std::vector<ReplayItem>& want = written[index];
+      ASSERT_EQ(step.items.size(), want.size()) << "step " << index;
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        const ReplayItem& a = want[i];
+        const ReplayItem& b = step.items[i];
+        ASSERT_EQ(a.kind, b.kind) << "step " << index << " item " << i;
+        if (a.kind == ReplayItem::Kind::Event) {
+          EXPECT_EQ(a.clockMs, b.clockMs);
+          EXPECT_EQ(std::memcmp(a.event.bytes, b.event.bytes, sizeof a.event.bytes), 0) << "step " << index;
+        } else {
+          EXPECT_EQ(a.mouse.pointer.x, b.mouse.pointer.x);
+          EXPECT_EQ(a.mouse.pointer.y, b.mouse.pointer.y);
+          EXPECT_EQ(a.mouse.pointer.cell, b.mouse.pointer.cell);
+          EXPECT_EQ(a.mouse.type, b.mouse.type);
+          EXPECT_EQ(a.mouse.button, b.mouse.button);
+          EXPECT_EQ(a.mouse.leftHeld, b.mouse.leftHeld);
+        }
+      }
+      ++index;
+    }
+    EXPECT_EQ(index, written.size());
+  }
+}
+
 // A small valid replay to damage.
 std::string sampleFile() {
   ReplayHeader h;
@@ -255,7 +387,9 @@ TEST(Replay, DamagedFilesAreRefusedWithAReason) {
     const char* reason;  // part of the message
   };
   std::string newer = good;
-  newer[4] = 2;
+  newer[4] = static_cast<char>(kReplayFormatVersion + 1);
+  std::string older = good;
+  older[4] = static_cast<char>(kReplayFormatVersion - 1);
   std::string otherRules = good;
   otherRules[10] = static_cast<char>(kGameRulesVersion + 1);
   std::string moreSteps = good;
@@ -269,6 +403,7 @@ TEST(Replay, DamagedFilesAreRefusedWithAReason) {
       {"cut in the steps", good.substr(0, good.size() - 3), "check value"},
       {"a flipped byte", patched(stepsAt, static_cast<std::uint8_t>(good[stepsAt] ^ 0x10)), "check value"},
       {"newer format", newer, "newer version"},
+      {"older format", withCrc(older), "older version"},
       {"format zero", withCrc(patched(4, 0)), "format version"},
       {"other rules", withCrc(otherRules), "other game rules"},
       {"cut with a fresh check value", withCrc(good.substr(0, good.size() - 1)), "step"},

@@ -207,3 +207,48 @@ TEST(KeyGate, HeldAndLastHalfSecondKeysAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// From the menu, the arrows choose a row; a row with a replay says "watch replay", and Return on it, or a click on
+// its label, asks for that row's replay. Return on a row without one closes the screen as before.
+TEST(HighscoreScreen, ARowWithAReplayOffersWatchReplayByReturnOrClick) {
+  ScreenFixture f(12);
+  f.screen->hasReplay = [](const SCORE& row) { return row.score == 990 || row.score == 900; };  // rows 2 and 11
+  std::vector<int> watched;
+  f.screen->onWatch = [&](const SCORE& row) { watched.push_back(row.score); };
+  f.screen->open();
+  f.draw();
+  auto labels = [&] {
+    std::vector<float> ys;
+    for (const auto& t : f.painter.texts)
+      if (t.text == "watch replay") ys.push_back(t.y);
+    return ys;
+  };
+  ASSERT_EQ(labels().size(), 1u) << "only the second row's label is in view";
+  EXPECT_EQ(f.screen->chosenRow(), 0);
+  EXPECT_TRUE(f.send(keyEvent(media_event::KeyDown, keys::Down)));
+  EXPECT_EQ(f.screen->chosenRow(), 1);
+  EXPECT_TRUE(f.send(keyEvent(media_event::KeyDown, keys::Return)));
+  EXPECT_EQ(watched, std::vector<int>{990});
+  EXPECT_TRUE(f.screen->shown()) << "watching is the view's to start; the screen does not close itself";
+  // Down to the eleventh row: the table scrolls so that it stays in view, and its label can be clicked.
+  for (int i = 0; i < 9; ++i) f.send(keyEvent(media_event::KeyDown, keys::Down));
+  EXPECT_EQ(f.screen->chosenRow(), 10);
+  f.draw();
+  EXPECT_GE(f.table->scrollTop, 1);
+  const std::vector<float> ys = labels();
+  ASSERT_FALSE(ys.empty());
+  float labelX = 0;
+  for (const auto& t : f.painter.texts)
+    if (t.text == "watch replay" && t.y == ys.back()) labelX = t.x;
+  EXPECT_TRUE(f.send(buttonEvent(media_event::MouseButtonDown, labelX + 4, ys.back() + 4)));
+  EXPECT_EQ(watched, (std::vector<int>{990, 900}));
+  // Up to a row without a replay: Return closes the screen and asks for nothing.
+  f.send(keyEvent(media_event::KeyDown, keys::Up));
+  EXPECT_TRUE(f.send(keyEvent(media_event::KeyDown, keys::Return)));
+  EXPECT_FALSE(f.screen->shown());
+  EXPECT_EQ(watched.size(), 2u);
+}
+
+}  // namespace

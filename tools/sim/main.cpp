@@ -58,25 +58,6 @@ std::string readInput(const std::string& path, std::vector<SimInput>& inputs) {
   return {};
 }
 
-// Reads and checks a replay file, or says why it cannot be played: "" when it can.
-constexpr std::uintmax_t kMaxReplayFileSize = 64u << 20;
-std::string readReplay(const std::string& path, ReplayReader& reader) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return "it is a folder";
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kMaxReplayFileSize) return "it is larger than any replay (" + std::to_string(size) + " bytes)";
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return errno != 0 ? std::generic_category().message(errno) : "it cannot be opened";
-  std::string bytes;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMaxReplayFileSize) return "it is larger than any replay";
-  }
-  if (in.bad()) return "it cannot be read";
-  return reader.open(bytes);
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,7 +94,7 @@ int main(int argc, char** argv) {
       const char* path = value();
       if (!path) return bad(arg + " needs a value");
       auto reader = std::make_shared<ReplayReader>();
-      const std::string why = readReplay(path, *reader);
+      const std::string why = readReplayFile(path, *reader);
       if (!why.empty()) return bad("cannot play the replay " + quoted(path) + ": " + why);
       options.replay = reader;
     } else if (arg == "--input" || arg == "--json" || arg == "--options" || arg == "--save-options") {
