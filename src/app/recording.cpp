@@ -21,7 +21,7 @@ bool Recording::take_event(const MediaEvent& e) {
     _recorder.reset();
   } else {
     std::string failure;
-    _recorder = AviRecorder::startRecording(_folder, _window.width, _window.height, _options.recordMotionJpeg,
+    _recorder = AviRecorder::startRecording(_folder, _window.window_width(), _window.window_height(), _options.recordMotionJpeg,
                                             recordingClockMs(), {}, &failure);
     if (!_recorder && tell) tell(failure);
   }

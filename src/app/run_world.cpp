@@ -25,7 +25,7 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
   world->set_options_dialog(dialog);
   if (dialog) connectOptionsDialog(*dialog, *world);
   // Without video there is no GL context: the WORLD runs no frames.
-  if (!world->quit_requested) {
+  if (!world->quitting()) {
     world->draw_frame();
     world->swap_buffers();
     world->frame_shown();
@@ -39,7 +39,7 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
   timing.start(static_cast<float>(timer.readMs() * 0.001));
   int frames = 0, steps = 0;
   bool firstArenaFrameLogged = false;
-  if (!world->quit_requested) {
+  if (!world->quitting()) {
     while (!restart_requested) {
       // The options dialog's turn comes first in a pass: its callbacks change options (or ask for a restart)
       // between frames, before this pass's steps read them.
@@ -87,7 +87,7 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& 
         world->set_caption(captionText(kSiteLabel, frames, steps, static_cast<int>(world->billboard_count())));
         frames = steps = 0;
       }
-      if (world->quit_requested) break;
+      if (world->quitting()) break;
     }
   }
   // A replay being watched gives the player's options back before they are saved.

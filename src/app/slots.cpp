@@ -47,7 +47,7 @@ void AudioSlot::step(float) {
 bool FullscreenKeySlot::take_event(const MediaEvent& e) {
   if (e.type != media_event::KeyDown || e.key.keysym.sym != keys::F11) return false;
   if (_gameTakesInput() && boundByAPlayer(_options, inputFromEvent(e), _options.players)) return false;
-  if (_window.set_desktop_fullscreen(!_window.fullscreen)) _options.fullscreen = _window.fullscreen ? 1 : 0;
+  if (_window.set_desktop_fullscreen(!_window.in_fullscreen())) _options.fullscreen = _window.in_fullscreen() ? 1 : 0;
   return true;
 }
 

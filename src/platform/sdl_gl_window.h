@@ -46,6 +46,13 @@ class Sdl_Gl_Window {
   // to or from fullscreen): the new size needs a new GL set-up, like a resize.
   void sync_size();
 
+  // The drawable size in pixels, whether the window is in fullscreen, and whether it was asked to close.
+  int window_width() const { return width; }
+  int window_height() const { return height; }
+  bool in_fullscreen() const { return fullscreen; }
+  bool quitting() const { return quit_requested; }
+
+ protected:
   int x = 0, y = 0;
   int width = 0, height = 0;
   std::string title;
