@@ -38,6 +38,20 @@ e2e_game_folder() {
   cp "$1" "$2/game/cubelune"
 }
 
+# e2e_seed_options SIM OUT: a stored options file in OUT/game (so no first-start dialog can appear), the first
+# player named "Tester".
+e2e_seed_options() {
+  local sim=$1 out=$2
+  (cd "$out/game" && "$sim" --save-options cubelune.dat > /dev/null) || { echo "FAIL: could not seed the options"; exit 1; }
+  python3 - "$out/game/cubelune.dat" <<'PY' || { echo "FAIL: could not seed the options"; exit 1; }
+import sys
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+data[524:540] = b"Tester".ljust(16, b"\0")  # playerName of player 1
+open(path, "wb").write(data)
+PY
+}
+
 # Inside a drive script, with the game's process in $pid (empty or 0 before it starts):
 # fail MESSAGE: says FAIL, stops the game and ends the script with 1 (a script with more to stop defines its own).
 fail() {

@@ -19,16 +19,10 @@ source "$(dirname "$0")/e2e_common.sh"
 e2e_require xvfb-run xdotool python3 import tesseract
 e2e_game_folder "$GAME" "$OUT"
 
-# A stored options file (so no first-start dialog can appear), with the first player's name set.
-(cd "$OUT/game" && "$SIM" --save-options cubelune.dat > /dev/null) || { echo "FAIL: could not seed the options"; exit 1; }
-python3 - "$OUT/game/cubelune.dat" <<'PY'
-import sys
-path = sys.argv[1]
-data = bytearray(open(path, "rb").read())
-data[524:540] = b"Tester".ljust(16, b"\0")  # playerName of player 1
-assert data[7107] == 1 and data[7126] == 1 and data[7271] == 1  # shuffle, sky, billboards on
-open(path, "wb").write(data)
-PY
+e2e_seed_options "$SIM" "$OUT"
+# The fresh options play with the music shuffle, the sky and the billboards on.
+python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.exit(not (d[7107] == 1 and d[7126] == 1 and d[7271] == 1))' \
+  "$OUT/game/cubelune.dat" || { echo "FAIL: the fresh options do not shuffle the music or show the sky and billboards"; exit 1; }
 
 cat > "$OUT/drive.sh" <<'DRIVE'
 source "$E2E_COMMON"

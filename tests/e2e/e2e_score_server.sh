@@ -17,15 +17,7 @@ e2e_require xvfb-run xdotool import tesseract python3
 e2e_game_folder "$GAME" "$OUT"
 export no_proxy='*' NO_PROXY='*'
 
-# A stored options file (no first-start dialog), with the first player's name set.
-(cd "$OUT/game" && "$SIM" --save-options cubelune.dat > /dev/null) || { echo "FAIL: could not seed the options"; exit 1; }
-python3 - "$OUT/game/cubelune.dat" <<'PY'
-import sys
-path = sys.argv[1]
-data = bytearray(open(path, "rb").read())
-data[524:540] = b"Tester".ljust(16, b"\0")  # playerName of player 1
-open(path, "wb").write(data)
-PY
+e2e_seed_options "$SIM" "$OUT"
 
 # The browser opener: records the address it was asked to open.
 mkdir -p "$OUT/bin"
