@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   WorldOutcome outcome;
   do {
     restart_requested = false;
-    outcome = run_world(gOptions, gameResourcePack(), name, storage, optionsFile, startNotice, &dialog);
+    outcome = run_world(gOptions, gameResourcePack(), storage, optionsFile, startNotice, &dialog);
     startNotice.clear();
   } while (restart_requested && outcome.video);
   SDL_Quit();

@@ -15,13 +15,12 @@
 #include "stored/options.h"
 #include "tile/shapes.h"
 
-WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& executablePath,
-                       const StorageFolders& storage, const OptionsLoadResult& optionsFile,
+WorldOutcome run_world(Options& options, ResourcePack& pack, const StorageFolders& storage, const OptionsLoadResult& optionsFile,
                        const std::string& startNotice, OptionsDialog* dialog) {
   // Every WORLD deals from freshly built shape tables, whose colours are the first random draws of its games.
   buildShapeTables();
   logInfo("\ntrying to initialize SDL and opengl..");
-  auto world = std::make_unique<WORLD>(options, pack, executablePath, storage, startNotice);
+  auto world = std::make_unique<WORLD>(options, pack, storage, startNotice);
   world->set_options_dialog(dialog);
   if (dialog) connectOptionsDialog(*dialog, *world);
   // Without video there is no GL context: the WORLD runs no frames.

@@ -24,12 +24,11 @@ namespace {
 const char* const kBigFont = "data/font/verdana_50pt_bold_32bit.tga";
 }
 
-WORLD::WORLD(Options& opts, ResourcePack& p, const std::string& exe, const StorageFolders& folders,
+WORLD::WORLD(Options& opts, ResourcePack& p, const StorageFolders& folders,
              const std::string& startNotice)
     : Sdl_Glm(0, 0, opts.windowWidth, opts.windowHeight, "", opts.fullscreen != 0),
       _options(opts),
       _pack(p),
-      _executablePath(exe),
       _storage(folders),
       _startNotice(startNotice),
       _audio(opts, packAudioResources(p, [this] { show_console_now(); })),

@@ -52,8 +52,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
  public:
   // Opens the window and, with video, loads what the first frame needs (fonts, menus, highscores); `startNotice`,
   // when given, goes into the log console as soon as it shows.
-  WORLD(Options& options, ResourcePack& pack, const std::string& executablePath, const StorageFolders& storage,
-        const std::string& startNotice = {});
+  WORLD(Options& options, ResourcePack& pack, const StorageFolders& storage, const std::string& startNotice = {});
   ~WORLD() override;
 
   void on_draw() override { draw_frame(); }
@@ -120,7 +119,6 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
  private:
   Options& _options;
   ResourcePack& _pack;
-  std::string _executablePath;
   StorageFolders _storage;  // where the options, highscores and recordings go
   bool _resourcesLoaded = false;
   bool _startMenuMode = true;
@@ -233,6 +231,5 @@ struct WorldOutcome {
 // `optionsFile` is what start-up found at the options file (a file that was not loaded is not saved over);
 // `startNotice`, when given, goes into the log console as soon as it shows. `dialog`, when given, gets one toolkit
 // turn per frame and reaches this WORLD while it runs.
-WorldOutcome run_world(Options& options, ResourcePack& pack, const std::string& executablePath,
-                       const StorageFolders& storage, const OptionsLoadResult& optionsFile,
+WorldOutcome run_world(Options& options, ResourcePack& pack, const StorageFolders& storage, const OptionsLoadResult& optionsFile,
                        const std::string& startNotice = {}, OptionsDialog* dialog = nullptr);

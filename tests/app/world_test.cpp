@@ -46,7 +46,7 @@ class WorldTest : public testing::Test {
 };
 
 TEST_F(WorldTest, EveryStageHasASubscriberAndTheStagesRunInOrder) {
-  WORLD world(options, pack, CUBELUNE_BINARY_DIR "/cubelune", storage);
+  WORLD world(options, pack, storage);
   if (!world.has_video()) GTEST_SKIP() << "no video driver could make a GL window here";
   world.start_demo();
 
