@@ -179,6 +179,18 @@ void HighscoreView::draw(const FrameView& view) {
   screen.drawHighscoreScreen(painter);
 }
 
+bool HighscoreView::fingerprint(const FrameView& view, Fingerprint& f) {
+  // A replay being watched moves as a game does.
+  if (watching()) return false;
+  screen.setArea(view.width, view.height);
+  f.add(shown() && _font);
+  if (!shown() || !_font) return true;
+  GlmGlPainter metrics(*_font);
+  GlmFingerprintPainter print(metrics, f);
+  screen.drawHighscoreScreen(print);
+  return true;
+}
+
 bool HighscoreView::openHighscores() {
   screen.open();
   return true;

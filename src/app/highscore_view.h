@@ -88,6 +88,7 @@ class HighscoreView : public Subsystem,
   bool take_event(const MediaEvent& upwards) override;
   void step(float dt) override;
   void draw(const FrameView& view) override;
+  bool fingerprint(const FrameView& view, Fingerprint& f) override;
 
   // The menu's "highscores": the list of the current game parameters.
   bool openHighscores();

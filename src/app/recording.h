@@ -23,6 +23,11 @@ class Recording : public Subsystem {
 
   bool take_event(const MediaEvent& event) override;  // leaves F12 to later stages, as the other hot keys do
   void draw(const FrameView& view) override;
+  // While it records, every frame is drawn (the video has its own clock).
+  bool fingerprint(const FrameView&, Fingerprint& f) override {
+    f.add(recording());
+    return !recording();
+  }
 
   bool recording() const { return _recorder != nullptr; }
 

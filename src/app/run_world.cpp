@@ -54,7 +54,9 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const StorageFolder
       }
       const std::uint32_t frameStartMs = monotonicMs();
       // A minimised or hidden window draws nothing (no one would see it) and sleeps; the game and the music go on.
-      const bool drawn = !world->out_of_sight();
+      // A picture that would not change is not drawn again, and the loop keeps the pace it had.
+      const bool hidden = world->out_of_sight();
+      const bool drawn = !hidden && world->frame_needed();
       if (drawn) {
         world->draw_frame();
         world->swap_buffers();
@@ -72,11 +74,12 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const StorageFolder
       // What the first frame did not need loads after it, a step a frame: the sky, the audio device, each effect,
       // the music.
       world->load_deferred_step();
-      if (!drawn) {
+      if (hidden) {
         SDL_Delay(FramePacing::kHiddenSleepMs);
-      } else if (!options.hogCpu) {
+      } else if (!options.hogCpu || !drawn) {
         // Paced to the display, never less than the 10 ms sleep; the screens (over the demo or a paused game) and the
-        // highscore view to 30 frames per second: no one plays behind them.
+        // highscore view to 30 frames per second: no one plays behind them. A still picture waits so too, hog CPU
+        // or not.
         SDL_Delay(FramePacing::sleepMs(frameStartMs, monotonicMs(), world->refresh_rate(), world->menu_rate()));
       }
       if (drawn) ++frames;

@@ -1,6 +1,9 @@
 #include "app/scene_extras.h"
 
+#include <cmath>
+
 #include "fx/physics_dt.h"
+#include "render/camera.h"
 #include "render/gl.h"
 #include "stored/options.h"
 
@@ -22,6 +25,18 @@ void SkySubsystem::draw(const FrameView&) {
   glPopMatrix();
 }
 
+bool SkySubsystem::fingerprint(const FrameView& view, Fingerprint& f) {
+  f.add(_options.showSky).add(sky.loaded());
+  if (!_options.showSky || !sky.loaded()) return true;
+  f.add(std::floor(sky.angle / skyDegreesPerPixel(view.width, view.height)));
+  return true;
+}
+
+bool TrailSubsystem::fingerprint(const FrameView&, Fingerprint& f) {
+  f.add(_options.motionBlur);
+  return !_options.motionBlur;
+}
+
 void TrailSubsystem::new_context(int width, int height) {
   if (_options.motionBlur) trail_resize(texture, width, height);
 }
@@ -33,7 +48,8 @@ void TrailSubsystem::draw(const FrameView& view) {
   if (view.stage == DrawStage::AfterArena) trail_capture(texture, view.width, view.height);
 }
 
+bool BlobSubsystem::shown() const { return _options.reflections != 0 && _options.showSinglePlayerExtras; }
+
 void BlobSubsystem::draw(const FrameView&) {
-  if (_options.reflections != 0 && _options.showSinglePlayerExtras)
-    blob.draw_blob(_options.reflections, _sky.cubeMap());
+  if (shown()) blob.draw_blob(_options.reflections, _sky.cubeMap());
 }

@@ -23,6 +23,9 @@ class SkySubsystem : public Subsystem {
   void load(ResourcePack& pack, const std::function<void()>& showConsole);
   void step(float dt) override { sky.tick(dt); }
   void draw(const FrameView& view) override;
+  // The sky counts as moved once its turn has carried some point of the window by a pixel: it turns slowly, and a
+  // still screen over it need not be drawn for less.
+  bool fingerprint(const FrameView& view, Fingerprint& f) override;
   // The sky is behind the arena this frame (the arena's background then only shades it).
   bool shown() const;
 
@@ -41,6 +44,8 @@ class TrailSubsystem : public Subsystem {
   // Whenever the GL context is new (first frame, resize): a texture that covers the window.
   void new_context(int width, int height);
   void draw(const FrameView& view) override;
+  // With the trail on, every frame lays the last one over it.
+  bool fingerprint(const FrameView& view, Fingerprint& f) override;
 
   TrailEntries entries;  // the game adds its flashes here
   TrailTexture texture;
@@ -54,6 +59,12 @@ class BlobSubsystem : public Subsystem {
  public:
   BlobSubsystem(const Options& options, const SkyBox& sky) : _options(options), _sky(sky) {}
   void draw(const FrameView& view) override;
+  // The blob turns with every frame drawn.
+  bool fingerprint(const FrameView&, Fingerprint& f) override {
+    f.add(shown());
+    return !shown();
+  }
+  bool shown() const;
 
   Blob blob;
 

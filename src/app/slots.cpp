@@ -1,6 +1,7 @@
 #include "app/slots.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "audio/audio_system.h"
 #include "fx/billboards.h"
@@ -23,19 +24,29 @@ void TitleSlot::draw(const FrameView& view) {
   if (_options.computerSpeed != 0 && shown) _title.draw(view.width, view.height);
 }
 
+bool TitleSlot::fingerprint(const FrameView&, Fingerprint& f) {
+  const bool drawn = _options.computerSpeed != 0 && shown;
+  f.add(drawn);
+  if (drawn) f.add(_title.alpha).add(_title.size).add(_title.height).add(_title.byline).add(_title.label).add(_title.bylineText);
+  return true;
+}
+
 void ConsoleSlot::step(float dt) {
+  _console.forward();
   _console.mode = consoleMode(_options);
   const bool gameRuns = _session.running && !_session.paused && !_session.arena.gameOver;
   _console.step(dt, gameRuns);
 }
 
 void ConsoleSlot::draw(const FrameView& view) {
-  if (_options.computerSpeed != 0 && shown && _console.visible())
-    _console.draw(view.width, view.height);
-  else
-    // Not shown, but still passed on: the collected log would otherwise grow for the whole WORLD and never reach
-    // the terminal.
-    _console.forward();
+  if (_options.computerSpeed != 0 && shown && _console.visible()) _console.draw(view.width, view.height);
+}
+
+bool ConsoleSlot::fingerprint(const FrameView&, Fingerprint& f) {
+  const bool drawn = _options.computerSpeed != 0 && shown && _console.visible();
+  f.add(drawn);
+  if (drawn) f.add(_console.version()).add(_console.alpha).add(_console.x).add(_console.y).add(_console.mode);
+  return true;
 }
 
 void AudioSlot::step(float) {
@@ -83,4 +94,12 @@ void CameraSlot::step(float dt) {
 
 void CameraSlot::draw(const FrameView& view) {
   if (_camera) _camera->draw_overlay(view.width, view.height);
+}
+
+bool CameraSlot::fingerprint(const FrameView&, Fingerprint& f) {
+  f.add(_camera != nullptr);
+  if (!_camera) return true;
+  const Camera_base& c = *_camera;
+  f.add(typeid(c).hash_code()).add(c.position).add(c.quaternion).add(c.orientation).add(c.yaw).add(c.pitch);
+  return true;
 }

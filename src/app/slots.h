@@ -24,6 +24,7 @@ class TitleSlot : public Subsystem {
   TitleSlot(TitleOverlay& title, const Options& options) : _title(title), _options(options) {}
   void step(float dt) override;
   void draw(const FrameView& view) override;
+  bool fingerprint(const FrameView& view, Fingerprint& f) override;
   bool shown = true;  // the frame's layout leaves it room
 
  private:
@@ -40,8 +41,10 @@ class ConsoleSlot : public Subsystem {
  public:
   ConsoleSlot(LogConsole& console, const Options& options, const GameSession& session)
       : _console(console), _options(options), _session(session) {}
+  // Passes what was logged on to the terminal and into the console's lines, then fades.
   void step(float dt) override;
   void draw(const FrameView& view) override;
+  bool fingerprint(const FrameView& view, Fingerprint& f) override;
   bool shown = true;  // the frame's layout leaves it room
 
  private:
@@ -95,6 +98,8 @@ class CameraSlot : public Subsystem {
   bool take_event(const MediaEvent& event) override;
   void step(float dt) override;
   void draw(const FrameView& view) override;
+  // Where the camera is and looks: every 3D stage draws through it.
+  bool fingerprint(const FrameView& view, Fingerprint& f) override;
 
  private:
   std::shared_ptr<Camera_base>& _camera;

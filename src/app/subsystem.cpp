@@ -38,6 +38,14 @@ void FrameStages::draw(DrawStage stage, FrameView view) const {
   for (Subsystem* s : _draws[index(stage)]) s->draw(view);
 }
 
+bool FrameStages::fingerprint(DrawStage stage, FrameView view, Fingerprint& f) const {
+  view.stage = stage;
+  f.add(stage);
+  for (Subsystem* s : _draws[index(stage)])
+    if (!s->fingerprint(view, f)) return false;
+  return true;
+}
+
 std::vector<std::string> FrameStages::empty_stages() const {
   std::vector<std::string> empty;
   for (std::size_t i = 0; i < _events.size(); ++i)

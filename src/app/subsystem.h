@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "s/fingerprint.h"
 #include "stored/media_event.h"
 
 // The frame's stages. A pass of the main loop runs the event stages for every incoming event, the step stages
@@ -88,6 +89,14 @@ class Subsystem {
   virtual void step(float dt) { (void)dt; }
   // Draws in its draw stage(s); reads the game and never changes it.
   virtual void draw(const FrameView& view) { (void)view; }
+  // Feeds into `f` all that its draws in `view` would read, so that an unchanged fingerprint means an unchanged
+  // picture: a frame in which nothing changed since the frame on screen is not drawn again. False when it cannot
+  // tell (it moves every frame, or it does not know): then every frame is drawn, as without fingerprints.
+  virtual bool fingerprint(const FrameView& view, Fingerprint& f) {
+    (void)view;
+    (void)f;
+    return false;
+  }
 };
 
 // Which subsystems work in which stage, in the order they were added.
@@ -103,6 +112,8 @@ class FrameStages {
   // Every step stage in order: one physics step.
   void step_all(float dt) const;
   void draw(DrawStage stage, FrameView view) const;
+  // The fingerprints of the stage's subsystems in order (Subsystem::fingerprint); false when one cannot tell.
+  bool fingerprint(DrawStage stage, FrameView view, Fingerprint& f) const;
 
   // The stages nobody was added to, as "event Name", "step Name" or "draw Name".
   std::vector<std::string> empty_stages() const;
@@ -126,6 +137,7 @@ class StageFunctions : public Subsystem {
   std::function<bool(const MediaEvent&)> onEvent;
   std::function<void(float)> onStep;
   std::function<void(const FrameView&)> onDraw;
+  std::function<bool(const FrameView&, Fingerprint&)> onFingerprint;  // none: it cannot tell
 
   bool take_event(const MediaEvent& event) override { return onEvent && onEvent(event); }
   void step(float dt) override {
@@ -134,4 +146,5 @@ class StageFunctions : public Subsystem {
   void draw(const FrameView& view) override {
     if (onDraw) onDraw(view);
   }
+  bool fingerprint(const FrameView& view, Fingerprint& f) override { return onFingerprint && onFingerprint(view, f); }
 };

@@ -102,6 +102,36 @@ void WORLD::add_to_stages() {
   _dialogsSlot.onDraw = [this](const FrameView&) {
     if (_resourcesLoaded) _menus.draw_dialogs(_builtinFont);
   };
+  // What each draw reads, for telling a still picture (frame_needed).
+  _arenaSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) { return fingerprint_arena(f); };
+  _mousePlaySlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
+    f.add(mouse_plays());
+    return !mouse_plays();
+  };
+  _hudSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
+    for (const std::vector<HudText>* texts : {&_layers.hud, &_layers.keys}) {
+      f.add(texts->size());
+      for (const HudText& t : *texts) f.add(t.x).add(t.y).add(t.text);
+    }
+    return true;
+  };
+  _popupsSlot.onFingerprint = [this](const FrameView&, Fingerprint&) {
+    return _popups.timed.empty() && _popups.oneFrame.empty();
+  };
+  _menusDrawSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
+    if (_resourcesLoaded && _layers.menus) _menus.fingerprint_screens_and_tree(f, _builtinFont);
+    return true;
+  };
+  _panelsSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
+    if (!_layers.statistics) return true;
+    const GameStatistics& stats = _runner.session().arena.stats;
+    f.bytes(&stats, sizeof stats);
+    return arena_still();
+  };
+  _dialogsSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
+    if (_resourcesLoaded) _menus.fingerprint_dialogs(f, _builtinFont);
+    return true;
+  };
   _stages.add(DrawStage::OpaqueArena, _arenaSlot);
   _stages.add(DrawStage::Sky, _sky);
   _stages.add(DrawStage::MousePlay, _mousePlaySlot);

@@ -85,6 +85,10 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   bool menu_rate() const;
   // At least one drawn frame showed the arena (for the start-up benchmark and the deferred sky).
   bool arena_drawn() const { return _arenaDrawn; }
+  // Whether the next frame would differ from the one on screen: an event came since, or the fingerprint of what the
+  // draw stages read changed (or a subsystem cannot tell). A still picture (a paused game under an open dialog, a
+  // highscore table with nothing moving) is then not drawn again.
+  bool frame_needed();
   // The frame drawn last is on screen (the main loop says so after the swap).
   void frame_shown();
   std::size_t billboard_count() const { return _billboards.items.size(); }
@@ -158,6 +162,17 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   int _lastViewport[4] = {};
   std::uint32_t _lastFrameMs = 0;
   bool _arenaDrawn = false;
+  // The fingerprints of the frame on screen and of the next one (frame_needed), and whether an event came since.
+  struct FramePrint {
+    bool known = false;
+    std::uint64_t value = 0;
+  };
+  FramePrint _shownPrint, _nextPrint;
+  bool _eventSinceShown = true;
+  // The arena shows what it showed in the last step: a player's paused or finished game with nothing flying.
+  bool arena_still() const;
+  bool mouse_plays() const;  // the cell under the pointer is outlined
+  bool fingerprint_arena(Fingerprint& f) const;
 
   FrameStages _stages;
   // The parts above in their stage slots (added to the stages by the constructor), in the stages' order.

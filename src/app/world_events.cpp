@@ -24,6 +24,8 @@ MediaEvent inUiUnits(MediaEvent e, float scale) {
 }  // namespace
 
 void WORLD::handle_event(MediaEvent& e) {
+  // Whatever an event changes (a pointer over a menu, an uncovered window) is drawn in the next frame.
+  _eventSinceShown = true;
   raiseResizeEvent(e);
   // The window and the 2D stages count y upwards, as they draw; the rest sees the event as it came.
   const int y = flip_y(e);

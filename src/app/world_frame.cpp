@@ -1,6 +1,7 @@
 // WORLD::draw_frame: the set-up of a frame, then the draw stages, in order. Drawing reads the game: mouse play gets
 // its input in the runner's step, with the cell under the pointer found from the view this frame keeps.
 #include <cmath>
+#include <iterator>
 
 #include "app/world.h"
 #include "fx/physics_dt.h"
@@ -115,10 +116,8 @@ void WORLD::frame_view() {
 
 // The outline of the cell under the pointer, as mouse play last saw it.
 void WORLD::frame_mouse_play() {
-  const GameSession& session = _runner.session();
-  const Arena& arena = session.arena;
-  const bool mousePlays = !_startMenuMode && !session.paused && !arena.gameOver;
-  if (!mousePlays) return;
+  if (!mouse_plays()) return;
+  const Arena& arena = _runner.session().arena;
   const MouseOutline outline = mouseOutline(_runner.mouseState(), arena);
   if (outline.show)
     drawCellOutline(outline.cell.column, outline.cell.row, arena.columns, arena.rows, _options.showSky != 0,
@@ -175,7 +174,80 @@ void WORLD::lay_out() {
   _arenaInLayout = !session.paused && session.arena.rows > 0;
 }
 
-void WORLD::frame_shown() { _arenaDrawn = _arenaDrawn || _arenaInLayout; }
+void WORLD::frame_shown() {
+  _arenaDrawn = _arenaDrawn || _arenaInLayout;
+  _shownPrint = _nextPrint;
+  _nextPrint = FramePrint{};  // a frame drawn without asking is compared with nothing
+  _eventSinceShown = false;
+}
+
+namespace {
+// The draw stages in the order and the units draw_frame draws them in: window pixels, or the 2D layer's (true).
+struct StageInFrame {
+  DrawStage stage;
+  bool ui;
+};
+constexpr StageInFrame kFrameOrder[] = {
+    {DrawStage::OpaqueArena, false}, {DrawStage::Sky, false},        {DrawStage::MousePlay, false},
+    {DrawStage::BeforeArena, false}, {DrawStage::Arena, false},      {DrawStage::AfterArena, false},
+    {DrawStage::Blob, false},        {DrawStage::Overlay2D, true},   {DrawStage::Hud, true},
+    {DrawStage::Popups, false},      {DrawStage::Menus, true},       {DrawStage::HighscoreView, true},
+    {DrawStage::Panels, true},       {DrawStage::Dialogs, true},     {DrawStage::Capture, false}};
+static_assert(std::size(kFrameOrder) == static_cast<std::size_t>(DrawStage::Count));
+}  // namespace
+
+bool WORLD::frame_needed() {
+  Fingerprint f;
+  // What every stage reads beside its own part: the window, the options, the layout's choices.
+  const UiSize ui = ui_size();
+  f.add(width).add(height).add(fullscreen).add(ui.width).add(ui.height).add(ui.scale).add(gl_ready);
+  f.bytes(&_options, sizeof _options);
+  f.add(_startMenuMode).add(_resourcesLoaded).add(_layers.menus).add(_layers.logo).add(_layers.statistics);
+  f.add(_layers.title).add(_layers.console);
+  FrameView view;
+  view.width = width;
+  view.height = height;
+  FrameView uiView = view;
+  uiView.width = ui.width;
+  uiView.height = ui.height;
+  bool known = true;
+  for (const StageInFrame& s : kFrameOrder)
+    if (!_stages.fingerprint(s.stage, s.ui ? uiView : view, f)) {
+      known = false;
+      break;
+    }
+  _nextPrint = FramePrint{known, f.value()};
+  return _eventSinceShown || !known || !_shownPrint.known || _shownPrint.value != _nextPrint.value;
+}
+
+bool WORLD::mouse_plays() const {
+  const GameSession& session = _runner.session();
+  return !_startMenuMode && !session.paused && !session.arena.gameOver;
+}
+
+bool WORLD::arena_still() const {
+  const GameSession& s = _runner.session();
+  if (_startMenuMode || s.demo || !_billboards.items.empty() || !s.arena.effects.empty()) return false;
+  if (_highscores && _highscores->watching() && !s.paused) return false;
+  return s.paused || gameFinished(s);
+}
+
+// The pieces as drawn (their blocks, eased positions and turns) besides the game's state: a second guard behind
+// arena_still.
+bool WORLD::fingerprint_arena(Fingerprint& f) const {
+  if (!arena_still()) return false;
+  const GameSession& s = _runner.session();
+  const Arena& a = s.arena;
+  f.add(s.paused).add(s.running).add(s.closing).add(a.gameOver).add(a.rows).add(a.columns).add(a.level);
+  f.add(_sky.shown()).add(a.pieces.size()).add(a.players.size());
+  const auto addPiece = [&f](const Piece& p) {
+    f.add(p.color).add(p.alpha).add(p.drawPos).add(p.pos).add(p.spin).add(p.active).add(p.blocks.size());
+    for (const Block& b : p.blocks) f.add(b.alive).add(b.dying).add(b.flags).add(b.color).add(b.offset).add(b.alpha).add(b.clearTimer);
+  };
+  for (const Piece& p : a.pieces) addPiece(p);
+  for (const PlayerPiece& p : a.players) addPiece(p);
+  return true;
+}
 
 // The head-up texts over the scene.
 void WORLD::frame_hud() {

@@ -266,6 +266,21 @@ void GameMenus::draw_dialogs(glFont& menuFont) {
   for (auto& d : system.dialogs) d->draw(painter, 1);
 }
 
+void GameMenus::fingerprint_screens_and_tree(Fingerprint& f, glFont& menuFont) {
+  screens.fingerprint(f);
+  GlmGlPainter metrics(menuFont);
+  GlmFingerprintPainter tree(metrics, f);
+  f.add(tree_enabled() && system.root);
+  if (tree_enabled() && system.root) system.root->draw(tree, 1);
+}
+
+void GameMenus::fingerprint_dialogs(Fingerprint& f, glFont& menuFont) {
+  GlmGlPainter metrics(menuFont);
+  GlmFingerprintPainter dialogs(metrics, f);
+  f.add(system.dialogs.size());
+  for (auto& d : system.dialogs) d->draw(dialogs, 1);
+}
+
 void GameMenus::report(LayoutReport& r, glFont& menuFont, int width, int height, bool screensAndTree) {
   place_tree(width, height);
   if (screensAndTree) screens.report(r);

@@ -77,6 +77,9 @@ class GameMenus {
   void draw_screens(int width, int height);
   void draw_tree(glFont& menuFont, int width, int height);
   void draw_dialogs(glFont& menuFont);
+  // What draw_screens with draw_tree, and draw_dialogs, would draw, fed into `f` (app/subsystem.h, fingerprint).
+  void fingerprint_screens_and_tree(Fingerprint& f, glFont& menuFont);
+  void fingerprint_dialogs(Fingerprint& f, glFont& menuFont);
   // What the three draws above put where, from their own layout (the tree and each dialog as one panel); the
   // screens and the tree only with `screensAndTree`.
   void report(LayoutReport& report, glFont& menuFont, int width, int height, bool screensAndTree = true);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "render/layout_report.h"
+#include "s/fingerprint.h"
 
 // What the Glm_ widgets draw with. The widgets lay themselves out and decide what to draw without GL; a painter
 // turns that into pixels (glm_painter_gl.h in the game, a recording painter in the tests). Coordinates are window
@@ -55,6 +56,26 @@ class GlmBoundsPainter : public GlmPainter {
 
  private:
   const GlmMetrics& _metrics;
+};
+
+// A painter that draws nothing and feeds every polygon and text it is asked for into a fingerprint, with another's
+// metrics: equal fingerprints, the same picture.
+class GlmFingerprintPainter : public GlmPainter {
+ public:
+  GlmFingerprintPainter(const GlmMetrics& metrics, Fingerprint& print) : _metrics(metrics), _print(print) {}
+  float lineHeight() const override { return _metrics.lineHeight(); }
+  float textWidth(const std::string& text) const override { return _metrics.textWidth(text); }
+  bool alphaOnlyFont() const override { return true; }
+  void polygon(const std::vector<GlmPoint>& points, const GlmColor& color) override {
+    _print.add(points.size()).bytes(points.data(), points.size() * sizeof(GlmPoint)).add(color);
+  }
+  void text(float x, float y, const std::string& text, const GlmColor& color) override {
+    _print.add(x).add(y).add(text).add(color);
+  }
+
+ private:
+  const GlmMetrics& _metrics;
+  Fingerprint& _print;
 };
 
 // The colour `c` with its alpha multiplied by `alpha`.

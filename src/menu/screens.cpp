@@ -126,6 +126,17 @@ void Screens::step(float dt) {
   }
 }
 
+void Screens::fingerprint(Fingerprint& f) const {
+  f.add(active());
+  if (!active()) return;
+  f.add(visible).add(alpha).add(resumeFlag).add(page).add(selected).add(style).add(keyPlayer).add(rightLimit);
+  f.add(deviceText).add(_hint.current).add(_hint.previous).add(_hint.progress);
+  f.add(_pointerX).add(_pointerY).add(_dragging).add(_width).add(_height).add(_scale);
+  for (const EntryState& e : _states) f.add(e.activated).add(e.hovered);
+  f.add(title());
+  for (const std::string& e : entries()) f.add(e);
+}
+
 void Screens::showForResume() {
   visible = true;
   resumeFlag = true;

@@ -6,6 +6,7 @@
 
 #include "fx/sound_effect.h"
 #include "render/layout_report.h"
+#include "s/fingerprint.h"
 #include "stored/input_event.h"
 #include "stored/media_event.h"
 
@@ -48,6 +49,8 @@ class Screens {
   // Alpha follows visibility: up by 3 per second, down by 5 per second; the hints cross-fade.
   void step(float dt);
   void draw(int windowWidth, int windowHeight);
+  // Everything draw reads, fed into `f` (nothing but "not active" while it draws nothing).
+  void fingerprint(Fingerprint& f) const;
   // Kept for callers that queue: handles nothing (events are handled as they come).
   void handlePending(int windowWidth, int windowHeight);
   // The window changed size.

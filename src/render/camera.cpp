@@ -160,3 +160,13 @@ void Camera_BorderPush::on_motion(int x, int y, int, int dy, int width, int heig
           static_cast<float>(dy) * 0.005f;
   rebuild_orientation();
 }
+
+float skyDegreesPerPixel(int width, int height) {
+  if (width <= 0 || height <= 0) return 1.0f;
+  const double pi = std::acos(-1.0);
+  const double focal = 0.5 * height / std::tan(kFieldOfViewDegrees * pi / 360.0);  // pixels
+  const double x = 0.5 * width, y = 0.5 * height;
+  // A point at (x, y) from the centre moves by (f^2 + x^2) / f pixels across and x y / f up per radian of turn.
+  const double pixelsPerRadian = std::hypot((focal * focal + x * x) / focal, x * y / focal);
+  return static_cast<float>(180.0 / pi / pixelsPerRadian);
+}

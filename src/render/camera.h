@@ -54,5 +54,8 @@ float arenaScale(int rows, int columns);
 inline float defaultViewDistance(int rows, int columns) { return 21.0f * arenaScale(rows, columns); }
 // The projection's vertical field of view.
 constexpr double kFieldOfViewDegrees = 60.0;
+// How far (degrees) the view may turn about the vertical axis before a point of a `width` x `height` window moves by
+// a pixel: at the window's corners, where such a turn moves points fastest. 1 for an empty window.
+float skyDegreesPerPixel(int width, int height);
 // Where the arena (with half a block of frame around it) appears in the window from the fixed view.
 LayoutBox arenaScreenBox(int rows, int columns, int width, int height);

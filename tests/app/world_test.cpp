@@ -11,6 +11,7 @@
 #include "app/world.h"
 #include "fx/physics_dt.h"
 #include "res/resource_pack.h"
+#include "stored/game_style.h"
 #include "stored/options.h"
 
 namespace {
@@ -85,6 +86,77 @@ TEST_F(WorldTest, EveryStageHasASubscriberAndTheStagesRunInOrder) {
   world.handle_event(f11);
   EXPECT_EQ(ran, (std::vector<std::string>{"event Window", "event MenuSystem", "event HighscoreView", "event Screens",
                                            "event HotKeys"}));
+}
+
+// Runs `seconds` of physics steps of 10 ms; counts the frames the WORLD asks for (drawn and shown at once, as the
+// main loop does after each pass).
+int framesIn(WORLD& world, float seconds) {
+  int drawn = 0;
+  physics_dt = 0.01f;
+  for (int i = 0; i < static_cast<int>(seconds * 100.0f + 0.5f); ++i) {
+    world.physics_step();
+    if (world.frame_needed()) {
+      world.draw_frame();
+      world.frame_shown();
+      ++drawn;
+    }
+  }
+  return drawn;
+}
+
+void pressKey(WORLD& world, std::uint32_t key) {
+  MediaEvent e{};
+  e.type = media_event::KeyDown;
+  e.key.keysym.sym = key;
+  world.handle_event(e);
+}
+
+// A still picture is not drawn again; anything that moves it, or an event, is. The cases each start a Classic game,
+// pause it with Escape (the start screens come over it) and let the fades end.
+TEST_F(WorldTest, AStillPictureIsDrawnOnlyWhenSomethingItShowsChanges) {
+  options.showSky = 0;
+  options.motionBlur = 0;
+  WORLD world(options, pack, storage);
+  if (!world.has_video()) GTEST_SKIP() << "no video driver could make a GL window here";
+
+  // The demo behind the start menu moves with every step.
+  world.start_demo();
+  EXPECT_GE(framesIn(world, 1.0f), 95);
+
+  world.start_game(static_cast<int>(enum_game_style::Classic), 0, false);
+  EXPECT_GE(framesIn(world, 1.0f), 95) << "a running game falls";
+  pressKey(world, keys::Escape);
+  ASSERT_TRUE(world.menu_rate()) << "Escape did not bring the screens over the game";
+  framesIn(world, 3.0f);  // the screens and the menu tree fade in
+  EXPECT_EQ(framesIn(world, 2.0f), 0) << "a paused game under settled screens was drawn again";
+
+  // A key moves the screens' marker: the event and the change are drawn, then the picture is still again.
+  pressKey(world, keys::Down);
+  EXPECT_TRUE(world.frame_needed());
+  framesIn(world, 3.0f);
+  EXPECT_EQ(framesIn(world, 2.0f), 0);
+
+  // An option changed from outside the frame (the options dialog) shows at once.
+  options.showSinglePlayerExtras = options.showSinglePlayerExtras ? 0 : 1;
+  EXPECT_TRUE(world.frame_needed());
+}
+
+TEST_F(WorldTest, TheTurningSkyIsDrawnWhenItHasMovedByAPixel) {
+  options.showSky = 1;
+  options.motionBlur = 0;
+  options.reflections = 0;
+  WORLD world(options, pack, storage);
+  if (!world.has_video()) GTEST_SKIP() << "no video driver could make a GL window here";
+  world.start_game(static_cast<int>(enum_game_style::Classic), 0, false);
+  framesIn(world, 0.1f);
+  ASSERT_TRUE(world.arena_drawn());
+  world.load_deferred_step();  // the sky loads after the first frame with the arena
+  pressKey(world, keys::Escape);
+  framesIn(world, 3.0f);
+  // 0.3 degrees a second; at 640 x 480 a pixel at the window's corners is about 0.083 degrees: 3 to 4 frames a second.
+  const int frames = framesIn(world, 10.0f);
+  EXPECT_GE(frames, 30);
+  EXPECT_LE(frames, 40);
 }
 
 }  // namespace

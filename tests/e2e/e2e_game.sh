@@ -4,7 +4,8 @@
 #   2. Start a Classic game from the start menu, play it with the default keys until several pieces have locked;
 #      the score on screen (read back with OCR) has risen.
 #   3. The pause key "p" pauses (the pause text is on screen), "p" again resumes; Escape brings the start menu
-#      back (the pause text stays off the menus); "QUIT" over the running game asks first and the game goes on;
+#      back (the pause text stays off the menus) and, once its screens have faded in, is drawn only when the turning
+#      sky has moved by a pixel (the caption's frame count); "QUIT" over the running game asks first and the game goes on;
 #      SIGTERM then ends the process with exit code 0, leaving a 7284-byte options file beside the executable.
 #   4. A second run reads that file ("options loaded from").
 # The game starts with an options file seeded by the simulator (the defaults), so no first-start dialog stops it.
@@ -92,6 +93,14 @@ import -window "$W" "$OUT/paused_menu.png"
 menutext=$(tesseract "$OUT/paused_menu_ocr.png" - --psm 7 2> /dev/null)
 echo "pause line under the menu: '$menutext'"
 echo "$menutext" | grep -Eq "again to|continue" && fail "the pause text is drawn across the menu"
+# Once the screens have faded in, only the turning sky moves over the paused game (a pixel about six times a second
+# at this window size): the caption counts few drawn frames where the running game drew at the display's rate.
+sleep 2.2
+caption=$(xdotool getwindowname "$W")
+echo "caption over the paused game: '$caption'"
+fps=$(echo "$caption" | sed -n 's/.* fps:\([0-9]*\) .*/\1/p')
+[ -n "$fps" ] || fail "no frame count in the caption"
+[ "$fps" -ge 2 ] && [ "$fps" -le 12 ] || fail "the still screens were drawn $fps times a second (2 to 12 expected)"
 xdotool key Escape        # selects QUIT
 sleep 0.5
 xdotool key Return        # fires it: with a game running, the game asks first and keeps running
