@@ -23,21 +23,31 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const StorageFolder
   auto world = std::make_unique<WORLD>(options, pack, storage, startNotice);
   world->set_options_dialog(dialog);
   if (dialog) connectOptionsDialog(*dialog, *world);
-  // Without video there is no GL context: the WORLD runs no frames.
-  if (!world->quitting()) {
+  // A demo game runs behind the start menu, from the first frame on: the first picture already shows the arena.
+  world->start_demo();
+  bool firstArenaFrameLogged = false;
+  const auto showFrame = [&world, &firstArenaFrameLogged] {
     world->draw_frame();
     world->swap_buffers();
     world->frame_shown();
-  }
-  // A demo game runs behind the start menu.
-  world->start_demo();
+    if (world->arena_drawn() && !firstArenaFrameLogged) {
+      // For the start-up benchmark: when the first frame with the arena was on screen (wall clock, and since the
+      // process started).
+      firstArenaFrameLogged = true;
+      const auto wall =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+              .count();
+      logInfo("\nfirst frame with the arena at ", wall, " (", monotonicMs(), " ms after start)");
+    }
+  };
+  // Without video there is no GL context: the WORLD runs no frames.
+  if (!world->quitting()) showFrame();
 
   HiResTimer timer;
   FrameTiming timing;
   std::uint32_t captionStamp = monotonicMs();
   timing.start(static_cast<float>(timer.readMs() * 0.001));
   int frames = 0, steps = 0;
-  bool firstArenaFrameLogged = false;
   if (!world->quitting()) {
     while (!restart_requested) {
       // The options dialog's turn comes first in a pass: its callbacks change options (or ask for a restart)
@@ -57,20 +67,7 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const StorageFolder
       // A picture that would not change is not drawn again, and the loop keeps the pace it had.
       const bool hidden = world->out_of_sight();
       const bool drawn = !hidden && world->frame_needed();
-      if (drawn) {
-        world->draw_frame();
-        world->swap_buffers();
-        world->frame_shown();
-      }
-      if (drawn && world->arena_drawn() && !firstArenaFrameLogged) {
-        // For the start-up benchmark: when the first frame with the arena was on screen (wall clock, and since the
-        // process started).
-        firstArenaFrameLogged = true;
-        const auto wall =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
-        logInfo("\nfirst frame with the arena at ", wall, " (", monotonicMs(), " ms after start)");
-      }
+      if (drawn) showFrame();
       // What the first frame did not need loads after it, a step a frame: the sky, the audio device, each effect,
       // the music.
       world->load_deferred_step();

@@ -161,6 +161,8 @@ bool WORLD::menu_rate() const { return _menus.screens_active() || highscoresShow
 void WORLD::start_demo() {
   _startMenuMode = true;
   _runner.newGame(true, clockMs(), clockMs());
+  // The next frame shows the new arena.
+  lay_out();
 }
 
 WORLD::~WORLD() {
