@@ -97,7 +97,7 @@ void WORLD::in_ui_units(const UiSize& ui, const std::function<void()>& draw) {
 
 // A clean frame with the light fixed in eye space.
 void WORLD::frame_clear() {
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  clear_frame(_sky.shown());
   glLoadIdentity();
   set_light_position();
 }

@@ -4,6 +4,8 @@
 #include "render/gl.h"
 #include "stored/options.h"
 
+void clear_frame(bool skyDrawn) { glClear(skyDrawn ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+
 void set_light_position() {
   const GLfloat pos[4] = {50, 50, 150, 0};
   glLightfv(GL_LIGHT0, GL_POSITION, pos);

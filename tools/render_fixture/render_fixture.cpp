@@ -168,7 +168,11 @@ void prepare(const Case& c, ResourcePack& pack, glFont_Nehe_Builtin& small, Fixt
 // One frame as the game draws it during play: the arena in 3D, then the console and the head-up texts in 2D.
 void drawFrame(Fixture& f, glFont_Angelscript& big, int width, int height) {
   apply_scene_defaults(f.fx.options, width, height);
+#ifdef CUBELUNE_HAS_CLEAR_FRAME
+  clear_frame(f.sky);
+#else
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+#endif
   glLoadIdentity();
   set_light_position();
   glTranslatef(0, 0, -defaultViewDistance(f.fx.arena.rows, f.fx.arena.columns));
