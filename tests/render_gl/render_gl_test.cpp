@@ -236,6 +236,36 @@ TEST_F(Offscreen, AnUnreadableSkyDescriptorLeavesTheSkyUndrawn) {
   sky.release();
 }
 
+// A frame with the sky clears only the depth buffer (clear_frame): the sky must then write every pixel, whatever
+// way the view looks (along a face, across its edges, into a corner of the cube). Whatever the window held before
+// (two different colours) must be gone.
+TEST_F(Offscreen, TheSkyCoversEveryPixelSoItsFramesNeedNoColourClear) {
+  SkyFixture fixture;
+  SkyBox sky;
+  sky.load_sky(fixture.pack, "data/sky_bluedream.xml", false, {});
+  ASSERT_TRUE(sky.loaded());
+  const auto frameOver = [&sky](float r, float g, float b, float turn, float pitch, bool drawSky = true) {
+    glClearColor(r, g, b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    clear_frame(true);
+    glLoadIdentity();
+    glRotatef(pitch, 1, 0, 0);
+    glRotatef(turn, 0, 1, 0);
+    if (drawSky) sky.draw_sky();
+    return readFrame();
+  };
+  // Without the sky the old colours stay: the comparison below can see them.
+  EXPECT_NE(frameOver(1, 0, 1, 0, 0, false).rgb, frameOver(0, 1, 0, 0, 0, false).rgb);
+  for (const float turn : {0.0f, 45.0f, 110.0f, 200.0f})
+    for (const float pitch : {0.0f, 35.0f, -60.0f, 89.0f}) {
+      const Frame overMagenta = frameOver(1, 0, 1, turn, pitch), overGreen = frameOver(0, 1, 0, turn, pitch);
+      EXPECT_EQ(overMagenta.rgb, overGreen.rgb) << "a pixel kept what was there before, turn " << turn << ", pitch "
+                                                << pitch;
+    }
+  glClearColor(0.5f, 0.5f, 0.5f, 1);
+  sky.release();
+}
+
 // The sky at the far plane after the opaque pieces: the same picture as the sky first, for arenas where pieces may
 // and may not go before it (a see-through piece must keep hiding an opaque one drawn after it; a piece turned
 // behind the background must stay shaded by it).
