@@ -136,6 +136,12 @@ TEST_F(WorldTest, AStillPictureIsDrawnOnlyWhenSomethingItShowsChanges) {
   framesIn(world, 3.0f);
   EXPECT_EQ(framesIn(world, 2.0f), 0);
 
+  // The highscore table over the paused game: still once it has come in.
+  ASSERT_TRUE(world.openHighscores());
+  EXPECT_TRUE(world.frame_needed());
+  framesIn(world, 3.0f);
+  EXPECT_EQ(framesIn(world, 2.0f), 0) << "the highscore table with nothing moving was drawn again";
+
   // An option changed from outside the frame (the options dialog) shows at once.
   options.showSinglePlayerExtras = options.showSinglePlayerExtras ? 0 : 1;
   EXPECT_TRUE(world.frame_needed());
