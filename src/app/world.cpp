@@ -124,8 +124,11 @@ void WORLD::add_to_stages() {
   };
   _panelsSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
     if (!_layers.statistics) return true;
-    const GameStatistics& stats = _runner.session().arena.stats;
-    f.bytes(&stats, sizeof stats);
+    // Field by field: the record has padding between its fields.
+    const GameStatistics& s = _runner.session().arena.stats;
+    f.add(s.startlevel).add(s.endlevel).add(s.score).add(s.lines).add(s.pieces).add(s.duration).add(s.combos);
+    f.add(s.silverSquares).add(s.goldSquares).add(s.bigGoldSquares).add(s.shownScore).add(s.scoreStepTimer);
+    f.add(s.startTicks).add(s.piecesInWindow).add(s.windowStart).add(s.currentRate).add(s.rateHistory).add(s.rateIndex);
     return arena_still();
   };
   _dialogsSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
