@@ -27,7 +27,8 @@ void TitleSlot::draw(const FrameView& view) {
 bool TitleSlot::fingerprint(const FrameView&, Fingerprint& f) {
   const bool drawn = _options.computerSpeed != 0 && shown;
   f.add(drawn);
-  if (drawn) f.add(_title.alpha).add(_title.size).add(_title.height).add(_title.byline).add(_title.label).add(_title.bylineText);
+  if (drawn)
+    f.add(_title.alpha).add(_title.size).add(_title.height).add(_title.byline).add(_title.label).add(_title.bylineText);
   return true;
 }
 

@@ -242,7 +242,8 @@ bool WORLD::fingerprint_arena(Fingerprint& f) const {
   f.add(_sky.shown()).add(a.pieces.size()).add(a.players.size());
   const auto addPiece = [&f](const Piece& p) {
     f.add(p.color).add(p.alpha).add(p.drawPos).add(p.pos).add(p.spin).add(p.active).add(p.blocks.size());
-    for (const Block& b : p.blocks) f.add(b.alive).add(b.dying).add(b.flags).add(b.color).add(b.offset).add(b.alpha).add(b.clearTimer);
+    for (const Block& b : p.blocks)
+      f.add(b.alive).add(b.dying).add(b.flags).add(b.color).add(b.offset).add(b.alpha).add(b.clearTimer);
   };
   for (const Piece& p : a.pieces) addPiece(p);
   for (const PlayerPiece& p : a.players) addPiece(p);
