@@ -153,10 +153,10 @@ struct RowColour {
 // The background of the row at `index` (0 = first place); the new row pulses while the name input has the focus.
 RowColour highscoreRowColour(const HIGHSCORE& table, int index);
 
-// An event for the screen after the name input has seen it: wheel and the menu up/down bindings scroll, Return
-// and Escape close, any other mouse button closes while the name input does not have the focus.
 // A key press of the menu up (-1) or down (+1) binding, otherwise 0: how the screen moves its chosen row.
 int highscoreScreenArrow(const MediaEvent& event, const Options& options);
+// An event for the screen after the name input has seen it: wheel and the menu up/down bindings scroll, Return
+// and Escape close, any other mouse button closes while the name input does not have the focus.
 void highscoreScreenInput(HIGHSCORE& table, const MediaEvent& event, const Options& options);
 // Closes the screen: no new row any more.
 void closeHighscoreScreen(HIGHSCORE& table);
