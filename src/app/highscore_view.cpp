@@ -38,8 +38,6 @@ void ReplayWatch::start(std::unique_ptr<ReplayReader> reader) {
   _recordedEnd = _finished = false;
   _due = _endShown = 0;
   _closingSteps = 0;
-  _clock = _reader->header().startClock;
-  _ticks = _reader->header().startTicks;
   _runner.startReplay(_reader->header());
 }
 
@@ -68,13 +66,9 @@ bool ReplayWatch::step(float dt) {
     _due -= need;
     if (_next) {
       _runner.playStep(*_next);
-      _clock = _next->clockMs;
-      _ticks = _next->ticksMs;
       _next.reset();
     } else if (!_finished) {
-      _clock += 20;
-      _ticks += 20;
-      _runner.step(0.02f, _clock, _ticks);
+      _runner.closingStep();
       // A recording always ends with its game; one that does not is ended after a minute of plain steps.
       _finished = gameFinished(_runner.session()) || ++_closingSteps > 3000;
     } else {

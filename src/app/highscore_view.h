@@ -49,7 +49,6 @@ class ReplayWatch {
   float _due = 0;        // window time not yet played, seconds
   float _endShown = 0;   // seconds the finished game has shown
   int _closingSteps = 0; // plain steps after the recording
-  std::int64_t _clock = 0, _ticks = 0;
 };
 class glFont;
 struct Options;

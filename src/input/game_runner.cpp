@@ -185,6 +185,10 @@ void GameRunner::startReplay(const ReplayHeader& header) {
   _parts.results = results;
 }
 
+GameRunner::StepReply GameRunner::closingStep() {
+  return step(0.02f, _session.arena.clockMs + 20, _session.arena.ticksMs + 20);
+}
+
 GameRunner::StepReply GameRunner::playStep(const ReplayStep& step) {
   for (const ReplayItem& item : step.items) {
     switch (item.kind) {

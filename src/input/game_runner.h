@@ -80,6 +80,9 @@ class GameRunner {
   // closing animation. The next newGame or startGame hands results over again.
   void startReplay(const ReplayHeader& header);
   StepReply playStep(const ReplayStep& step);
+  // After the last recorded step: one plain step of the closing animation, 0.02 s with both clocks 20 ms on from
+  // the step before (the simulator and the window's replay watch end a replay alike).
+  StepReply closingStep();
 
   // Set once the frontend has them (the window's highscore table loads after the runner is built).
   void setResults(GameResultSink* results) { _parts.results = _session.results = results; }

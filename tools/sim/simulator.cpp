@@ -253,17 +253,10 @@ SimResult runSimulation(const SimOptions& so) {
     std::int64_t step = 0;
     if (so.replay) {
       ReplayStep recorded;
-      std::int64_t clock = so.replay->header().startClock;
-      for (; so.replay->next(recorded); ++step) {
-        runner.playStep(recorded);
-        clock = recorded.clockMs;
-      }
-      // The closing animation after the recorded end, with the fixed step.
-      const std::int64_t ticksOffset = session.arena.ticksMs - session.arena.clockMs;
-      for (std::int64_t extra = 0; extra < kMaxSimSteps && !gameFinished(session); ++extra, ++step) {
-        clock += 20;
-        runner.step(0.02f, clock, clock + ticksOffset);
-      }
+      for (; so.replay->next(recorded); ++step) runner.playStep(recorded);
+      // The closing animation after the recorded end.
+      for (std::int64_t extra = 0; extra < kMaxSimSteps && !gameFinished(session); ++extra, ++step)
+        runner.closingStep();
     }
     for (; !so.replay && step < maxSteps && !gameFinished(session); ++step) {
       const std::int64_t clock = (step + 1) * 20;
