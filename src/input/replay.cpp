@@ -253,44 +253,46 @@ std::int64_t readItemClock(In& in, Ctx& c) {
   return clock;
 }
 
-void putItem(std::string& out, Ctx& c, const ReplayItem& item) {
-  if (item.kind == ReplayItem::Kind::Event && plainMotion(item.event)) {
-    // kMotion, clock, a byte (bit 0: the relative move is the move from the motion before; bit 1: mouse index and
-    // held buttons follow), the move in x and y, then the relative move when it is not the same.
-    const MouseMotionRecord& m = item.event.motion;
-    const std::int64_t dx = static_cast<std::int64_t>(m.x) - c.motionX, dy = static_cast<std::int64_t>(m.y) - c.motionY;
-    const MouseMotionRecord& before = c.event.motion;
-    const bool sameRel = m.xrel == dx && m.yrel == dy;
-    const bool sameState = c.event.type == media_event::MouseMotion && m.which == before.which && m.state == before.state;
-    out.push_back(static_cast<char>(kMotion));
-    putItemClock(out, c, item.clockMs);
-    out.push_back(static_cast<char>((sameRel ? 1 : 0) | (sameState ? 0 : 2)));
-    if (!sameState) {
-      out.push_back(static_cast<char>(m.which));
-      out.push_back(static_cast<char>(m.state));
-    }
-    putSigned(out, dx);
-    putSigned(out, dy);
-    if (!sameRel) {
-      putSigned(out, m.xrel);
-      putSigned(out, m.yrel);
-    }
-    c.event = item.event;
-    noteEventPlace(c, item.event);
-    return;
+// The rest of a kMotion item after its clock: a byte (bit 0: the relative move is the move from the motion before;
+// bit 1: mouse index and held buttons follow), the move in x and y, then the relative move when it is not the same.
+void putMotion(std::string& out, const Ctx& c, const MouseMotionRecord& m) {
+  const std::int64_t dx = static_cast<std::int64_t>(m.x) - c.motionX, dy = static_cast<std::int64_t>(m.y) - c.motionY;
+  const MouseMotionRecord& before = c.event.motion;
+  const bool sameRel = m.xrel == dx && m.yrel == dy;
+  const bool sameState = c.event.type == media_event::MouseMotion && m.which == before.which && m.state == before.state;
+  out.push_back(static_cast<char>((sameRel ? 1 : 0) | (sameState ? 0 : 2)));
+  if (!sameState) {
+    out.push_back(static_cast<char>(m.which));
+    out.push_back(static_cast<char>(m.state));
   }
-  if (item.kind == ReplayItem::Kind::Event && plainButton(item.event)) {
-    // kButton, clock, a byte (button | pressed << 3 | at << 4, with `at`: where the pointer is), then unless `at`
-    // x and y against the pointer.
-    const MouseButtonRecord& b = item.event.button;
-    const bool at = b.x == c.pointer.x && b.y == c.pointer.y;
-    out.push_back(static_cast<char>(kButton));
+  putSigned(out, dx);
+  putSigned(out, dy);
+  if (!sameRel) {
+    putSigned(out, m.xrel);
+    putSigned(out, m.yrel);
+  }
+}
+
+// The rest of a kButton item after its clock: a byte (button | pressed << 3 | at << 4, with `at`: where the pointer
+// is), then unless `at` x and y against the pointer.
+void putButton(std::string& out, const Ctx& c, const MouseButtonRecord& b) {
+  const bool at = b.x == c.pointer.x && b.y == c.pointer.y;
+  out.push_back(static_cast<char>(b.button | (b.type == media_event::MouseButtonDown ? 8 : 0) | (at ? 16 : 0)));
+  if (!at) {
+    putSigned(out, static_cast<std::int64_t>(b.x) - c.pointer.x);
+    putSigned(out, static_cast<std::int64_t>(b.y) - c.pointer.y);
+  }
+}
+
+void putItem(std::string& out, Ctx& c, const ReplayItem& item) {
+  if (item.kind == ReplayItem::Kind::Event && (plainMotion(item.event) || plainButton(item.event))) {
+    const bool motion = item.event.type == media_event::MouseMotion;
+    out.push_back(static_cast<char>(motion ? kMotion : kButton));
     putItemClock(out, c, item.clockMs);
-    out.push_back(static_cast<char>(b.button | (b.type == media_event::MouseButtonDown ? 8 : 0) | (at ? 16 : 0)));
-    if (!at) {
-      putSigned(out, static_cast<std::int64_t>(b.x) - c.pointer.x);
-      putSigned(out, static_cast<std::int64_t>(b.y) - c.pointer.y);
-    }
+    if (motion)
+      putMotion(out, c, item.event.motion);
+    else
+      putButton(out, c, item.event.button);
     c.event = item.event;
     noteEventPlace(c, item.event);
     return;
@@ -344,61 +346,62 @@ void putItem(std::string& out, Ctx& c, const ReplayItem& item) {
   }
 }
 
+// The rest of a kMotion item after its clock, into `e`; false when it is damaged.
+bool readMotion(In& in, const Ctx& c, MediaEvent& e) {
+  const std::uint8_t head = in.byte();
+  if (head & ~3) return in.fail("a mouse motion in it is damaged");
+  e.motion.type = media_event::MouseMotion;
+  e.motion.which = c.event.type == media_event::MouseMotion ? c.event.motion.which : 0;
+  e.motion.state = c.event.type == media_event::MouseMotion ? c.event.motion.state : 0;
+  if (head & 2) {
+    e.motion.which = in.byte();
+    e.motion.state = in.byte();
+  }
+  const std::int64_t dx = in.signedVarint(), dy = in.signedVarint();
+  const std::int64_t x = c.motionX + dx, y = c.motionY + dy;
+  std::int64_t xrel = dx, yrel = dy;
+  if (!(head & 1)) {
+    xrel = in.signedVarint();
+    yrel = in.signedVarint();
+  }
+  auto fits = [](std::int64_t v, std::int64_t lo, std::int64_t hi) { return v >= lo && v <= hi; };
+  if (!fits(x, 0, 0xFFFF) || !fits(y, 0, 0xFFFF) || !fits(xrel, -32768, 32767) || !fits(yrel, -32768, 32767))
+    return in.fail("a mouse motion in it is out of range");
+  e.motion.x = static_cast<std::uint16_t>(x);
+  e.motion.y = static_cast<std::uint16_t>(y);
+  e.motion.xrel = static_cast<std::int16_t>(xrel);
+  e.motion.yrel = static_cast<std::int16_t>(yrel);
+  return true;
+}
+
+// The rest of a kButton item after its clock, into `e`; false when it is damaged.
+bool readButton(In& in, const Ctx& c, MediaEvent& e) {
+  const std::uint8_t head = in.byte();
+  if (head & 0xE0) return in.fail("a mouse button in it is damaged");
+  const bool down = (head & 8) != 0;
+  e.button.type = down ? media_event::MouseButtonDown : media_event::MouseButtonUp;
+  e.button.button = head & 7;
+  e.button.state = down ? 1 : 0;
+  std::int64_t x = c.pointer.x, y = c.pointer.y;
+  if (!(head & 16)) {
+    x += in.signedVarint();
+    y += in.signedVarint();
+  }
+  if (x < 0 || x > 0xFFFF || y < 0 || y > 0xFFFF) return in.fail("a mouse button in it is out of range");
+  e.button.x = static_cast<std::uint16_t>(x);
+  e.button.y = static_cast<std::uint16_t>(y);
+  return true;
+}
+
 bool readItem(In& in, Ctx& c, ReplayItem& item) {
   const std::uint8_t kind = in.byte();
   if (!in.ok()) return false;
-  if (kind == kMotion) {
+  if (kind == kMotion || kind == kButton) {
     item = ReplayItem{};
     item.kind = ReplayItem::Kind::Event;
     item.clockMs = readItemClock(in, c);
-    const std::uint8_t head = in.byte();
-    if (head & ~3) return in.fail("a mouse motion in it is damaged");
     MediaEvent e{};
-    e.motion.type = media_event::MouseMotion;
-    e.motion.which = c.event.type == media_event::MouseMotion ? c.event.motion.which : 0;
-    e.motion.state = c.event.type == media_event::MouseMotion ? c.event.motion.state : 0;
-    if (head & 2) {
-      e.motion.which = in.byte();
-      e.motion.state = in.byte();
-    }
-    const std::int64_t dx = in.signedVarint(), dy = in.signedVarint();
-    const std::int64_t x = c.motionX + dx, y = c.motionY + dy;
-    std::int64_t xrel = dx, yrel = dy;
-    if (!(head & 1)) {
-      xrel = in.signedVarint();
-      yrel = in.signedVarint();
-    }
-    auto fits = [](std::int64_t v, std::int64_t lo, std::int64_t hi) { return v >= lo && v <= hi; };
-    if (!fits(x, 0, 0xFFFF) || !fits(y, 0, 0xFFFF) || !fits(xrel, -32768, 32767) || !fits(yrel, -32768, 32767))
-      return in.fail("a mouse motion in it is out of range");
-    e.motion.x = static_cast<std::uint16_t>(x);
-    e.motion.y = static_cast<std::uint16_t>(y);
-    e.motion.xrel = static_cast<std::int16_t>(xrel);
-    e.motion.yrel = static_cast<std::int16_t>(yrel);
-    item.event = e;
-    c.event = e;
-    noteEventPlace(c, e);
-    return in.ok();
-  }
-  if (kind == kButton) {
-    item = ReplayItem{};
-    item.kind = ReplayItem::Kind::Event;
-    item.clockMs = readItemClock(in, c);
-    const std::uint8_t head = in.byte();
-    if (head & 0xE0) return in.fail("a mouse button in it is damaged");
-    MediaEvent e{};
-    const bool down = (head & 8) != 0;
-    e.button.type = down ? media_event::MouseButtonDown : media_event::MouseButtonUp;
-    e.button.button = head & 7;
-    e.button.state = down ? 1 : 0;
-    std::int64_t x = c.pointer.x, y = c.pointer.y;
-    if (!(head & 16)) {
-      x += in.signedVarint();
-      y += in.signedVarint();
-    }
-    if (x < 0 || x > 0xFFFF || y < 0 || y > 0xFFFF) return in.fail("a mouse button in it is out of range");
-    e.button.x = static_cast<std::uint16_t>(x);
-    e.button.y = static_cast<std::uint16_t>(y);
+    if (!(kind == kMotion ? readMotion(in, c, e) : readButton(in, c, e))) return false;
     item.event = e;
     c.event = e;
     noteEventPlace(c, e);
