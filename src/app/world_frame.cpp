@@ -31,6 +31,29 @@ ArenaView arenaViewOf(const Options& options, const GameSession& session, bool s
 }
 }  // namespace
 
+namespace {
+// Where a draw stage draws: in the 3D scene; in the 2D layer, in its own units (ui_size: window pixels up to 720
+// lines, a 720-line layout scaled to the window above) or in window pixels; or on the finished frame.
+enum class StageSpace { Scene, Ui, Pixels, Frame };
+struct StageInFrame {
+  DrawStage stage;
+  StageSpace space;
+};
+// The draw stages in the order drawn: the pop-up texts rise from arena points in window pixels; the panels that take
+// input come last in the 2D layer, on top of everything; the finished frame is read back by whoever records it.
+constexpr StageInFrame kFrameOrder[] = {
+    {DrawStage::OpaqueArena, StageSpace::Scene}, {DrawStage::Sky, StageSpace::Scene},
+    {DrawStage::MousePlay, StageSpace::Scene},   {DrawStage::BeforeArena, StageSpace::Scene},
+    {DrawStage::Arena, StageSpace::Scene},       {DrawStage::AfterArena, StageSpace::Scene},
+    {DrawStage::Blob, StageSpace::Scene},        {DrawStage::Overlay2D, StageSpace::Ui},
+    {DrawStage::Hud, StageSpace::Ui},            {DrawStage::Popups, StageSpace::Pixels},
+    {DrawStage::Menus, StageSpace::Ui},          {DrawStage::HighscoreView, StageSpace::Ui},
+    {DrawStage::Panels, StageSpace::Ui},         {DrawStage::Dialogs, StageSpace::Ui},
+    {DrawStage::Capture, StageSpace::Frame}};
+static_assert(std::size(kFrameOrder) == static_cast<std::size_t>(DrawStage::Count));
+bool inLayer2d(StageSpace space) { return space == StageSpace::Ui || space == StageSpace::Pixels; }
+}  // namespace
+
 void WORLD::draw_frame() {
   const std::uint32_t now = monotonicMs();
   FrameView view;
@@ -40,29 +63,25 @@ void WORLD::draw_frame() {
   frame_view();
   view.width = width;
   view.height = height;
-  for (DrawStage stage : {DrawStage::OpaqueArena, DrawStage::Sky, DrawStage::MousePlay, DrawStage::BeforeArena, DrawStage::Arena,
-                          DrawStage::AfterArena, DrawStage::Blob})
-    _stages.draw(stage, view);
-  // The 2D layer is laid out and drawn in its own units (ui_size): window pixels up to 720 lines, a 720-line layout
-  // scaled to the window above. The pop-up texts rise from arena points in window pixels.
   const UiSize ui = ui_size();
   FrameView uiView = view;
   uiView.width = ui.width;
   uiView.height = ui.height;
-  begin_2d();
-  in_ui_units(ui, [&] {
-    _stages.draw(DrawStage::Overlay2D, uiView);
-    _stages.draw(DrawStage::Hud, uiView);
-  });
-  _stages.draw(DrawStage::Popups, view);
-  // Panels that take input are drawn last, on top of everything.
-  in_ui_units(ui, [&] {
-    for (DrawStage stage : {DrawStage::Menus, DrawStage::HighscoreView, DrawStage::Panels, DrawStage::Dialogs})
-      _stages.draw(stage, uiView);
-  });
-  end_2d();
-  // The finished frame, read back by whoever records it.
-  _stages.draw(DrawStage::Capture, view);
+  bool in2d = false;
+  for (const StageInFrame& s : kFrameOrder) {
+    if (inLayer2d(s.space) != in2d) {
+      in2d = !in2d;
+      if (in2d)
+        begin_2d();
+      else
+        end_2d();
+    }
+    if (s.space == StageSpace::Ui)
+      in_ui_units(ui, [&] { _stages.draw(s.stage, uiView); });
+    else
+      _stages.draw(s.stage, view);
+  }
+  if (in2d) end_2d();
 }
 
 // A fresh GL context (the first, or a new window size) needs its defaults, and the first one the one-time loads.
@@ -181,20 +200,6 @@ void WORLD::frame_shown() {
   _eventSinceShown = false;
 }
 
-namespace {
-// The draw stages in the order and the units draw_frame draws them in: window pixels, or the 2D layer's (true).
-struct StageInFrame {
-  DrawStage stage;
-  bool ui;
-};
-constexpr StageInFrame kFrameOrder[] = {
-    {DrawStage::OpaqueArena, false}, {DrawStage::Sky, false},        {DrawStage::MousePlay, false},
-    {DrawStage::BeforeArena, false}, {DrawStage::Arena, false},      {DrawStage::AfterArena, false},
-    {DrawStage::Blob, false},        {DrawStage::Overlay2D, true},   {DrawStage::Hud, true},
-    {DrawStage::Popups, false},      {DrawStage::Menus, true},       {DrawStage::HighscoreView, true},
-    {DrawStage::Panels, true},       {DrawStage::Dialogs, true},     {DrawStage::Capture, false}};
-static_assert(std::size(kFrameOrder) == static_cast<std::size_t>(DrawStage::Count));
-}  // namespace
 
 bool WORLD::frame_needed() {
   Fingerprint f;
@@ -212,7 +217,7 @@ bool WORLD::frame_needed() {
   uiView.height = ui.height;
   bool known = true;
   for (const StageInFrame& s : kFrameOrder)
-    if (!_stages.fingerprint(s.stage, s.ui ? uiView : view, f)) {
+    if (!_stages.fingerprint(s.stage, s.space == StageSpace::Ui ? uiView : view, f)) {
       known = false;
       break;
     }
