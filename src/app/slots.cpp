@@ -20,14 +20,15 @@ LogConsole::Mode consoleMode(const Options& options) {
 
 void TitleSlot::step(float dt) { _title.step(dt); }
 
+bool TitleSlot::drawn() const { return _options.computerSpeed != 0 && shown; }
+
 void TitleSlot::draw(const FrameView& view) {
-  if (_options.computerSpeed != 0 && shown) _title.draw(view.width, view.height);
+  if (drawn()) _title.draw(view.width, view.height);
 }
 
 bool TitleSlot::fingerprint(const FrameView&, Fingerprint& f) {
-  const bool drawn = _options.computerSpeed != 0 && shown;
-  f.add(drawn);
-  if (drawn)
+  f.add(drawn());
+  if (drawn())
     f.add(_title.alpha).add(_title.size).add(_title.height).add(_title.byline).add(_title.label).add(_title.bylineText);
   return true;
 }
@@ -39,14 +40,15 @@ void ConsoleSlot::step(float dt) {
   _console.step(dt, gameRuns);
 }
 
+bool ConsoleSlot::drawn() const { return _options.computerSpeed != 0 && shown && _console.visible(); }
+
 void ConsoleSlot::draw(const FrameView& view) {
-  if (_options.computerSpeed != 0 && shown && _console.visible()) _console.draw(view.width, view.height);
+  if (drawn()) _console.draw(view.width, view.height);
 }
 
 bool ConsoleSlot::fingerprint(const FrameView&, Fingerprint& f) {
-  const bool drawn = _options.computerSpeed != 0 && shown && _console.visible();
-  f.add(drawn);
-  if (drawn) f.add(_console.version()).add(_console.alpha).add(_console.x).add(_console.y).add(_console.mode);
+  f.add(drawn());
+  if (drawn()) f.add(_console.version()).add(_console.alpha).add(_console.x).add(_console.y).add(_console.mode);
   return true;
 }
 

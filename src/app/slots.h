@@ -28,6 +28,7 @@ class TitleSlot : public Subsystem {
   bool shown = true;  // the frame's layout leaves it room
 
  private:
+  bool drawn() const;  // the title shows this frame
   TitleOverlay& _title;
   const Options& _options;
 };
@@ -48,6 +49,7 @@ class ConsoleSlot : public Subsystem {
   bool shown = true;  // the frame's layout leaves it room
 
  private:
+  bool drawn() const;  // the console shows this frame
   LogConsole& _console;
   const Options& _options;
   const GameSession& _session;

@@ -119,7 +119,7 @@ void WORLD::add_to_stages() {
     return _popups.timed.empty() && _popups.oneFrame.empty();
   };
   _menusDrawSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
-    if (_resourcesLoaded && _layers.menus) _menus.fingerprint_screens_and_tree(f, _builtinFont);
+    if (menus_drawn()) _menus.fingerprint_screens_and_tree(f, _builtinFont);
     return true;
   };
   _panelsSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {

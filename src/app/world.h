@@ -172,6 +172,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   // The arena shows what it showed in the last step: a player's paused or finished game with nothing flying.
   bool arena_still() const;
   bool mouse_plays() const;  // the cell under the pointer is outlined
+  bool menus_drawn() const { return _resourcesLoaded && _layers.menus; }  // the start screens and the menu tree
   bool fingerprint_arena(Fingerprint& f) const;
 
   FrameStages _stages;

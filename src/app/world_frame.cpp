@@ -264,7 +264,7 @@ void WORLD::frame_hud() {
 
 // The start screens and the menu tree, where the layout leaves them room.
 void WORLD::frame_menus(const FrameView& view) {
-  if (!_resourcesLoaded || !_layers.menus) return;
+  if (!menus_drawn()) return;
   _menus.draw_screens(view.width, view.height);
   _menus.draw_tree(_builtinFont, view.width, view.height);
 }
