@@ -21,8 +21,9 @@ class Connection {
       _db = nullptr;
       throw std::runtime_error("cannot open " + path + ": " + message);
     }
-    // Other server processes may share the file: wait for their write instead of failing at once.
-    sqlite3_busy_timeout(_db, 5000);
+    // Other server processes may share the file: wait for their write instead of failing at once, but briefly, so
+    // a request in flight at a stop still ends within its few seconds.
+    sqlite3_busy_timeout(_db, 2000);
   }
   ~Connection() {
     for (auto& [sql, statement] : _statements) sqlite3_finalize(statement);
