@@ -227,13 +227,13 @@ struct HttpServer::Impl {
       if (ec != std::errc() || end != lengthText.data() + lengthText.size())
         return refuse(connection, r, 400, "bad Content-Length\n");
     }
-    if (maxBody == 0) {
-      if (chunked) return refuse(connection, r, 411, "this path takes no body\n");
-      if (length > 0) return refuse(connection, r, 413, "this path takes no body\n");
-    } else {
-      if (!chunked && lengthText.empty()) return refuse(connection, r, 411, "a body needs its Content-Length\n");
-      if (length > maxBody) return refuse(connection, r, 413, "the body is too large\n");
-    }
+    // A body must say its length, so that one too large is refused before a byte of it is read (the library takes
+    // no answer in the middle of a body): chunked or length-less bodies get 411 on every route. The game and
+    // reverse proxies send a Content-Length.
+    if (chunked) return refuse(connection, r, 411, "a body needs its Content-Length\n");
+    if (maxBody == 0 && length > 0) return refuse(connection, r, 413, "this path takes no body\n");
+    if (maxBody > 0 && lengthText.empty()) return refuse(connection, r, 411, "a body needs its Content-Length\n");
+    if (length > maxBody) return refuse(connection, r, 413, "the body is too large\n");
     if (!r.route) return refuse(connection, r, 404, "no such page\n");
 
     const std::string type = r.request.header("Content-Type");
@@ -306,11 +306,11 @@ struct HttpServer::Impl {
         return self.begin(connection, *r, url, method);
       case Phase::Body:
         if (*dataSize > 0) {
-          // Counted as it arrives: a chunked body past its route's limit ends the connection here.
+          // Counted as it arrives, whatever the head said.
           r->bodyBytes += *dataSize;
           if (r->bodyBytes > r->route->maxBody) {
             r->status = 413;
-            return MHD_NO;
+            return MHD_NO;  // more than its stated length: the connection ends
           }
           if (r->post && MHD_post_process(r->post, data, *dataSize) != MHD_YES) r->malformed = true;
           *dataSize = 0;
@@ -438,7 +438,7 @@ void HttpServer::run() {
       &Impl::access, &i, MHD_OPTION_LISTEN_SOCKET, i.listenFd, MHD_OPTION_CONNECTION_LIMIT,
       static_cast<unsigned>(l.connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(l.perAddress),
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
-      static_cast<unsigned>(std::max(1, l.keepAliveSeconds)), MHD_OPTION_URI_LOG_CALLBACK, &Impl::started, &i,
+      static_cast<unsigned>(std::max(1, l.idleSeconds)), MHD_OPTION_URI_LOG_CALLBACK, &Impl::started, &i,
       MHD_OPTION_NOTIFY_COMPLETED, &Impl::completed, &i, MHD_OPTION_NOTIFY_CONNECTION, &Impl::connectionNotice, &i,
       MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_END);
   if (!i.daemon) return;

@@ -42,7 +42,8 @@ class TextStore : public ScoreStore {
   std::vector<StoredScore> bestOfEachVariant(int perVariant) final;
   std::vector<StoredScore> best(const VariantKey& variant, int count) final;
   std::int64_t count() final;
-  void ping() final;
+  // The health check's write (kHealthWrite); a database that skips a write changing nothing does its own.
+  void ping() override;
 
  protected:
   // Runs a statement that changes rows; returns how many it changed.

@@ -108,6 +108,25 @@ class SqliteStore : public store_sql::TextStore {
     });
   }
 
+  // SQLite skips a write that changes nothing, so the health check changes the version and back in one
+  // transaction: its page goes to the WAL (and fails on a full disk), and nobody sees the change.
+  void ping() override {
+    std::lock_guard lock(_write.mutex);
+    _write.exec("BEGIN IMMEDIATE");
+    try {
+      _write.exec("UPDATE schema_version SET version = version + 1");
+      _write.exec("UPDATE schema_version SET version = version - 1");
+      _write.exec("COMMIT");
+    } catch (...) {
+      try {
+        _write.exec("ROLLBACK");
+      } catch (const std::exception&) {
+        // the first failure is the one to report
+      }
+      throw;
+    }
+  }
+
   void migrate() {
     // One transaction that takes the write lock first: two servers starting on one file migrate it once.
     _write.exec("BEGIN IMMEDIATE");
