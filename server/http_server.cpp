@@ -12,6 +12,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -41,13 +42,14 @@ std::string addressText(const sockaddr* a) {
 // A connection as the reaper sees it: since when it waits for a request's head.
 struct Connection {
   int fd = -1;
+  std::string address;
   Clock::time_point waitingSince = Clock::now();
   bool waitingForHead = true;
   bool reaped = false;
   int requests = 0;
 };
 
-enum class Phase { Head, Body, Running, Answered };
+enum class Phase { Head, Body, Running, Answered, Refused };
 
 struct Request {
   HttpRequest request;
@@ -131,6 +133,7 @@ struct HttpServer::Impl {
   // socket is closed: a socket found here under the lock is still this connection's.
   std::mutex connectionsMutex;
   std::unordered_set<Connection*> connections;
+  std::unordered_map<std::string, int> perAddress;  // open connections of each address
 
   const HttpRoute* find(const std::string& method, const std::string& path, std::string& rest) const {
     const std::string m = method == "HEAD" ? "GET" : method;
@@ -184,8 +187,11 @@ struct HttpServer::Impl {
     return queued;
   }
 
+  // An answer before the request was read whole: the connection ends after it, the rest is never read.
   MHD_Result refuse(MHD_Connection* connection, Request& r, int status, std::string body) {
-    return answer(connection, r, HttpAnswer::text(status, std::move(body)));
+    const MHD_Result queued = answer(connection, r, HttpAnswer::text(status, std::move(body)));
+    r.phase = Phase::Refused;
+    return queued;
   }
 
   // The head is whole: check its bounds and what it says of the body before any of the body is read.
@@ -212,10 +218,12 @@ struct HttpServer::Impl {
     const std::size_t headBytes = size ? size->header_size : 0;
     if (r.request.headers.size() > static_cast<std::size_t>(limits.headerLines) || headBytes > limits.headerBytes)
       return refuse(connection, r, 431, "request header fields too large\n");
+    bool ending = false;
     {
       std::lock_guard lock(stateMutex);
-      if (stopping) return refuse(connection, r, 503, "the server is stopping; try again later\n");
+      ending = stopping;
     }
+    if (ending) return refuse(connection, r, 503, "the server is stopping; try again later\n");
 
     r.route = find(r.request.method, r.request.path, r.request.rest);
     const std::size_t maxBody = r.route ? r.route->maxBody : 0;
@@ -321,6 +329,9 @@ struct HttpServer::Impl {
         return MHD_YES;  // woken without the answer: wait on
       case Phase::Answered:
         return self.answer(connection, *r, r->answer);
+      case Phase::Refused:
+        *dataSize = 0;
+        return MHD_YES;
     }
     return MHD_NO;
   }
@@ -374,13 +385,30 @@ struct HttpServer::Impl {
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
       auto* c = new Connection();
       c->fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd;
+      const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+      c->address = addressText(info ? info->client_addr : nullptr);
+      ++self.perAddress[c->address];
       self.connections.insert(c);
       *socketContext = c;
     } else if (auto* c = static_cast<Connection*>(*socketContext)) {
+      if (--self.perAddress[c->address] <= 0) self.perAddress.erase(c->address);
       self.connections.erase(c);
       delete c;
       *socketContext = nullptr;
     }
+  }
+
+  // A new connection from an address that has its share open is closed at once (a trusted proxy has no share:
+  // it carries many clients).
+  static MHD_Result admit(void* cls, const sockaddr* address, socklen_t) {
+    Impl& self = *static_cast<Impl*>(cls);
+    if (self.limits.perAddress <= 0) return MHD_YES;
+    const std::string text = addressText(address);
+    const auto& unlimited = self.limits.unlimitedAddresses;
+    if (std::find(unlimited.begin(), unlimited.end(), text) != unlimited.end()) return MHD_YES;
+    std::lock_guard lock(self.connectionsMutex);
+    const auto found = self.perAddress.find(text);
+    return found == self.perAddress.end() || found->second < self.limits.perAddress ? MHD_YES : MHD_NO;
   }
 };
 
@@ -426,22 +454,22 @@ bool HttpServer::bind(const std::string& host, int port) {
   return true;
 }
 
-void HttpServer::run() {
+bool HttpServer::run() {
   Impl& i = *_impl;
   {
     std::lock_guard lock(i.stateMutex);
-    if (i.stopping) return;
+    if (i.stopping) return true;
   }
   const HttpLimits& l = i.limits;
   i.daemon = MHD_start_daemon(
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, &Impl::admit, &i,
       &Impl::access, &i, MHD_OPTION_LISTEN_SOCKET, i.listenFd, MHD_OPTION_CONNECTION_LIMIT,
-      static_cast<unsigned>(l.connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(l.perAddress),
+      static_cast<unsigned>(l.connections),
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
       static_cast<unsigned>(std::max(1, l.idleSeconds)), MHD_OPTION_URI_LOG_CALLBACK, &Impl::started, &i,
       MHD_OPTION_NOTIFY_COMPLETED, &Impl::completed, &i, MHD_OPTION_NOTIFY_CONNECTION, &Impl::connectionNotice, &i,
       MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_END);
-  if (!i.daemon) return;
+  if (!i.daemon) return false;
   std::thread reaper([&i] { i.reap(); });
   {
     std::unique_lock lock(i.stateMutex);
@@ -462,6 +490,7 @@ void HttpServer::run() {
   }
   MHD_stop_daemon(i.daemon);
   i.daemon = nullptr;
+  return true;
 }
 
 void HttpServer::stop() {

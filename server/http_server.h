@@ -75,6 +75,7 @@ struct HttpRoute {
 struct HttpLimits {
   int connections = 1000;        // open connections in all
   int perAddress = 16;           // open connections per client address (0: no limit)
+  std::vector<std::string> unlimitedAddresses;  // addresses without that limit (trusted reverse proxies)
   int headerLines = 100;         // a request's header lines
   std::size_t headerBytes = 16 * 1024;  // its request line and headers
   int headSeconds = 10;          // to read a request's head, from the connection's start or the previous answer
@@ -103,8 +104,8 @@ class HttpServer {
   bool bind(const std::string& host, int port);
   int port() const { return _port; }
   // Serves until stop(): then takes no new connections, answers the requests in flight (at most
-  // limits.stopSeconds), and closes every connection.
-  void run();
+  // limits.stopSeconds), and closes every connection. False when the library could not start.
+  bool run();
   // From any thread.
   void stop();
 

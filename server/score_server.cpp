@@ -43,13 +43,14 @@ void serverLog(bool error, const std::string& line) {
   }
 }
 
-std::string logField(std::string_view text) {
+namespace {
+std::string escaped(std::string_view text, bool spaces) {
   static const char* const kHex = "0123456789abcdef";
   std::string out;
   out.reserve(text.size());
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x21 || c == 0x7f || c == '\\') {
+    if (c < 0x20 || c == 0x7f || c == '\\' || (spaces && c == ' ')) {
       out += "\\x";
       out += kHex[c >> 4];
       out += kHex[c & 15];
@@ -57,8 +58,16 @@ std::string logField(std::string_view text) {
       out += ch;
     }
   }
+  return out;
+}
+}  // namespace
+
+std::string logField(std::string_view text) {
+  const std::string out = escaped(text, true);
   return out.empty() ? "-" : out;
 }
+
+std::string logText(std::string_view text) { return escaped(text, false); }
 
 const char* const kServerUsage =
     "usage: cubelune-server [options]\n"
@@ -223,7 +232,7 @@ struct ScoreServer::Impl {
         store.ping();
         healthy = true;
       } catch (const StoreUnavailable& e) {
-        serverLog(true, "health check: database cannot store: " + std::string(e.what()));
+        serverLog(true, "health check: the database cannot store: " + logText(e.what()));
         healthy = false;
       }
       healthChecked = now;
@@ -238,10 +247,10 @@ struct ScoreServer::Impl {
       try {
         return handler(req);
       } catch (const StoreUnavailable& e) {
-        serverLog(true, where() + " database unavailable: " + logField(e.what()));
+        serverLog(true, where() + " database unavailable: " + logText(e.what()));
         return HttpAnswer::text(503, kUnavailable);
       } catch (const std::exception& e) {
-        serverLog(true, where() + " error: " + logField(e.what()));
+        serverLog(true, where() + " error: " + logText(e.what()));
         return HttpAnswer::text(500, "internal error\n");
       }
     };
@@ -285,6 +294,10 @@ ScoreServer::ScoreServer(ServerSettings settings, ScoreStore& store, std::functi
   HttpLimits limits;
   limits.connections = s.connections;
   limits.perAddress = s.perAddress;
+  // The server's own machine (a reverse proxy there, its health checks) and the trusted proxies carry many
+  // clients: no per-address limit for them.
+  limits.unlimitedAddresses = s.trustedProxies;
+  limits.unlimitedAddresses.insert(limits.unlimitedAddresses.end(), {"127.0.0.1", "::1"});
   limits.idleSeconds = s.timeoutSeconds;
   limits.keepAliveRequests = s.keepAliveRequests;
   limits.keepAliveSeconds = s.keepAliveSeconds;
@@ -299,6 +312,8 @@ bool ScoreServer::bind() {
   return true;
 }
 
-void ScoreServer::run() { _impl->http->run(); }
+void ScoreServer::run() {
+  if (!_impl->http->run()) serverLog(true, "cubelune-server: the HTTP server could not start");
+}
 
 void ScoreServer::stop() { _impl->http->stop(); }

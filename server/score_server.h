@@ -25,7 +25,7 @@ struct ServerSettings {
   int workers = 8;
   int queue = 256;
   int connections = 1000;   // open connections in all
-  int perAddress = 16;      // open connections per client address; 0: no limit (behind a reverse proxy)
+  int perAddress = 16;  // open connections per client address (not 127.0.0.1, ::1, a trusted proxy); 0: no limit
   int keepAliveRequests = 20;
   int keepAliveSeconds = 1;
   int timeoutSeconds = 5;   // no byte read or written for this long while a request is read or answered
@@ -36,8 +36,11 @@ struct ServerSettings {
 
 // One line in the server's log (a request, an error, a start or stop): all under one lock, so lines never mix.
 void serverLog(bool error, const std::string& line);
-// A text made safe for one field of a log line: control characters, spaces and backslashes as \xNN.
+// A text made safe for one field of a log line: control characters, spaces and backslashes as \xNN ("-" for
+// nothing).
 std::string logField(std::string_view text);
+// A message made safe for the end of a log line: control characters and backslashes as \xNN.
+std::string logText(std::string_view text);
 
 // Reads the flags (argv[1] onwards) into `settings`. Returns the complaint, or an empty text when they were good;
 // "help" when --help was asked for.

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Hostile clients of the score server, for tests/server/hostile.sh (127.0.0.1 and other loopback addresses only).
 
-  flood PORT SLOW SECONDS    SLOW connections that each send a header line every 3 s (spread over loopback source
-                             addresses, 16 each), and 8 that send a million header lines as fast as they can; both
-                             connect again when the server closes them. Runs SECONDS, prints what it did.
+  flood PORT SLOW SECONDS [FLOODS]
+                             SLOW connections that each send a header line every 3 s (spread over loopback source
+                             addresses, 16 each), and FLOODS (default 8) that send a million header lines as fast
+                             as they can; both connect again when the server closes them. Runs SECONDS, prints what
+                             it did.
   bodies PORT                chunked, length-less and oversized bodies to the upload and to an unknown path;
                              prints "ok" or the wrong answers (exit 1).
   per-address PORT N         N connections from one address held open at once; prints how many the server closed
@@ -82,7 +84,7 @@ def bodies(port):
     return 1 if wrong else 0
 
 
-def flood(port, slow, seconds):
+def flood(port, slow, seconds, floods=8):
     end = time.monotonic() + seconds
     counts = {"slow_connects": 0, "slow_closed": 0, "flood_lines": 0, "flood_connects": 0}
     lock = threading.Lock()
@@ -109,7 +111,7 @@ def flood(port, slow, seconds):
         with lock:
             counts["flood_lines"] += lines
 
-    threads = [threading.Thread(target=flooder, args=(i,)) for i in range(8)]
+    threads = [threading.Thread(target=flooder, args=(i,)) for i in range(floods)]
     for t in threads:
         t.start()
 
@@ -187,7 +189,7 @@ def per_address(port, n):
 def main():
     what, port = sys.argv[1], int(sys.argv[2])
     if what == "flood":
-        return flood(port, int(sys.argv[3]), float(sys.argv[4]))
+        return flood(port, int(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5]) if len(sys.argv) > 5 else 8)
     if what == "bodies":
         return bodies(port)
     if what == "per-address":
