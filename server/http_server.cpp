@@ -256,8 +256,7 @@ struct HttpServer::Impl {
   static MHD_Result part(void* cls, MHD_ValueKind, const char* key, const char* filename, const char*, const char*,
                          const char* data, std::uint64_t off, std::size_t size) {
     auto& parts = static_cast<Request*>(cls)->request.parts;
-    if (off == 0 || parts.empty())
-      parts.push_back({key ? key : "", filename ? filename : "", std::string()});
+    if (off == 0 || parts.empty()) parts.push_back({key ? key : "", filename ? filename : "", std::string()});
     parts.back().content.append(data ? data : "", size);
     return MHD_YES;
   }
@@ -304,8 +303,8 @@ struct HttpServer::Impl {
     return MHD_YES;
   }
 
-  static MHD_Result access(void* cls, MHD_Connection* connection, const char* url, const char* method,
-                           const char*, const char* data, std::size_t* dataSize, void** context) {
+  static MHD_Result access(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
+                           const char* data, std::size_t* dataSize, void** context) {
     Impl& self = *static_cast<Impl*>(cls);
     auto* r = static_cast<Request*>(*context);
     if (!r) *context = r = new Request();
@@ -462,9 +461,8 @@ bool HttpServer::run() {
   }
   const HttpLimits& l = i.limits;
   i.daemon = MHD_start_daemon(
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, &Impl::admit, &i,
-      &Impl::access, &i, MHD_OPTION_LISTEN_SOCKET, i.listenFd, MHD_OPTION_CONNECTION_LIMIT,
-      static_cast<unsigned>(l.connections),
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, &Impl::admit, &i, &Impl::access,
+      &i, MHD_OPTION_LISTEN_SOCKET, i.listenFd, MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(l.connections),
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
       static_cast<unsigned>(std::max(1, l.idleSeconds)), MHD_OPTION_URI_LOG_CALLBACK, &Impl::started, &i,
       MHD_OPTION_NOTIFY_COMPLETED, &Impl::completed, &i, MHD_OPTION_NOTIFY_CONNECTION, &Impl::connectionNotice, &i,

@@ -37,7 +37,9 @@ struct HttpAnswer {
   std::string type = "text/plain; charset=utf-8";
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;  // more header fields (Location, Retry-After)
-  static HttpAnswer text(int status, std::string body) { return {status, "text/plain; charset=utf-8", std::move(body), {}}; }
+  static HttpAnswer text(int status, std::string body) {
+    return {status, "text/plain; charset=utf-8", std::move(body), {}};
+  }
 };
 
 // Threads that run route handlers, with a bounded queue: a full one makes the request 503 at once. Each route
@@ -73,16 +75,16 @@ struct HttpRoute {
 };
 
 struct HttpLimits {
-  int connections = 1000;        // open connections in all
-  int perAddress = 16;           // open connections per client address (0: no limit)
+  int connections = 1000;                       // open connections in all
+  int perAddress = 16;                          // open connections per client address (0: no limit)
   std::vector<std::string> unlimitedAddresses;  // addresses without that limit (trusted reverse proxies)
-  int headerLines = 100;         // a request's header lines
-  std::size_t headerBytes = 16 * 1024;  // its request line and headers
-  int headSeconds = 10;          // to read a request's head, from the connection's start or the previous answer
-  int idleSeconds = 5;           // no byte read or written for this long while a request is read or answered
-  int keepAliveRequests = 20;    // requests per connection
-  int keepAliveSeconds = 1;      // idle between requests
-  int stopSeconds = 3;           // at stop, how long requests in flight get to be answered
+  int headerLines = 100;                        // a request's header lines
+  std::size_t headerBytes = 16 * 1024;          // its request line and headers
+  int headSeconds = 10;        // to read a request's head, from the connection's start or the previous answer
+  int idleSeconds = 5;         // no byte read or written for this long while a request is read or answered
+  int keepAliveRequests = 20;  // requests per connection
+  int keepAliveSeconds = 1;    // idle between requests
+  int stopSeconds = 3;         // at stop, how long requests in flight get to be answered
 };
 
 // What the log hears of each request: refused ones too, with what was known of them.

@@ -1,16 +1,17 @@
 // cubelune-server: the score server the game uploads to (see docs/server.md).
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
-#include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <thread>
 
 #include "s/log.h"
-#include "store.h"
 #include "score_server.h"
+#include "store.h"
 
 int main(int argc, char** argv) {
   ServerSettings settings;

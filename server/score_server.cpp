@@ -258,8 +258,8 @@ struct ScoreServer::Impl {
 
   void log(const HttpLogEntry& e) {
     std::ostringstream line;
-    line << logField(clientOf(e.request)) << " " << logField(e.request.method) << " " << logField(e.request.path)
-         << " " << e.status << " " << e.bytes << " " << static_cast<long>(e.ms * 1000) / 1000.0 << "ms";
+    line << logField(clientOf(e.request)) << " " << logField(e.request.method) << " " << logField(e.request.path) << " "
+         << e.status << " " << e.bytes << " " << static_cast<long>(e.ms * 1000) / 1000.0 << "ms";
     serverLog(false, line.str());
   }
 

@@ -24,14 +24,14 @@ struct ServerSettings {
   // waiting requests (beyond: 503); connections are read and written by the HTTP library's event thread.
   int workers = 8;
   int queue = 256;
-  int connections = 1000;   // open connections in all
-  int perAddress = 16;  // open connections per client address (not 127.0.0.1, ::1, a trusted proxy); 0: no limit
+  int connections = 1000;  // open connections in all
+  int perAddress = 16;     // open connections per client address (not 127.0.0.1, ::1, a trusted proxy); 0: no limit
   int keepAliveRequests = 20;
   int keepAliveSeconds = 1;
-  int timeoutSeconds = 5;   // no byte read or written for this long while a request is read or answered
+  int timeoutSeconds = 5;                   // no byte read or written for this long while a request is read or answered
   std::size_t uploadBodyLimit = 16 * 1024;  // the score form's whole body
-  PostgresLimits postgres;  // pool size, statement timeout, wait for a connection
-  OnlineConfig check;       // the check value's constants
+  PostgresLimits postgres;                  // pool size, statement timeout, wait for a connection
+  OnlineConfig check;                       // the check value's constants
 };
 
 // One line in the server's log (a request, an error, a start or stop): all under one lock, so lines never mix.

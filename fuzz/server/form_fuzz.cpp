@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "s/text_encoding.h"
 #include "score/highscore.h"
 #include "score_form.h"
-#include "s/text_encoding.h"
 #include "score_pages.h"
 #include "stored/options.h"
 

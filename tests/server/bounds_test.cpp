@@ -36,9 +36,8 @@ class TableLock {
 // A server over a store of the test's own making (RunningServer opens its own with default bounds).
 class ServerOver {
  public:
-  ServerOver(ScoreStore& store, ServerSettings settings) : _server(prepare(std::move(settings)), store, [] {
-    return clockOf(record());
-  }) {
+  ServerOver(ScoreStore& store, ServerSettings settings)
+      : _server(prepare(std::move(settings)), store, [] { return clockOf(record()); }) {
     if (!_server.bind()) throw std::runtime_error("cannot bind");
     _thread = std::thread([this] { _server.run(); });
   }
