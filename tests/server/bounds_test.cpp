@@ -114,7 +114,7 @@ TEST_P(Pages, DeclareTheEncodingTheyAreWrittenIn) {
   SKIP_WITHOUT_DATABASE(GetParam());
   RunningServer server(freshDatabase(GetParam()));
   ASSERT_EQ(server.post(fields(record("Zo\xEB", 700)))->status, 200);
-  for (const std::string path : {std::string(kHomePagePath), std::string(kHomePagePath) + "variant/3-1-2-4-1-1-0"}) {
+  for (const std::string& path : {std::string(kHomePagePath), std::string(kHomePagePath) + "variant/3-1-2-4-1-1-0"}) {
     auto res = server.client().Get(path);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
