@@ -19,12 +19,17 @@
 namespace {
 
 using Rows = std::function<void(const PGresult*, int row)>;
+constexpr const char* kConnectSeconds = "3";
 
 class PostgresStore : public store_sql::TextStore {
  public:
   PostgresStore(const std::string& url, const PostgresLimits& limits) : _url(url), _limits(limits) {
     for (int i = 0; i < std::max(1, limits.connections); ++i) {
-      PGconn* c = PQconnectdb(url.c_str());
+      // A database host that does not answer is given up after a few seconds, also when a broken connection is
+      // reset (a connect_timeout in the URL wins).
+      const char* const keys[] = {"connect_timeout", "dbname", nullptr};
+      const char* const values[] = {kConnectSeconds, url.c_str(), nullptr};
+      PGconn* c = PQconnectdbParams(keys, values, 1);
       if (PQstatus(c) != CONNECTION_OK || !prepare(c)) {
         const std::string message = PQerrorMessage(c);
         PQfinish(c);
@@ -70,7 +75,8 @@ class PostgresStore : public store_sql::TextStore {
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
       const std::string message = PQresultErrorMessage(r);
       const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-      // A statement over its time limit (57014), a database shutting down or out of room (57P, 53): try later.
+      // A statement over its time limit (57014), a database shutting down (57P), out of room (53) or a broken
+      // connection (08): try later.
       const bool later = state && (std::strcmp(state, "57014") == 0 || std::strncmp(state, "57P", 3) == 0 ||
                                    std::strncmp(state, "53", 2) == 0 || std::strncmp(state, "08", 2) == 0);
       PQclear(r);
