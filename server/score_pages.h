@@ -21,5 +21,5 @@ std::string variantName(const VariantKey& variant);
 // The home page: every variant with its best scores (`scores` as bestOfEachVariant gives them), each heading a link
 // to the variant's page, and the download link when there is one.
 std::string homePageHtml(const std::vector<StoredScore>& scores, const std::string& downloadUrl);
-// A variant's page with its best scores.
+// A variant's page with its best scores (UTF-8, as the home page).
 std::string variantPageHtml(const VariantKey& variant, const std::vector<StoredScore>& scores);

@@ -24,6 +24,8 @@ extern const char* const kInsert;
 extern const char* const kBestOfEachVariant;  // $1: per variant
 extern const char* const kBestOfVariant;      // $1 .. $7: the variant key, $8: count
 extern const char* const kCount;
+// The health check's write: one row rewritten as it is (a real write to the log or WAL, nothing new stored).
+extern const char* const kHealthWrite;
 
 // The texts bound to kInsert's $2 onwards, in column order.
 std::vector<std::string> columnTexts(const StoredScore& score);
@@ -40,7 +42,8 @@ class TextStore : public ScoreStore {
   std::vector<StoredScore> bestOfEachVariant(int perVariant) final;
   std::vector<StoredScore> best(const VariantKey& variant, int count) final;
   std::int64_t count() final;
-  void ping() final { count(); }
+  // The health check's write (kHealthWrite); a database that skips a write changing nothing does its own.
+  void ping() override;
 
  protected:
   // Runs a statement that changes rows; returns how many it changed.
