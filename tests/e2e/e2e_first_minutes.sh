@@ -8,8 +8,9 @@
 #   1b. The same game again with keys tapped all through its end and the "GAME OVER" moment (w, space and the pause
 #      key p, each again within half a second): the name field still holds "Tester" when the table opens.
 #   2. In a running game Escape, Escape, Return asks "quit and lose the running game?" and the game keeps running;
-#      Escape answers no and the game goes on (the question is gone, the program runs). Asked again, the question
-#      opens with "no" framed; Tab, Return says "yes": the program ends with exit code 0 and saves the options.
+#      Escape answers no and the game goes on (the question is gone, the program runs). Asked again in a fresh game,
+#      the question opens with "no" framed; Tab, Return says "yes": the program ends with exit code 0 and saves the
+#      options.
 #   3. The log console: 5 s and 40 s into a Classic game no console text is over the arena (OCR finds none of
 #      "loading", "bitrate", "vendor", "lines deleted"); with the option at "always" it shows as before.
 #   4. Without a game Escape, Escape quits at once.
@@ -52,7 +53,7 @@ start_game() {
   sleep 2
   xdotool windowfocus --sync "$W" 2> /dev/null || true
 }
-shot() { import -window "$W" "$OUT/$1.png"; }
+shot() { timeout 30 import -window "$W" "$OUT/$1.png"; }
 # ocr SHOT WIDTH HEIGHT X Y [PSM [THRESHOLD]]: the text of a region (white letters made black on white).
 ocr() {
   "$CONVERT" "$OUT/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -threshold "${7:-70}%" -negate \
@@ -181,7 +182,14 @@ kill -0 "$pid" 2> /dev/null || fail "Escape on the question ended the program"
 tesseract "$OUT/ocr_answered.png" - --psm 7 2> /dev/null | grep -q "quit and lose" &&
   fail "the question is still shown after Escape"
 ocr answered 1088 578 0 0 | grep -q "RESUME" && fail "Escape did not go back to the game"
-# Asked again: "no" has the focus (the gold frame lies right of the box's middle); Tab, Return says "yes".
+stop_game
+
+# 2b. A fresh Classic game at level 0 (the one at level 20 would end while the question is looked at); asked
+# again, "no" has the focus (the gold frame lies right of the box's middle); Tab, Return says "yes".
+cp "$OUT/seeded.dat" cubelune.dat
+start_game out2.txt err2.txt
+e2e_start_classic_game
+sleep 1
 xdotool key Escape
 sleep 0.6
 xdotool key Escape
@@ -210,7 +218,7 @@ wait "$pid"
 rc=$?
 pid=0
 [ "$rc" -eq 0 ] || fail "exit code $rc after \"yes\" on the quit question"
-grep -q "options saved to" out1.txt || fail "the options were not saved after \"yes\""
+grep -q "options saved to" out2.txt || fail "the options were not saved after \"yes\""
 
 # 3. The console over a Classic game at level 0, default presets ("while loading").
 console_check() {
