@@ -82,6 +82,9 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   bool menu_rate() const;
   // At least one drawn frame showed the arena (for the start-up benchmark and the deferred sky).
   bool arena_drawn() const { return _arenaDrawn; }
+  // The computer's demo game plays behind the menus (from the start, and again once a finished game's table or a
+  // watched replay has closed).
+  bool demo_behind_menus() const { return _startMenuMode; }
   // Whether the next frame would differ from the one on screen: an event came since, or the fingerprint of what the
   // draw stages read changed (or a subsystem cannot tell). A still picture (a paused game under an open dialog, a
   // highscore table with nothing moving) is then not drawn again.

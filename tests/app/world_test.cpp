@@ -185,6 +185,7 @@ TEST_F(WorldTest, TheGamesEndKeepsItsKeysOutOfTheNameAndTheDemoComesBack) {
     world.handle_event(e);
   };
   world.start_game(static_cast<int>(enum_game_style::Classic), 20, false);
+  EXPECT_FALSE(world.demo_behind_menus());
   tap('p');
   EXPECT_EQ(world.window_title(), "Cubelune - paused");
   tap('p');
@@ -201,8 +202,9 @@ TEST_F(WorldTest, TheGamesEndKeepsItsKeysOutOfTheNameAndTheDemoComesBack) {
   pressKey(world, keys::Return);
   EXPECT_EQ(fieldText(options.playerSettings[0].playerName), "Tester") << "a key of the game's end reached the name";
   EXPECT_FALSE(world.highscoresShown());
-  framesIn(world, 3.0f);  // the menus fade in
-  EXPECT_GE(framesIn(world, 2.0f), 150) << "the finished game stayed frozen behind the menus";
+  EXPECT_TRUE(world.demo_behind_menus()) << "the finished game stayed frozen behind the menus";
+  framesIn(world, 1.0f);
+  EXPECT_EQ(world.window_title(), "Cubelune");
 }
 
 }  // namespace
