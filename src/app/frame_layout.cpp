@@ -49,19 +49,20 @@ FrameLayers layoutFrame(const FrameLayoutInput& in) {
     f.console = !b.empty() && clear(b);
     if (f.console) r.addPanel("log console", "lines", b);
   }
-  // One line of the small font centred on the window at `y`, where the front leaves it room.
+  // One line of the small font at the window's right edge at `y` (beside the arena, under the queue), where the front
+  // leaves it room.
   const auto note = [&](const std::string& text, float y, const char* owner) {
     if (text.empty() || in.small == nullptr) return;
     const float w = static_cast<float>(in.small->text_width(text));
-    const HudText t{std::round((static_cast<float>(in.width) - w) / 2), y, text};
+    const HudText t{std::round(static_cast<float>(in.width) - w - 10), y, text};
     const LayoutBox b{t.x, t.y, w, static_cast<float>(in.small->line_height())};
     if (!clear(b)) return;
     f.notes.push_back(t);
     r.addText(owner, t.text, b);
   };
   if (in.small != nullptr) {
-    note(in.replay, static_cast<float>(in.height - in.small->line_height() - 10), "replay");
     note(in.hint, 10, "mouse hint");
+    note(in.replay, static_cast<float>(10 + (in.hint.empty() ? 0 : in.small->line_height() + 4)), "replay");
   }
   if (in.big != nullptr && in.stats != nullptr) {
     const std::string pauseLine = pauseText(in.options != nullptr ? in.options->pauseKey : InputEvent{});

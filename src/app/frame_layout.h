@@ -44,7 +44,7 @@ struct FrameLayers {
   LayoutBox arena;     // where the arena shows (not a widget: the menu tree keeps clear of it)
   std::vector<HudText> hud;
   std::vector<HudText> keys;   // the key reference under the pause text (small font)
-  std::vector<HudText> notes;  // the watched replay's line, top centre, and Mouse-O-Mania's hint, bottom (small font)
+  std::vector<HudText> notes;  // Mouse-O-Mania's hint and the watched replay's line, bottom right (small font)
   bool menus = false;          // screens and tree; not while the highscore view shows (it takes every event then)
   bool logo = false, statistics = false, title = false, console = false;
 };
