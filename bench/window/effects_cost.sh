@@ -30,7 +30,7 @@ set -euo pipefail
 work=$1; bin=$2; here=$3; shift 3
 dir=$(mktemp -d -p "$work"); cd "$dir"; cp "$work/$bin" ./cubelune
 "$work/cubelune-sim" --save-options cubelune.dat > /dev/null
-python3 "$here/set_options.py" cubelune.dat tri hogCpu=1 windowWidth=1280 windowHeight=720 "$@"
+python3 "$here/set_options.py" cubelune.dat tri hogCpu=1 windowWidth=1280 windowHeight=720 showFrameRate=1 "$@"
 ./cubelune > out.txt 2> err.txt & pid=$!
 W=$(timeout 60 xdotool search --sync --pid $pid | head -1)
 sleep 10

@@ -29,7 +29,8 @@ rm -f cubelune.dat
 # A fresh options file (the defaults, written by the simulator: no first-start dialog) with this benchmark's settings.
 ./cubelune-sim --save-options cubelune.dat > /dev/null
 case $kind in
-  fps)        python3 "$here/set_options.py" cubelune.dat tri hogCpu=1 windowWidth=1280 windowHeight=720 $FPS_OPTIONS ;;
+  fps)        python3 "$here/set_options.py" cubelune.dat tri hogCpu=1 windowWidth=1280 windowHeight=720 showFrameRate=1 \
+                $FPS_OPTIONS ;;
   memory)     python3 "$here/set_options.py" cubelune.dat tri hogCpu=1 windowWidth=1280 windowHeight=720 ;;
   startup)    python3 "$here/set_options.py" cubelune.dat hogCpu=1 windowWidth=1280 windowHeight=720 ;;
   cpu)        python3 "$here/set_options.py" cubelune.dat hogCpu=0 windowWidth=1280 windowHeight=720 ;;

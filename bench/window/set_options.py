@@ -24,6 +24,7 @@ FIELDS = {
     "widthIndex": (6684, "<i"),
     "specialEffects": (7108, "<B"),
     "showSky": (7126, "<B"),
+    "showFrameRate": (7127, "<B"),
     "specialEffects": (7108, "<B"),
     "showSinglePlayerExtras": (7123, "<B"),
     "showSky": (7126, "<B"),

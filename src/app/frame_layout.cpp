@@ -10,6 +10,11 @@
 #include "render/font.h"
 #include "render/log_console.h"
 #include "render/title_overlay.h"
+#include "stored/options.h"
+
+std::string replayLine(const std::string& name, int score) {
+  return "REPLAY - " + (name.empty() ? std::string() : name + " - ") + "score " + std::to_string(score);
+}
 
 FrameLayers layoutFrame(const FrameLayoutInput& in) {
   FrameLayers f;
@@ -44,8 +49,25 @@ FrameLayers layoutFrame(const FrameLayoutInput& in) {
     f.console = !b.empty() && clear(b);
     if (f.console) r.addPanel("log console", "lines", b);
   }
+  // One line of the small font at the window's right edge at `y` (beside the arena, under the queue), where the front
+  // leaves it room.
+  const auto note = [&](const std::string& text, float y, const char* owner) {
+    if (text.empty() || in.small == nullptr) return;
+    const float w = static_cast<float>(in.small->text_width(text));
+    const HudText t{std::round(static_cast<float>(in.width) - w - 10), y, text};
+    const LayoutBox b{t.x, t.y, w, static_cast<float>(in.small->line_height())};
+    if (!clear(b)) return;
+    f.notes.push_back(t);
+    r.addText(owner, t.text, b);
+  };
+  if (in.small != nullptr) {
+    note(in.hint, 10, "mouse hint");
+    note(in.replay, static_cast<float>(10 + (in.hint.empty() ? 0 : in.small->line_height() + 4)), "replay");
+  }
   if (in.big != nullptr && in.stats != nullptr) {
-    std::vector<HudText> hud = hud_layout(*in.big, *in.stats, in.level, in.paused, in.width, in.height, in.gameOver);
+    const std::string pauseLine = pauseText(in.options != nullptr ? in.options->pauseKey : InputEvent{});
+    std::vector<HudText> hud =
+        hud_layout(*in.big, *in.stats, in.level, in.paused, in.width, in.height, in.gameOver, pauseLine, in.over);
     // With the game paused and the menus away, which keys do what, under the pause text.
     if (in.paused && in.small != nullptr && in.options != nullptr && !hud.empty()) {
       HudText& pause = hud.back();

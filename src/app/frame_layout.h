@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "render/hud.h"
@@ -25,6 +26,9 @@ struct FrameLayoutInput {
   int level = 0;
   bool paused = false;    // the pause text shows (a paused game with the menus hidden)
   bool gameOver = false;  // "GAME OVER" shows (a player's game is over and its closing explosions run)
+  bool over = false;      // the arena's game has ended: the head-up score is the final one
+  std::string replay;     // the line over a watched replay (replayLine); empty: none
+  std::string hint;       // the line at the bottom of a Mouse-O-Mania game (mouseHint); empty: none
   bool extras = true;     // computerSpeed above 0: logo, statistics panel, title and console are drawn
   const TitleOverlay* title = nullptr;
   LogConsole* console = nullptr;
@@ -39,8 +43,13 @@ struct FrameLayers {
   LayoutReport shown;  // every widget the frame draws
   LayoutBox arena;     // where the arena shows (not a widget: the menu tree keeps clear of it)
   std::vector<HudText> hud;
-  std::vector<HudText> keys;  // the key reference under the pause text (small font)
-  bool menus = false;         // screens and tree; not while the highscore view shows (it takes every event then)
+  std::vector<HudText> keys;   // the key reference under the pause text (small font)
+  std::vector<HudText> notes;  // Mouse-O-Mania's hint and the watched replay's line, bottom right (small font)
+  bool menus = false;          // screens and tree; not while the highscore view shows (it takes every event then)
   bool logo = false, statistics = false, title = false, console = false;
 };
 FrameLayers layoutFrame(const FrameLayoutInput& in);
+
+// "REPLAY - <name> - score <score>" (without the name part when the row has none): who played the watched game and
+// what it scored.
+std::string replayLine(const std::string& name, int score);

@@ -36,6 +36,23 @@ std::string captionText(const std::string& siteLabel, int frames, int steps, int
   return s.str();
 }
 
+std::string windowTitle(bool paused, bool replay) {
+  if (replay) return "Cubelune - replay";
+  return paused ? "Cubelune - paused" : "Cubelune";
+}
+
+void WindowCaption::measured(int frames, int steps, int billboards) {
+  _known = true;
+  _frames = frames;
+  _steps = steps;
+  _billboards = billboards;
+}
+
+std::string WindowCaption::text(const std::string& title, bool showRate) const {
+  if (!showRate || !_known) return title;
+  return captionText(title, _frames, _steps, _billboards);
+}
+
 std::uint32_t FramePacing::periodMs(int refreshHz, bool startMenu) {
   const int hz = refreshHz > 0 ? refreshHz : kDefaultRefreshHz;
   const int fps = startMenu ? std::min(hz, kStartMenuFps) : hz;

@@ -49,5 +49,23 @@ struct FramePacing {
 // The caption is refreshed only when more than 1000 ms have passed (unsigned, so the tick counter may wrap).
 inline bool captionDue(std::uint32_t nowMs, std::uint32_t stampMs) { return nowMs - stampMs > 1000u; }
 
-// "<label> fps:<frames> physics loops per frame: <steps/frames> nr billboards:<n>"
+// "<label> fps:<frames> physics loops per frame: <steps/frames> nr billboards:<n>" (with the option "show frame
+// rate", the label being the window's title).
 std::string captionText(const std::string& siteLabel, int frames, int steps, int billboards);
+
+// The window's title: "Cubelune", with " - paused" while a game is paused and " - replay" while a replay plays.
+std::string windowTitle(bool paused, bool replay);
+
+// What the window's title says: the title, and with the option "show frame rate" the last second's figures behind
+// it (once a second has been measured). Set only when it changes.
+class WindowCaption {
+ public:
+  // A second has passed with these figures.
+  void measured(int frames, int steps, int billboards);
+  // The caption for `title`; `showRate` is the option.
+  std::string text(const std::string& title, bool showRate) const;
+
+ private:
+  bool _known = false;
+  int _frames = 0, _steps = 0, _billboards = 0;
+};

@@ -1,5 +1,6 @@
 #include "app/highscore_view.h"
 
+#include "app/frame_layout.h"
 #include "desktop/browser.h"
 #include "desktop/local_time.h"
 #include "menu/glm_menu_system.h"
@@ -93,12 +94,15 @@ bool HighscoreView::watchReplay(const SCORE& row) {
   }
   logInfo("\nwatching the replay ", file->string());
   _watchedName = name;
+  _watchedRow = row;
   _endSaid = false;
   table.screenShown = false;
   _watch.start(std::move(reader));
   if (onWatchStart) onWatchStart();
   return true;
 }
+
+std::string HighscoreView::watchedLine() const { return replayLine(scoreName(_watchedRow), _watchedRow.score); }
 
 void HighscoreView::stopWatching() {
   if (!_watch.active()) return;

@@ -104,6 +104,8 @@ class HighscoreView : public Subsystem,
   // recording), and the window's game step stands aside (its step stage plays the replay instead).
   bool watchReplay(const SCORE& row);
   bool watching() const { return _watch.active(); }
+  // The line over the watched replay: "REPLAY", the row's name and score (replayLine).
+  std::string watchedLine() const;
   void stopWatching();
   // The window around it: make room for the watched game (the menus and start screens away, the camera placed),
   // and bring the start menu's demo back afterwards.
@@ -140,5 +142,6 @@ class HighscoreView : public Subsystem,
   GameRunner& _runner;
   ReplayWatch _watch;
   std::string _watchedName;
+  SCORE _watchedRow{};
   bool _endSaid = false;
 };

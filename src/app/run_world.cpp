@@ -46,6 +46,8 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const StorageFolder
   HiResTimer timer;
   FrameTiming timing;
   std::uint32_t captionStamp = monotonicMs();
+  WindowCaption caption;
+  std::string shownCaption = world->window_title();  // the window was opened with it
   timing.start(static_cast<float>(timer.readMs() * 0.001));
   int frames = 0, steps = 0;
   if (!world->quitting()) {
@@ -83,8 +85,14 @@ WorldOutcome run_world(Options& options, ResourcePack& pack, const StorageFolder
       const std::uint32_t nowMs = monotonicMs();
       if (captionDue(nowMs, captionStamp)) {
         captionStamp = nowMs;
-        world->set_caption(captionText(kSiteLabel, frames, steps, static_cast<int>(world->billboard_count())));
+        caption.measured(frames, steps, static_cast<int>(world->billboard_count()));
         frames = steps = 0;
+      }
+      // The title follows what is on screen (paused, a replay) at once; the figures once a second.
+      const std::string text = caption.text(world->window_title(), options.showFrameRate != 0);
+      if (text != shownCaption) {
+        shownCaption = text;
+        world->set_caption(text);
       }
       if (world->quitting()) break;
     }

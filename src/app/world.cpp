@@ -18,7 +18,6 @@
 #include "stored/options.h"
 
 bool restart_requested = false;
-const char* const kSiteLabel = "cubelune";
 
 namespace {
 const char* const kBigFont = "data/font/verdana_50pt_bold_32bit.tga";
@@ -26,7 +25,7 @@ const char* const kBigFont = "data/font/verdana_50pt_bold_32bit.tga";
 
 WORLD::WORLD(Options& opts, ResourcePack& p, const StorageFolders& folders,
              const std::string& startNotice)
-    : Sdl_Glm(0, 0, opts.windowWidth, opts.windowHeight, "", opts.fullscreen != 0),
+    : Sdl_Glm(0, 0, opts.windowWidth, opts.windowHeight, windowTitle(false, false), opts.fullscreen != 0),
       _options(opts),
       _pack(p),
       _storage(folders),
@@ -109,7 +108,7 @@ void WORLD::add_to_stages() {
     return !mouse_plays();
   };
   _hudSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
-    for (const std::vector<HudText>* texts : {&_layers.hud, &_layers.keys}) {
+    for (const std::vector<HudText>* texts : {&_layers.hud, &_layers.keys, &_layers.notes}) {
       f.add(texts->size());
       for (const HudText& t : *texts) f.add(t.x).add(t.y).add(t.text);
     }
@@ -129,6 +128,7 @@ void WORLD::add_to_stages() {
     f.add(s.startlevel).add(s.endlevel).add(s.score).add(s.lines).add(s.pieces).add(s.duration).add(s.combos);
     f.add(s.silverSquares).add(s.goldSquares).add(s.bigGoldSquares).add(s.shownScore).add(s.scoreStepTimer);
     f.add(s.startTicks).add(s.piecesInWindow).add(s.windowStart).add(s.currentRate).add(s.rateHistory).add(s.rateIndex);
+    f.add(s.pausedTicks).add(s.playSeconds);
     return arena_still();
   };
   _dialogsSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
@@ -157,6 +157,12 @@ UiSize WORLD::ui_size() const { return uiSize(width, height, _options.fixedUiSiz
 
 void WORLD::stop_watching_replay() {
   if (_highscores) _highscores->stopWatching();
+}
+
+std::string WORLD::window_title() const {
+  const GameSession& s = _runner.session();
+  const bool replay = _highscores && _highscores->watching();
+  return windowTitle(s.paused && !_startMenuMode && !replay, replay);
 }
 
 bool WORLD::menu_rate() const { return _menus.screens_active() || highscoresShown(); }
@@ -242,9 +248,14 @@ void WORLD::load_resources() {
     _title.restart();
   }, _runner);
   _highscores->setFont(&_builtinFont);
-  // The menu entry "highscores" hid its menu for the screen: it comes back when the screen closes.
+  // The menu entry "highscores" hid its menu for the screen: it comes back when the screen closes. After a finished
+  // game the demo plays behind the menus again instead of the frozen end of that game.
   _highscores->onClosed = [this] {
     if (_menus.root && _menus.root->active && _menus.screens.visible) _menus.root->active->show(true);
+    if (!_startMenuMode && gameFinished(_runner.session())) {
+      start_demo();
+      place_camera();
+    }
   };
   _highscores->screen.nameInput.clipboard = &_clipboard;
   // A watched replay plays over the arena like a game; afterwards the start menu's demo comes back behind the screen.

@@ -39,9 +39,6 @@ extern bool restart_requested;
 // What the options dialog calls to ask for that restart.
 inline void requestRestart() { restart_requested = true; }
 
-// The site label at the start of the caption and in the title overlay.
-extern const char* const kSiteLabel;
-
 // The one application object: window, scene, menus and game session. One per run_world call. It adds every
 // participant to the frame's stages (app/subsystem.h) and runs the stages in order; the work is theirs:
 //   handle_event  app/world_events.cpp   the event stages (and WORLD's own parts in them)
@@ -85,6 +82,9 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   bool menu_rate() const;
   // At least one drawn frame showed the arena (for the start-up benchmark and the deferred sky).
   bool arena_drawn() const { return _arenaDrawn; }
+  // The computer's demo game plays behind the menus (from the start, and again once a finished game's table or a
+  // watched replay has closed).
+  bool demo_behind_menus() const { return _startMenuMode; }
   // Whether the next frame would differ from the one on screen: an event came since, or the fingerprint of what the
   // draw stages read changed (or a subsystem cannot tell). A still picture (a paused game under an open dialog, a
   // highscore table with nothing moving) is then not drawn again.
@@ -92,6 +92,8 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   // The frame drawn last is on screen (the main loop says so after the swap).
   void frame_shown();
   std::size_t billboard_count() const { return _billboards.items.size(); }
+  // The window's title for what is on screen: "Cubelune", " - paused" or " - replay" added (windowTitle).
+  std::string window_title() const;
   std::string joystick_html() { return scanJoysticks(_joysticks, true); }
   AudioSystem& audio() { return _audio; }
   // A replay being watched gives the player's options back (before they are saved at the end).

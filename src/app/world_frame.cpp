@@ -137,6 +137,9 @@ void WORLD::frame_view() {
 void WORLD::frame_mouse_play() {
   if (!mouse_plays()) return;
   const Arena& arena = _runner.session().arena;
+  const MouseHighlight light = mouseHighlight(_runner.mouseState(), arena);
+  drawClusterLight(light.cluster, arena.columns, arena.rows);
+  drawPieceBorder(light.piece, arena.columns, arena.rows);
   const MouseOutline outline = mouseOutline(_runner.mouseState(), arena);
   if (outline.show)
     drawCellOutline(outline.cell.column, outline.cell.row, arena.columns, arena.rows, _options.showSky != 0,
@@ -182,6 +185,9 @@ void WORLD::lay_out() {
   in.paused = session.paused && !_menus.screens_active();
   in.gameOver = !session.demo && !_startMenuMode && session.arena.gameOver &&
                 (session.closing || (_highscores && _highscores->holdingResult()));
+  in.over = session.arena.gameOver;
+  if (_highscores && _highscores->watching()) in.replay = _highscores->watchedLine();
+  if (mouse_plays()) in.hint = mouseHint(_runner.mouseState(), session.arena);
   in.extras = _options.computerSpeed != 0;
   in.title = &_title;
   in.console = &_console;
@@ -259,6 +265,7 @@ bool WORLD::fingerprint_arena(Fingerprint& f) const {
 void WORLD::frame_hud() {
   draw_hud(_bigFont, _layers.hud);
   draw_texts(_builtinFont, _layers.keys);
+  draw_texts(_builtinFont, _layers.notes);
   if (_layers.logo) draw_logo(gameTextures().names[kTexLogo]);
 }
 

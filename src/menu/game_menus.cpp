@@ -345,9 +345,10 @@ void GameMenus::request_quit() {
     return;
   }
   if (system.has_dialog()) return;
-  // The safe answer is the default: Return and Escape keep the game, and so does "no"; each goes back to it.
+  // The safe answer is the default: the box opens on "no" (Return keeps the game), Escape presses "no" too; "yes" is
+  // a Tab or Left away. Each "no" goes back to the game.
   auto box = system.message_box2(kQuitQuestion, "yes", "no", [this](const std::string&) { _host->quit(); });
-  box->returnCloses = true;
+  box->focus = Glm_Message_Box::kSecond;
   box->onDeclined = [this] {
     if (_host->gameRunning()) {
       hide();
@@ -372,5 +373,7 @@ void GameMenus::request_game(int style, int level) {
                                      "without anyone steering them.",
                                  "configure", "play anyway",
                                  [this, player](const std::string&) { screens.openKeyConfig(player); });
+  // Neither answer is the safe one: Escape closes the question and the player stays in the menus.
+  box->safeButton = Glm_Message_Box::kNoButton;
   box->onSecond = [this, style, level] { _host->startGame(style, level, false); };
 }

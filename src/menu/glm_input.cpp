@@ -57,7 +57,8 @@ void Glm_Widget_Input::on_event(MediaEvent& e) {
   const bool shift = (mod & (mods::LeftShift | mods::RightShift)) != 0;
   const auto at = static_cast<std::size_t>(cursor);
   if ((ctrlOrAlt && sym == 'v') || (shift && sym == keys::Insert)) {
-    const std::string pasted = clipboard != nullptr ? clipboardToFieldText(clipboard->pasteText()) : std::string();
+    std::string pasted = clipboard != nullptr ? clipboardToFieldText(clipboard->pasteText()) : std::string();
+    if (maxLength > 0) pasted.resize(std::min(pasted.size(), maxLength - std::min(maxLength, text.size())));
     if (!pasted.empty()) {
       text.insert(at, pasted);
       cursor += static_cast<int>(pasted.size());
@@ -98,6 +99,7 @@ void Glm_Widget_Input::on_event(MediaEvent& e) {
     default: {
       const std::uint16_t u = e.key.keysym.unicode;
       if (u < 32 || u > 255) return;
+      if (maxLength > 0 && text.size() >= maxLength) return;
       text.insert(at, 1, static_cast<char>(u));
       ++cursor;
     }

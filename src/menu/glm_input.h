@@ -33,6 +33,8 @@ class Glm_Widget_Input : public Glm_Widget {
   GlmColor cursorColor{1, 1, 1, 0};
   std::function<void(const std::string&)> callback;
   TextClipboard* clipboard = nullptr;  // none: nothing to paste
+  // The most characters the field holds (typing and pasting stop there); 0: no limit.
+  std::size_t maxLength = 0;
 };
 
 // The clipboard's UTF-8 text as the field stores it: one byte per character of 32..255, others dropped.

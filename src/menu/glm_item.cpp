@@ -21,6 +21,11 @@ void Glm_Item_Base::dim() {
   hovered = false;
 }
 
+void Glm_Item_Base::flash() {
+  color = kFlash;
+  glide_to(hoverColor, 5);
+}
+
 void Glm_Item_Base::release_if_left(const MediaEvent& e) {
   float px = 0, py = 0;
   if (hovered && e.type == media_event::MouseMotion && eventPointer(e, px, py) && !contains(px, py)) dim();
@@ -63,8 +68,7 @@ void Glm_Item_Base::on_event(MediaEvent& e) {
   const bool click = mouse && e.type == media_event::MouseButtonDown && contains(px, py);
   if (click || isReturnDown(e)) {
     if (!activated) {
-      color = kFlash;
-      glide_to(hoverColor, 5);
+      flash();
       on_activate();
       callbackPending = true;
       ++activations;

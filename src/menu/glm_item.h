@@ -27,6 +27,8 @@ class Glm_Item_Base : public Glm_Widget_Box {
   void light_up();
   // Back to the base colour (speed 5), no longer hovered.
   void dim();
+  // The red-pink flash of an activation, gliding back to the hover colour.
+  void flash();
   // A button on its own (not in a menu) dims when the pointer moves off it, so that Return does not fire a button
   // the pointer has left.
   void release_if_left(const MediaEvent& event);

@@ -11,9 +11,11 @@
 //   type 0 (kMessageOk): one "ok" button;
 //   type 1 (kMessageInput): a text field above two buttons; its Return, or the first button, confirms;
 //   type 2 (kMessageTwoButtons): two buttons whose labels the caller gives.
-// Return confirms (types 0 and 2), Escape closes, the first button confirms and closes, the second closes. A
-// confirmed box calls its callback once, in the tick after the confirmation, with the field's text (empty for types
-// 0 and 2). The menu system's factories create, place and show boxes (glm_menu_system.h).
+// One button has the keyboard's focus (a frame shows it): Tab moves it (Shift+Tab back), and so do Left and Right in
+// a box without a text field; Return presses the focused button, Escape the box's safe one (`safeButton`). A box
+// opens with the first button focused (the one Return always confirmed with); the first button confirms and closes,
+// the second closes. A confirmed box calls its callback once, in the tick after the confirmation, with the field's
+// text (empty for types 0 and 2). The menu system's factories create, place and show boxes (glm_menu_system.h).
 class Glm_Message_Box : public Glm_Widget_Box {
  public:
   static constexpr int kMessageOk = 0;
@@ -32,6 +34,14 @@ class Glm_Message_Box : public Glm_Widget_Box {
   void layout(const GlmMetrics& metrics);
   // Closes the box; the callback runs in the next tick.
   void confirm();
+  // Presses button `index` (kFirst or kSecond) as a click would: it flashes and the box answers.
+  void press(int index);
+  // The buttons the box has (1 for type 0, else 2).
+  int button_count() const { return type == kMessageOk ? 1 : 2; }
+
+  static constexpr int kNoButton = -1;
+  static constexpr int kFirst = 0;
+  static constexpr int kSecond = 1;
 
   int type;
   bool confirmed = false;
@@ -41,11 +51,12 @@ class Glm_Message_Box : public Glm_Widget_Box {
   std::function<void(const std::string&)> callback;
   // Runs once when the second button closes the box (a two-button box whose both answers act).
   std::function<void()> onSecond;
-  // A question whose safe answer is the second button: Return closes the box as Escape does, and only a click on
-  // the first button confirms.
-  bool returnCloses = false;
-  // Runs once, in a tick, when the box has closed without being confirmed (second button, Escape, or Return of a
-  // returnCloses question).
+  // The button with the keyboard's focus (Return presses it): kFirst when the box opens.
+  int focus = kFirst;
+  // The button Escape presses: the only one of a type 0 box, the second of the others; kNoButton: Escape closes the
+  // box without pressing either (neither answer is the safe one).
+  int safeButton;
+  // Runs once, in a tick, when the box has closed without being confirmed (second button or Escape).
   std::function<void()> onDeclined;
 
  private:

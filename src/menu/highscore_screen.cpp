@@ -10,10 +10,14 @@
 
 namespace {
 const char* const kWatchLabel = "watch replay";
-}
+}  // namespace
+
+const char* const kNamePrompt = "type your name - Return keeps it";
 
 HighscoreScreen::HighscoreScreen(HIGHSCORE& table, const Options& options) : _table(table), _options(options) {
   nameInput.callback = [this](const std::string& name) { _table.nameEntered(name); };
+  // The record keeps this many characters: the field takes no more while typing.
+  nameInput.maxLength = sizeof(SCORE{}.name) - 1;
 }
 
 void HighscoreScreen::openNameInput(const std::string& name) {
@@ -148,7 +152,7 @@ std::vector<std::string> HighscoreScreen::resultLines() const {
       "score: " + std::to_string(s.score),
       "lines: " + std::to_string(s.lines),
       "level reached: " + std::to_string(s.endlevel),
-      "time: " + statisticsTime(s.duration),
+      "time: " + statisticsTime(_table.newPlaySeconds),
       "pieces: " + std::to_string(s.pieces),
       "squares 4x4: " + std::to_string(s.silverSquares),
       "squares 4x8: " + std::to_string(s.goldSquares),
@@ -181,10 +185,12 @@ void HighscoreScreen::drawHighscoreScreen(GlmPainter& p) {
   const float nameW = _nameColumnWidth;
   const bool anyReplay = std::find(_replayOf.begin(), _replayOf.end(), true) != _replayOf.end();
   const float watchW = anyReplay ? 2 * gap + p.textWidth(kWatchLabel) : 0;
-  const float width = 5 * gap + placeW + nameW + scoreW + dateW + watchW;
+  // While the name is typed, a line under the rows says what to do.
+  const float promptW = input ? p.textWidth(kNamePrompt) : 0;
+  const float width = std::max(5 * gap + placeW + nameW + scoreW + dateW + watchW, promptW + 2 * gap);
   // Ten rows at least (empty ones numbered), so that the table reads as a table even with few games.
   const int shownRows = std::max(rows, std::min(10, highscoreRowsShown(10, _height, static_cast<int>(L))));
-  const float height = static_cast<float>(shownRows + 1) * L;
+  const float height = static_cast<float>(shownRows + 1 + (input ? 1 : 0)) * L;
   // After a game, the game's results stand beside the table.
   const std::vector<std::string> results = input ? resultLines() : std::vector<std::string>{};
   float resultsW = 0;
@@ -221,6 +227,7 @@ void HighscoreScreen::drawHighscoreScreen(GlmPainter& p) {
       y -= L;
     }
   }
+  if (input) p.text(std::round(x0 + (width - promptW) / 2), yTop - height, kNamePrompt, GlmColor{1, 1, 1, 1});
   for (int r = rows; r < shownRows; ++r) {
     const float y = yTop - static_cast<float>(r + 2) * L;
     p.polygon({{x0, y}, {x0 + width, y}, {x0 + width, y + L}, {x0, y + L}}, GlmColor{0.8f, 0.8f, 0.8f, 0.5f});

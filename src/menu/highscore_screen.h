@@ -14,6 +14,9 @@ struct Options;
 // The highscore screen over the arena: the records of the current variant in a table with a title row, the new
 // record's row pulsing with the name input in it after a game. While it shows it takes every event (only an open
 // message box comes before it).
+// The line under the table while the name is typed.
+extern const char* const kNamePrompt;
+
 // 1st, 2nd, 3rd, 4th, ... 11th, 12th, 13th, 21st.
 std::string ordinal(int n);
 

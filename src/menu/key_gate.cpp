@@ -1,6 +1,9 @@
 #include "menu/key_gate.h"
 
 void KeyGate::observe(const MediaEvent& e, float now) {
+  // Text without a key of its own (key number 0: an input method, a compose sequence) has no release: it is never
+  // held.
+  if ((e.type == media_event::KeyDown || e.type == media_event::KeyUp) && e.key.keysym.sym == keys::Unknown) return;
   if (e.type == media_event::KeyDown) {
     const std::uint32_t k = e.key.keysym.sym;
     if (_held.find(k) == _held.end()) _held[k] = now;  // a repeat of a held key is no new press

@@ -39,17 +39,17 @@ const StyleEntry kGameEntries[] = {
      "row.\nTip:\nTry to build long chain reactions\nfor a score boost."},
     {"Puzzle-Stackrun", enum_game_style::Puzzle,
      "Description:\nNO TIMELIMIT! The falling speed of the\nPieces is zero and does not increase.\nYou can take "
-     "time and play strategic.\nBuild squares, chain reactions\nand delete colors to achive bonus\npoints.\nPieces "
-     "are complex Pentominoes, and\nsom easier Hex-ominoes  --\nso it is quite hard to last long.\nAlso a bit "
+     "time and play strategic.\nBuild squares, chain reactions\nand delete colors to achieve bonus\npoints.\nPieces "
+     "are complex Pentominoes, and\nsome easier Hex-ominoes  --\nso it is quite hard to last long.\nAlso a bit "
      "harder: 1 more color."},
     {"Extreme Stackrun", enum_game_style::Extreme,
-     "Description:\nIf you mastered Puzzle Stackrun, try\nEXTREME Stackrun. Its challenging.\nYou have time "
+     "Description:\nIf you mastered Puzzle Stackrun, try\nEXTREME Stackrun. It's challenging.\nYou have time "
      "pressure, complex\npieces and 5 instead of 4 block\ncolors."},
     {"Maniac Stackrun", enum_game_style::Maniac,
      "Description:\nHere you have to deal with\ncomplex pieces, but a smaller\narena. This makes it a lot "
      "easier\nand more fun as compared with\nExtreme Stackrun."},
     {"Mouse-O-Mania", enum_game_style::MouseOMania,
-     "Description:\nMOUSE ONLY!\nCLick-and-Drag Pieces in the\narena around to delete lines,\nclick once to delete "
+     "Description:\nMOUSE ONLY!\nClick-and-Drag Pieces in the\narena around to delete lines,\nclick once to delete "
      "color\nclusters and press right to\nrotate pieces if they can.\nno computer-demo yet available."},
     {"BI-STACKRUN", enum_game_style::Bi, "Description:\nTwo player cooperative stackrun."},
     {"TRI-STACKRUN", enum_game_style::Tri, "Description:\nThree player cooperative stackrun."},
@@ -196,7 +196,8 @@ std::string Screens::title() const {
     case Page::KeyConfig: {
       const char* name = _options->playerSettings[keyPlayer].playerName;
       const std::string player(name, std::find(name, name + sizeof(_options->playerSettings[0].playerName), '\0'));
-      return "configure Keys for " + playerLabel(keyPlayer) + " (" + player + ")";
+      // No empty brackets for a player without a name.
+      return "configure Keys for " + playerLabel(keyPlayer) + (player.empty() ? "" : " (" + player + ")");
     }
   }
   return {};

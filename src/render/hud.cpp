@@ -20,13 +20,23 @@ std::string statisticsTime(int seconds) {
 
 std::string linesText(int lines) { return std::to_string(lines); }
 
+std::string pauseText(const InputEvent& pauseKey) {
+  std::string key = describeInput(pauseKey);
+  if (key.empty()) key = "pause";
+  // Letters only: the key names are ASCII (Latin-1 names of other keys keep their letters as they are).
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return "paused. press " + key + " again to continue...";
+}
+
 std::vector<HudText> hud_layout(const glFont& big, const GameStatistics& stats, int level, bool paused, int width,
-                                int height, bool gameOver) {
+                                int height, bool gameOver, const std::string& pauseLine, bool over) {
   const int L = big.line_height();
   const int step = static_cast<int>(static_cast<float>(L) * 1.2f);
   std::vector<HudText> t;
   float y = static_cast<float>(height - L - 10);
-  for (const std::string& line : {"SCORE:" + std::to_string(stats.shownScore), "LEVEL:" + std::to_string(level),
+  const int score = over ? stats.score : stats.shownScore;
+  for (const std::string& line : {"SCORE:" + std::to_string(score), "LEVEL:" + std::to_string(level),
                                   "LINES:" + linesText(stats.lines), std::string("next piece:")}) {
     t.push_back({10, y, line});
     y -= static_cast<float>(step);
@@ -37,7 +47,7 @@ std::vector<HudText> hud_layout(const glFont& big, const GameStatistics& stats, 
                  static_cast<float>(static_cast<int>((height - L) / 2)), text});
   }
   if (paused) {
-    const std::string text = "paused. press PAUSE again to continue...";
+    const std::string& text = pauseLine;
     t.push_back({static_cast<float>(static_cast<int>((width - big.text_width(text)) / 2)),
                  static_cast<float>(static_cast<int>((height - L) / 2)), text});
   }
@@ -149,13 +159,13 @@ void draw_statistics_panel(glFont& big, glFont& small, const GameStatistics& s, 
 
   begin_text(big);
   glColor4f(1, 1, 1, 1);
-  big.draw_text(w - 205, layout.timeY, statisticsTime(s.duration));
+  big.draw_text(w - 205, layout.timeY, statisticsTime(s.playSeconds));
   end_text(big);
 
   const int sl = small.line_height();
   float y = layout.firstLineY;
   const float labelX = w - 200, valueX = w - 114;
-  const int avg = static_cast<int>(static_cast<float>(s.pieces) * 60.0f / (static_cast<float>(s.duration) + 0.01f));
+  const int avg = static_cast<int>(static_cast<float>(s.pieces) * 60.0f / (static_cast<float>(s.playSeconds) + 0.01f));
   begin_text(small);
   glColor4f(1, 1, 1, 1);
   auto line = [&](const std::string& label, const std::string& value) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "render/layout_report.h"
+#include "stored/input_event.h"
 
 class glFont;
 struct GameStatistics;
@@ -20,11 +21,16 @@ struct HudText {
   float x = 0, y = 0;
   std::string text;
 };
-// Score, level, lines and the next-piece caption top left; the pause text centred while paused. What draw_hud
+// "paused. press P again to continue...": the bound pause key's name in capitals; PAUSE (the keyboard's Pause key,
+// which always works) when nothing is bound.
+std::string pauseText(const InputEvent& pauseKey);
+// Score, level, lines and the next-piece caption top left; `pauseLine` centred while paused. What draw_hud
 // draws and the layout reports.
 // `gameOver`: "GAME OVER" over the arena while the closing explosions of a player's game run.
+// `over`: the game has ended: the score is its final one (the shown score climbs only while the arena steps).
 std::vector<HudText> hud_layout(const glFont& big, const GameStatistics& stats, int level, bool paused, int width,
-                                int height, bool gameOver = false);
+                                int height, bool gameOver = false, const std::string& pauseLine = pauseText({}),
+                                bool over = false);
 LayoutBox hud_text_box(const glFont& big, const HudText& text);
 // The key reference under the pause text: per active player a column with the player's name and every action with
 // its key, button or axis ("-" when unbound), from the live bindings, centred below `top`.

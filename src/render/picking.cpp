@@ -1,5 +1,6 @@
 #include "render/picking.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/gl.h"
@@ -71,6 +72,65 @@ void drawCellOutline(int column, int row, int columns, int rows, bool overSky, b
   glVertex3f(x + 1, y, z);
   glVertex3f(x + 1, y + 1, z);
   glVertex3f(x, y + 1, z);
+  glEnd();
+  glPopAttrib();
+}
+
+void drawClusterLight(const std::vector<GridPoint>& cells, int columns, int rows) {
+  if (cells.empty()) return;
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4f(1, 1, 1, 0.45f);
+  const float z = 1.02f;
+  glBegin(GL_QUADS);
+  for (const GridPoint& g : cells) {
+    const float x = static_cast<float>(g.column) - static_cast<float>(columns) * 0.5f;
+    const float y = static_cast<float>(g.row) - static_cast<float>(rows) * 0.5f;
+    glVertex3f(x, y, z);
+    glVertex3f(x + 1, y, z);
+    glVertex3f(x + 1, y + 1, z);
+    glVertex3f(x, y + 1, z);
+  }
+  glEnd();
+  glPopAttrib();
+}
+
+void drawPieceBorder(const std::vector<GridPoint>& cells, int columns, int rows) {
+  if (cells.empty()) return;
+  const auto has = [&cells](int c, int r) {
+    return std::find(cells.begin(), cells.end(), GridPoint{c, r}) != cells.end();
+  };
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glLineWidth(3.0f);
+  glColor4f(1, 0.85f, 0.2f, 1);
+  const float z = 1.03f;
+  glBegin(GL_LINES);
+  for (const GridPoint& g : cells) {
+    const float x = static_cast<float>(g.column) - static_cast<float>(columns) * 0.5f;
+    const float y = static_cast<float>(g.row) - static_cast<float>(rows) * 0.5f;
+    // Only the edges the piece does not share with itself.
+    if (!has(g.column - 1, g.row)) {
+      glVertex3f(x, y, z);
+      glVertex3f(x, y + 1, z);
+    }
+    if (!has(g.column + 1, g.row)) {
+      glVertex3f(x + 1, y, z);
+      glVertex3f(x + 1, y + 1, z);
+    }
+    if (!has(g.column, g.row - 1)) {
+      glVertex3f(x, y, z);
+      glVertex3f(x + 1, y, z);
+    }
+    if (!has(g.column, g.row + 1)) {
+      glVertex3f(x, y + 1, z);
+      glVertex3f(x + 1, y + 1, z);
+    }
+  }
   glEnd();
   glPopAttrib();
 }

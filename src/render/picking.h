@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vector>
+
+#include "tile/mouse_play.h"
+
 // The pick ray of mouse play: where the pointer meets the arena's front plane.
 
 struct PickRay {
@@ -31,3 +35,7 @@ bool cellAtWindowPoint(int x, int yFromTop, const double modelview[16], const do
 // The outline of cell (column, row) in the arena-centred frame: white (black over the sky), 4 pixels and red while
 // the mouse steers and hovers the piece.
 void drawCellOutline(int column, int row, int columns, int rows, bool overSky, bool steering, bool hovering);
+// Mouse-O-Mania's feedback, just in front of the blocks: the cells of the cluster a click would delete lit (a
+// translucent white over each), and the border of the piece a drag would move (gold, 3 pixels).
+void drawClusterLight(const std::vector<GridPoint>& cells, int columns, int rows);
+void drawPieceBorder(const std::vector<GridPoint>& cells, int columns, int rows);

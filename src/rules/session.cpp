@@ -45,6 +45,7 @@ void updateStatistics(Arena& arena) {
     s.windowStart = arena.ticksMs;
   }
   s.duration = truncToInt(static_cast<double>(arena.ticksMs - s.startTicks) * 0.001);
+  s.playSeconds = truncToInt(static_cast<double>(arena.ticksMs - s.startTicks - s.pausedTicks) * 0.001);
 }
 
 void arenaStep(Arena& arena, std::int64_t startClockMs) {
@@ -159,8 +160,14 @@ void stepGame(GameSession& s, std::int64_t clockMs, std::int64_t ticksMs) {
   if (!s.options) return;
   // A session stepped before its first game (a test that lays the arena out itself) is its arena's context too.
   if (!s.arena.context) s.arena.context = &s;
+  const std::int64_t lastTicks = s.arena.ticksMs;
   setClocks(s, clockMs, ticksMs);
   Arena& a = s.arena;
+  if (s.paused && !a.gameOver) {
+    // The clock shown and the rate window stand still while paused (display only: no rule reads them).
+    a.stats.pausedTicks += ticksMs - lastTicks;
+    a.stats.windowStart += ticksMs - lastTicks;
+  }
   if (a.gameOver) {
     if (s.running && !s.demo && s.results) s.resultPending = true;
     if (s.running) s.closing = true;

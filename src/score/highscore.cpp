@@ -189,6 +189,7 @@ void HIGHSCORE::addScore(const GameStatistics& stats, const Options& p, const Lo
   newScore.lines = stats.lines;
   newScore.pieces = stats.pieces;
   newScore.duration = stats.duration;
+  newPlaySeconds = stats.playSeconds;
   std::copy(std::begin(stats.combos), std::end(stats.combos), newScore.combos);
   newScore.silverSquares = stats.silverSquares;
   newScore.goldSquares = stats.goldSquares;

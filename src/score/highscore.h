@@ -100,6 +100,7 @@ class HIGHSCORE : public GameResultSink, public ReplaySink {
   std::vector<SCORE> variantScores;
   SCORE newScore{};
   int newRank = -1;
+  int newPlaySeconds = 0;  // the game's playing time without pauses, for its results (the record keeps `duration`)
 
   // The screen (drawn by the menus module over the arena).
   bool screenShown = false;

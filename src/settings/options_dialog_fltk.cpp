@@ -88,6 +88,9 @@ const char* const kHogCpuTip =
 const char* const kGrowingTextTip =
     "menus, the head-up display, the statistics panel and the highscores grow with windows taller than 720 lines. "
     "unchecked, they keep their pixel sizes.";
+const char* const kFrameRateTip =
+    "the window title shows the frames drawn per second, the physics steps per frame and the billboards, renewed "
+    "every second.";
 const char* const kShapeCuesTip =
     "a small symbol per colour on every block, in the queue and on the landing marker, so that no two colours look "
     "the same.";
@@ -316,6 +319,7 @@ void OptionsDialog::buildGraphics() {
   w.fullscreen = check(20, 55, 200, "fullscreen");
   w.recordMotionJpeg = check(310, 55, 270, "F12 videos as Motion JPEG", kRecordCodecTip);
   w.growingText = check(310, 168, 270, "menus and texts grow with the window", kGrowingTextTip);
+  w.showFrameRate = check(20, 168, 200, "show frame rate", kFrameRateTip);
   w.customWidth = new Fl_Input_Choice(170, 85, 80, 22, "custom (choose/edit):");
   w.customHeight = new Fl_Input_Choice(275, 85, 80, 22, "x");
   for (Fl_Input_Choice* c : {w.customWidth, w.customHeight}) {
@@ -347,6 +351,7 @@ void OptionsDialog::buildGraphics() {
   on(w.logConsole,
      [this] { _options.logConsole = static_cast<std::uint8_t>(std::clamp(w.logConsole->value(), 0, 2)); });
   on(w.growingText, [this] { _options.fixedUiSize = w.growingText->value() ? 0 : 1; });
+  on(w.showFrameRate, [this] { setFlag(_options.showFrameRate, w.showFrameRate); });
   auto custom = [this] {
     applyResolution(resolutionFromText(w.customWidth->value()), resolutionFromText(w.customHeight->value()));
   };
@@ -595,6 +600,7 @@ void OptionsDialog::fillOptionsDialog() {
   w.recordMotionJpeg->value(o.recordMotionJpeg != 0);
   w.logConsole->value(std::clamp(static_cast<int>(o.logConsole), 0, 2));
   w.growingText->value(o.fixedUiSize == 0);
+  w.showFrameRate->value(o.showFrameRate != 0);
   w.palette->value(o.colorPalette < kPaletteCount ? o.colorPalette : 0);
   w.shapeCues->value(o.shapeCues != 0);
   w.customWidth->value(std::to_string(o.windowWidth).c_str());

@@ -88,6 +88,7 @@ class OptionsDialog {
     Fl_Check_Button* fullscreen = nullptr;
     Fl_Check_Button* recordMotionJpeg = nullptr;
     Fl_Check_Button* growingText = nullptr;  // fixedUiSize 0 when checked
+    Fl_Check_Button* showFrameRate = nullptr;
     Fl_Input_Choice *customWidth = nullptr, *customHeight = nullptr;
     Fl_Choice* standardResolution = nullptr;
     Fl_Output* selectedResolution = nullptr;

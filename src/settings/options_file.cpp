@@ -252,6 +252,7 @@ int repairOptions(Options& o) {
       {&Options::recordMotionJpeg, "recordMotionJpeg"},
       {&Options::shapeCues, "shapeCues"},
       {&Options::fixedUiSize, "fixedUiSize"},
+      {&Options::showFrameRate, "showFrameRate"},
   };
   for (const auto& f : kFlags) r.flag(f.field, f.name);
 

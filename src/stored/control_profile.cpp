@@ -28,7 +28,7 @@ constexpr ProfileText kProfiles[kControlProfileCount] = {
      "2Player, Player 2:\nSetting for two players\non one keyboard. Player 2\nuses the left side of the\nkeyboard."},
     {"Cubeflip", "Cubeflip",
      "Cubeflip Profile:\nIf you grew up with classic 3D\nblock-flipping puzzlers, you may\nfeel at home with this "
-     "layout.\nRotations around z-axis are done\nwith 90\xC2\xB0, while other rotations\nare donw with 180\xC2\xB0, "
+     "layout.\nRotations around z-axis are done\nwith 90\xB0, while other rotations\nare done with 180\xB0, "
      "resulting in\nhorizontal/vertical flipping of\nthe piece under control."},
     {"no keys", "no keys",
      "press enter to select different,\npredefined keyboard layouts.\nor define your keys individually."},

@@ -129,7 +129,7 @@ struct Options {
   std::uint8_t reserved7124;
   std::uint8_t showBackground;
   std::uint8_t showSky;
-  std::uint8_t pad7127;
+  std::uint8_t showFrameRate;     // the window title shows the frames per second (0 in every older file)
   std::int32_t blockRenderMode;   // block drawing variant
   std::uint8_t recordMotionJpeg;  // F12 records Motion JPEG (1) or uncompressed frames (0)
   std::uint8_t pad7133[3];
@@ -226,6 +226,7 @@ static_assert(offsetof(Options, showSinglePlayerExtras) == 7123);
 static_assert(offsetof(Options, reserved7124) == 7124);
 static_assert(offsetof(Options, showBackground) == 7125);
 static_assert(offsetof(Options, showSky) == 7126);
+static_assert(offsetof(Options, showFrameRate) == 7127);
 static_assert(offsetof(Options, blockRenderMode) == 7128);
 static_assert(offsetof(Options, recordMotionJpeg) == 7132);
 static_assert(offsetof(Options, reserved7136) == 7136);

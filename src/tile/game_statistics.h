@@ -24,4 +24,7 @@ struct GameStatistics {
   float currentRate = -1.0f;     // pieces per minute, -1 until first computed
   std::int32_t rateHistory[200] = {};
   std::int32_t rateIndex = 0;
+  // The clock the player reads: pauses left out (`duration` keeps them, as the table and replays store it).
+  std::int64_t pausedTicks = 0;  // ticks the game stood paused
+  std::int32_t playSeconds = 0;  // whole seconds of play
 };

@@ -78,6 +78,7 @@ void turnInGrid(Arena& arena, Piece& piece, float angle) {
 
 void mouseStyleEvent(MouseState& m, Arena& arena, const MouseEvent& ev) {
   const std::optional<GridPoint>& cell = ev.pointer.cell;
+  if (ev.type == MouseEventType::ButtonDown) m.acted = 1;
   if (ev.type == MouseEventType::ButtonDown && ev.button == MouseButton::Right) {
     if (Piece* p = arena.pieceAt(pieceUnder(arena, cell))) turnInGrid(arena, *p, 90.0f);
     logInfo("\nrotate");
@@ -222,6 +223,57 @@ void updateMousePlay(MouseState& m, Arena& arena, const MouseFrame& frame) {
 void mouseKeyPressed(MouseState& m) {
   m.mouseSteering = 0;
   m.hovering = 0;
+}
+
+MouseHighlight mouseHighlight(const MouseState& m, const Arena& arena) {
+  MouseHighlight h;
+  const std::optional<GridPoint>& cell = m.pointer.cell;
+  if (m.dragging || !cell || !arena.inGrid(cell->column, cell->row)) return h;
+  if (!isStyle(arena, enum_game_style::MouseOMania)) return h;
+  const Cell& at = arena.cell(cell->column, cell->row);
+  const Block* start = arena.blockAt(at);
+  const Piece* piece = arena.pieceAt(at.piece);
+  if (!start || !piece || !start->alive || start->dying || !isSettled(*piece)) return h;
+  // The cluster as clickDeleteCluster finds it, without marking the grid.
+  if (opts(arena).delColors) {
+    std::vector<char> seen(static_cast<std::size_t>(arena.columns * arena.rows), 0);
+    const auto index = [&arena](int c, int r) { return static_cast<std::size_t>(r * arena.columns + c); };
+    const auto joins = [&](int c, int r) {
+      if (!arena.inGrid(c, r) || seen[index(c, r)]) return false;
+      const Cell& x = arena.cell(c, r);
+      const Block* b = arena.blockAt(x);
+      const Piece* p = arena.pieceAt(x.piece);
+      return b && p && b->alive && !b->dying && b->color == start->color && isSettled(*p);
+    };
+    std::vector<GridPoint> todo{*cell};
+    seen[index(cell->column, cell->row)] = 1;
+    while (!todo.empty()) {
+      const GridPoint g = todo.back();
+      todo.pop_back();
+      h.cluster.push_back(g);
+      static const int kDirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+      for (const auto& d : kDirs) {
+        const int c = g.column + d[0], r = g.row + d[1];
+        if (!joins(c, r)) continue;
+        seen[index(c, r)] = 1;
+        todo.push_back({c, r});
+      }
+    }
+    if (static_cast<int>(h.cluster.size()) < opts(arena).colorLineLength) h.cluster.clear();
+  }
+  // The piece a drag would move: any resting piece but the first player's.
+  if (!isFirstPlayer(arena, at.piece))
+    for (int r = 0; r < arena.rows; ++r)
+      for (int c = 0; c < arena.columns; ++c) {
+        const Cell& x = arena.cell(c, r);
+        if (x.piece == at.piece && arena.blockAt(x)) h.piece.push_back({c, r});
+      }
+  return h;
+}
+
+std::string mouseHint(const MouseState& m, const Arena& arena) {
+  if (m.acted || !isStyle(arena, enum_game_style::MouseOMania)) return {};
+  return "drag pieces sideways - click a lit cluster - right button turns";
 }
 
 MouseOutline mouseOutline(const MouseState& m, const Arena& arena) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "tile/arena.h"
 
@@ -59,6 +61,7 @@ struct MouseState {
   float pressedY = 0.0f;
   std::uint8_t mouseSteering = 0;  // the mouse controls the first player's piece (other styles)
   std::uint8_t hovering = 0;       // the pointer is over that piece while steering
+  std::uint8_t acted = 0;          // a button was pressed in this game (Mouse-O-Mania's hint then goes)
 };
 
 // One drawn frame: the mouse events since the last frame, in the order they came, and the pointer now. Each event
@@ -83,6 +86,18 @@ struct MouseOutline {
   bool red = false;
 };
 MouseOutline mouseOutline(const MouseState& mouse, const Arena& arena);
+
+// Mouse-O-Mania's feedback before the player acts, from where the pointer is: the cells of the cluster a left click
+// there would delete (none when it would delete nothing), and the cells of the resting piece a left drag would move.
+// Nothing while a drag goes on.
+struct MouseHighlight {
+  std::vector<GridPoint> cluster;
+  std::vector<GridPoint> piece;
+};
+MouseHighlight mouseHighlight(const MouseState& mouse, const Arena& arena);
+// The one-line hint at the bottom of a Mouse-O-Mania game until the player's first button press; empty after it and
+// in the other styles.
+std::string mouseHint(const MouseState& mouse, const Arena& arena);
 
 // Deletes the cluster of resting, live, same-coloured blocks (four-way connected) that holds the cell when it has
 // at least `minimum` blocks: they die with the clear time and the arena counts one pending clear. False otherwise.

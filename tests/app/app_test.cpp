@@ -216,4 +216,18 @@ TEST(FrameTiming, CaptionRule) {
   EXPECT_EQ(captionText("cubelune", 60, 75, 3), "cubelune fps:60 physics loops per frame: 1.25 nr billboards:3");
 }
 
+// The title names the game and what is on screen; the frame rate only with the option, once a second was measured.
+TEST(FrameTiming, WindowTitleAndTheFrameRateOption) {
+  EXPECT_EQ(windowTitle(false, false), "Cubelune");
+  EXPECT_EQ(windowTitle(true, false), "Cubelune - paused");
+  EXPECT_EQ(windowTitle(false, true), "Cubelune - replay");
+  EXPECT_EQ(windowTitle(true, true), "Cubelune - replay");
+  WindowCaption caption;
+  EXPECT_EQ(caption.text("Cubelune", true), "Cubelune");  // nothing measured yet
+  caption.measured(60, 75, 3);
+  EXPECT_EQ(caption.text("Cubelune", false), "Cubelune");
+  EXPECT_EQ(caption.text("Cubelune - paused", true),
+            "Cubelune - paused fps:60 physics loops per frame: 1.25 nr billboards:3");
+}
+
 }  // namespace

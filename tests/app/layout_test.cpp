@@ -78,6 +78,7 @@ struct Scene {
   int width, height;
   bool paused = false;
   bool gameOver = false;
+  std::string replay, hint;  // a watched replay's line, Mouse-O-Mania's hint
 
   // The table and the console talk; the test output keeps to the findings.
   std::ostringstream quiet;
@@ -162,6 +163,8 @@ struct Scene {
     in.level = 20;
     in.paused = paused && !menus.screens_active();
     in.gameOver = gameOver;
+    in.replay = replay;
+    in.hint = hint;
     in.extras = options.computerSpeed != 0;
     in.title = &title;
     in.console = &console;
@@ -216,6 +219,14 @@ const std::vector<ScreenCase>& screens() {
          s.title.fadeOut = true;
          s.gameOver = true;
        }},
+      {"a watched Mouse-O-Mania replay with its hint",
+       [](Scene& s) {
+         applyGameStyle(s.options, static_cast<int>(enum_game_style::MouseOMania), 0);
+         s.menus.hide();
+         s.title.fadeOut = true;
+         s.replay = replayLine("Tester", 123456);
+         s.hint = "drag pieces sideways - click a lit cluster - right button turns";
+       }},
       {"game over",
        [](Scene& s) {
          applyGameStyle(s.options, static_cast<int>(enum_game_style::Classic), 20);
@@ -250,6 +261,24 @@ TEST(Layout, NothingAPlayerReadsOverlapsOnAnyScreenAtAnySize) {
             << where << ": " << w.owner << " '" << w.text << "'";
       }
     }
+}
+
+// The watched replay's line and Mouse-O-Mania's hint are laid out (not given way) at every size, beside each other.
+TEST(Layout, TheReplayLineAndTheMouseHintShow) {
+  for (const WindowSize& size : kSizes) {
+    Scene s(size.width, size.height, "notes");
+    s.menus.hide();
+    s.title.fadeOut = true;
+    s.replay = replayLine("Tester", 144);
+    s.hint = "drag pieces sideways - click a lit cluster - right button turns";
+    s.settle();
+    const FrameLayers f = layoutFrame(s.input());
+    std::vector<std::string> notes;
+    for (const HudText& t : f.notes) notes.push_back(t.text);
+    EXPECT_EQ(notes, (std::vector<std::string>{s.hint, "REPLAY - Tester - score 144"}))
+        << size.width << " x " << size.height;
+  }
+  EXPECT_EQ(replayLine("", 5), "REPLAY - score 5");
 }
 
 // The check itself: a frame that passes fails once any one of its rectangles is moved onto another.

@@ -165,4 +165,46 @@ TEST_F(WorldTest, TheTurningSkyIsDrawnWhenItHasMovedByAPixel) {
   EXPECT_LE(frames, 40);
 }
 
+// A game to its end: keys tapped while it ends and while "GAME OVER" shows never reach the name the table opens
+// with; the title says when the game is paused; once the table closes the demo plays behind the menus again.
+TEST_F(WorldTest, TheGamesEndKeepsItsKeysOutOfTheNameAndTheDemoComesBack) {
+  options.showSky = 0;
+  options.motionBlur = 0;
+  copyTextField(options.playerSettings[0].playerName, "Tester");
+  WORLD world(options, pack, storage);
+  if (!world.has_video()) GTEST_SKIP() << "no video driver could make a GL window here";
+  EXPECT_EQ(world.window_title(), "Cubelune");
+  const auto tap = [&world](std::uint32_t key) {
+    MediaEvent e{};
+    e.type = media_event::KeyDown;
+    e.key.keysym.sym = key;
+    e.key.keysym.unicode = static_cast<std::uint16_t>(key);
+    world.handle_event(e);
+    e.type = media_event::KeyUp;
+    e.key.keysym.unicode = 0;
+    world.handle_event(e);
+  };
+  world.start_game(static_cast<int>(enum_game_style::Classic), 20, false);
+  EXPECT_FALSE(world.demo_behind_menus());
+  tap('p');
+  EXPECT_EQ(world.window_title(), "Cubelune - paused");
+  tap('p');
+  EXPECT_EQ(world.window_title(), "Cubelune");
+  // Level 20 ends within seconds; a letter and a blank tapped every 0.1 s until the table shows.
+  physics_dt = 0.01f;
+  int steps = 0;
+  for (; steps < 12000 && !world.highscoresShown(); ++steps) {
+    world.physics_step();
+    if (steps % 10 == 0) tap(steps % 20 == 0 ? 'w' : ' ');
+  }
+  ASSERT_TRUE(world.highscoresShown()) << "the game did not end within two minutes";
+  framesIn(world, 0.5f);
+  pressKey(world, keys::Return);
+  EXPECT_EQ(fieldText(options.playerSettings[0].playerName), "Tester") << "a key of the game's end reached the name";
+  EXPECT_FALSE(world.highscoresShown());
+  EXPECT_TRUE(world.demo_behind_menus()) << "the finished game stayed frozen behind the menus";
+  framesIn(world, 1.0f);
+  EXPECT_EQ(world.window_title(), "Cubelune");
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixture.h"
 #include "stored/game_style.h"
 #include "tile/control.h"
@@ -181,6 +183,57 @@ TEST(MousePlay, SteeringTakesHoldFollowsThePointerAndDrops) {
   mouseKeyPressed(f.mouse);
   frame(f.mouse, f.arena, {move(at(2, 0))}, at(2, 0));
   EXPECT_EQ(pp.pos.x, 6.0f);
+}
+
+// Before the player acts, Mouse-O-Mania shows what a click would delete (exactly what clickDeleteCluster then
+// deletes) and outlines the piece a drag would move; the hint stays until the first button press.
+TEST(MousePlay, HighlightShowsTheClusterAClickDeletesAndThePieceADragMoves) {
+  const auto sorted = [](std::vector<GridPoint> v) {
+    std::sort(v.begin(), v.end(),
+              [](GridPoint a, GridPoint b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
+    return v;
+  };
+  MouseFixture f(enum_game_style::MouseOMania);
+  f.load({"1.....", "11..1.", ".112.."});
+  f.addPlayer({{5, 2}});
+  EXPECT_FALSE(mouseHint(f.mouse, f.arena).empty());
+  frame(f.mouse, f.arena, {}, at(1, 1));
+  MouseHighlight h = mouseHighlight(f.mouse, f.arena);
+  const std::vector<GridPoint> cluster = sorted(h.cluster);
+  EXPECT_EQ(cluster, (std::vector<GridPoint>{{1, 0}, {2, 0}, {0, 1}, {1, 1}, {0, 2}}));
+  EXPECT_EQ(h.piece, (std::vector<GridPoint>{{1, 1}}));
+  // Over the lone block of colour 1 (too few to delete): no cluster, its piece outlined.
+  frame(f.mouse, f.arena, {}, at(4, 1));
+  h = mouseHighlight(f.mouse, f.arena);
+  EXPECT_TRUE(h.cluster.empty());
+  EXPECT_EQ(h.piece, (std::vector<GridPoint>{{4, 1}}));
+  // Over the player's piece, an empty cell or outside the arena: nothing.
+  for (const MousePointer& p : {at(5, 2), at(3, 1), MousePointer{}}) {
+    frame(f.mouse, f.arena, {}, p);
+    h = mouseHighlight(f.mouse, f.arena);
+    EXPECT_TRUE(h.cluster.empty() && h.piece.empty());
+  }
+  // The click deletes what was lit; the hint has gone.
+  f.click(1, 1);
+  EXPECT_TRUE(mouseHint(f.mouse, f.arena).empty());
+  std::vector<std::string> after = f.render();
+  after[0][5] = '.';
+  EXPECT_EQ(after, (std::vector<std::string>{"#.....", "##..1.", ".##2.."}));
+
+  // A piece of several blocks is outlined whole; nothing while a drag goes on; nothing in other styles.
+  MouseFixture g(enum_game_style::MouseOMania);
+  g.load({"....", "A...", "AA.."});
+  g.addPlayer({{3, 2}});
+  frame(g.mouse, g.arena, {}, at(1, 0));
+  EXPECT_EQ(sorted(mouseHighlight(g.mouse, g.arena).piece), (std::vector<GridPoint>{{0, 0}, {1, 0}, {0, 1}}));
+  frame(g.mouse, g.arena, {down(MouseButton::Left, at(1, 0)), drag(at(1, 0))}, at(1, 0));
+  EXPECT_TRUE(mouseHighlight(g.mouse, g.arena).piece.empty());
+  MouseFixture c(enum_game_style::Classic);
+  c.load({"11111"});
+  c.addPlayer({{0, 1}});
+  frame(c.mouse, c.arena, {}, at(2, 0));
+  EXPECT_TRUE(mouseHighlight(c.mouse, c.arena).cluster.empty());
+  EXPECT_TRUE(mouseHint(c.mouse, c.arena).empty());
 }
 
 TEST(MousePlay, OutlineOnlyOverBlocks) {

@@ -52,6 +52,18 @@ open(path, "wb").write(data)
 PY
 }
 
+# e2e_show_frame_rate FILE: switches on "show frame rate" (byte 7127) in the options file FILE, for tests that read
+# the frames per second from the window's title.
+e2e_show_frame_rate() {
+  python3 - "$1" <<'PY' || { echo "FAIL: could not seed the options"; exit 1; }
+import sys
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+data[7127] = 1  # showFrameRate
+open(path, "wb").write(data)
+PY
+}
+
 # Inside a drive script, with the game's process in $pid (empty or 0 before it starts):
 # fail MESSAGE: says FAIL, stops the game and ends the script with 1 (a script with more to stop defines its own).
 fail() {

@@ -4,8 +4,13 @@
 #   1. A Classic game at level 20 (it ends within seconds) with a key held through its end: "GAME OVER" over the
 #      arena (OCR), then the results panel with the rank beside the table (OCR); the name field still holds
 #      "Tester" (Return saves the record under that name).
+#      The window's title is "Cubelune" (no frame rate with the default options).
+#   1b. The same game again with keys tapped all through its end and the "GAME OVER" moment (w, space and the pause
+#      key p, each again within half a second): the name field still holds "Tester" when the table opens.
 #   2. In a running game Escape, Escape, Return asks "quit and lose the running game?" and the game keeps running;
-#      Escape answers no and the game goes on (the question is gone, the program runs).
+#      Escape answers no and the game goes on (the question is gone, the program runs). Asked again in a fresh game,
+#      the question opens with "no" framed; Tab, Return says "yes": the program ends with exit code 0 and saves the
+#      options.
 #   3. The log console: 5 s and 40 s into a Classic game no console text is over the arena (OCR finds none of
 #      "loading", "bitrate", "vendor", "lines deleted"); with the option at "always" it shows as before.
 #   4. Without a game Escape, Escape quits at once.
@@ -48,7 +53,7 @@ start_game() {
   sleep 2
   xdotool windowfocus --sync "$W" 2> /dev/null || true
 }
-shot() { import -window "$W" "$OUT/$1.png"; }
+shot() { timeout 30 import -window "$W" "$OUT/$1.png"; }
 # ocr SHOT WIDTH HEIGHT X Y [PSM [THRESHOLD]]: the text of a region (white letters made black on white).
 ocr() {
   "$CONVERT" "$OUT/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -threshold "${7:-70}%" -negate \
@@ -75,6 +80,9 @@ classic_at_level_20() {
 
 # 1. Game over with a key held through the end.
 start_game out1.txt err1.txt
+title=$(xdotool getwindowname "$W")
+echo "title: '$title'"
+[ "$title" = "Cubelune" ] || fail "the window's title is '$title', not 'Cubelune'"
 classic_at_level_20
 sleep 0.5
 xdotool keydown x
@@ -115,6 +123,37 @@ name = data[12:28].split(b"\0")[0]
 assert name == b"Tester", name
 PY
 
+# 1b. REPEAT LAST: Classic at level 20 again, keys tapped until the result reaches the table (its names are logged
+# once more). Each key comes again within 0.45 s, so a tap that falls just after the table opened is one of the
+# game's too.
+sleep 1
+xdotool key Return
+before=$(grep -cx "Tester" out1.txt)
+taps=0
+for i in $(seq 1 400); do
+  [ "$(grep -cx "Tester" out1.txt)" -gt "$before" ] && break
+  kill -0 "$pid" 2> /dev/null || fail "the game ended"
+  case $((i % 3)) in 0) k=w ;; 1) k=space ;; 2) k=p ;; esac
+  xdotool key "$k"
+  taps=$((taps + 1))
+  sleep 0.15
+done
+[ "$(grep -cx "Tester" out1.txt)" -gt "$before" ] || fail "the second game did not reach the table"
+echo "$taps keys tapped through the second game's end"
+sleep 1.5
+shot results_tapped
+sleep 0.5
+saves=$(grep -c "highscores saved to" out1.txt)
+xdotool key Return
+for _ in $(seq 1 300); do [ "$(grep -c "highscores saved to" out1.txt)" -gt "$saves" ] && break; sleep 0.1; done
+[ "$(grep -c "highscores saved to" out1.txt)" -gt "$saves" ] || fail "no highscores saved after the second game"
+python3 - highscore.dat <<'PY' || fail "a key tapped during the game's end reached the name field"
+import sys
+data = open(sys.argv[1], "rb").read()
+names = [data[12 + 136 * i:28 + 136 * i].split(b"\0")[0] for i in range(2)]
+assert names == [b"Tester", b"Tester"], names
+PY
+
 # 2. The quit question in a running game: REPEAT LAST starts Classic at level 20 again; at once Escape, Escape,
 # Return.
 sleep 1
@@ -144,6 +183,42 @@ tesseract "$OUT/ocr_answered.png" - --psm 7 2> /dev/null | grep -q "quit and los
   fail "the question is still shown after Escape"
 ocr answered 1088 578 0 0 | grep -q "RESUME" && fail "Escape did not go back to the game"
 stop_game
+
+# 2b. A fresh Classic game at level 0 (the one at level 20 would end while the question is looked at); asked
+# again, "no" has the focus (the gold frame lies right of the box's middle); Tab, Return says "yes".
+cp "$OUT/seeded.dat" cubelune.dat
+start_game out2.txt err2.txt
+e2e_start_classic_game
+sleep 1
+xdotool key Escape
+sleep 0.6
+xdotool key Escape
+sleep 0.6
+xdotool key Return
+sleep 1.5
+shot question_focus
+gold_side() {
+  "$CONVERT" "$OUT/$1.png" -crop 400x160+344+209 +repage -depth 8 txt:- |
+    awk -F'[,: ()]+' '/^[0-9]/ { if ($3 > 220 && $4 > 180 && $5 < 110) { n++; sx += $1 } }
+                      END { if (n < 20) print "none"; else if (sx / n > 200) print "right"; else print "left" }'
+}
+side=$(gold_side question_focus)
+echo "focus frame: $side"
+[ "$side" = "right" ] || fail "the quit question did not open with \"no\" framed (focus frame: $side)"
+xdotool key Tab
+sleep 0.4
+shot question_yes
+side=$(gold_side question_yes)
+echo "focus frame after Tab: $side"
+[ "$side" = "left" ] || fail "Tab did not move the focus to \"yes\" (focus frame: $side)"
+xdotool key Return
+for _ in $(seq 1 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2> /dev/null && fail "Tab, Return on the quit question did not end the program"
+wait "$pid"
+rc=$?
+pid=0
+[ "$rc" -eq 0 ] || fail "exit code $rc after \"yes\" on the quit question"
+grep -q "options saved to" out2.txt || fail "the options were not saved after \"yes\""
 
 # 3. The console over a Classic game at level 0, default presets ("while loading").
 console_check() {

@@ -20,6 +20,8 @@ source "$(dirname "$0")/e2e_common.sh"
 e2e_require xvfb-run xdotool import tesseract
 e2e_game_folder "$GAME" "$OUT"
 "$SIM" --save-options "$OUT/game/cubelune.dat" > /dev/null || { echo "FAIL: could not seed the options file"; exit 1; }
+# The frame count is read from the window's title.
+e2e_show_frame_rate "$OUT/game/cubelune.dat"
 # The launcher entry the game refreshes at start goes into the run folder, not the home of whoever runs tests.
 export XDG_DATA_HOME="$OUT/xdg-data"
 

@@ -20,6 +20,8 @@ e2e_game_folder "$GAME" "$OUT"
 export no_proxy='*' NO_PROXY='*'
 
 e2e_seed_options "$SIM" "$OUT"
+# The frame count is read from the window's title.
+e2e_show_frame_rate "$OUT/game/cubelune.dat"
 
 cat > "$OUT/drive.sh" <<'DRIVE'
 source "$E2E_COMMON"

@@ -47,7 +47,7 @@ arrows() { for _ in 1 2 3 4 5 6; do xdotool key Down; sleep 0.4; done; }
 pid=$!
 W=""
 for _ in $(seq 1 600); do
-  W=$(xdotool search --all --pid "$pid" --name ' fps:' 2> /dev/null | head -1)
+  W=$(xdotool search --all --pid "$pid" --name '^Cubelune' 2> /dev/null | head -1)
   [ -n "$W" ] && break
   kill -0 "$pid" 2> /dev/null || fail "the game ended at start-up"
   sleep 0.1

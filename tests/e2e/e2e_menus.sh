@@ -39,7 +39,7 @@ click() {
   xdotool mousemove --window "$W" $(( $1 + 1 )) "$2" click 1
 }
 keys() { xdotool key --delay 150 "$@"; }
-# Starts the game and finds its window (the one whose caption shows the frame rate), answering a first-start
+# Starts the game and finds its window (of the game's process, titled "Cubelune"), answering a first-start
 # window with "OK" when one comes.
 start_game() {
   ./cubelune > "$1" 2> "$2" &
@@ -53,7 +53,7 @@ start_game() {
       xdotool mousemove --window "$F" 80 189 click 1
       sleep 1
     fi
-    W=$(xdotool search --all --pid "$pid" --name ' fps:' 2> /dev/null | head -1)
+    W=$(xdotool search --all --pid "$pid" --name '^Cubelune' 2> /dev/null | head -1)
     [ -n "$W" ] && break
     kill -0 "$pid" 2> /dev/null || fail "the game ended at start-up"
     sleep 0.1

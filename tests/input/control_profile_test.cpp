@@ -135,6 +135,11 @@ TEST(ControlProfiles, TextsAndDefaults) {
                        0),
             0u);
   EXPECT_EQ(std::string(controlProfileHelp(6)).rfind("Cubeflip Profile:\n", 0), 0u);
+  // The degree sign in the fonts' own code page (Latin-1 0xB0), not as UTF-8 bytes (drawn as "Â°").
+  const std::string cubeflip = controlProfileHelp(6);
+  EXPECT_NE(cubeflip.find("are done with 180\xB0"), std::string::npos);
+  EXPECT_NE(cubeflip.find("with 90\xB0,"), std::string::npos);
+  EXPECT_EQ(cubeflip.find('\xC2'), std::string::npos);
 
   // The defaults: player 1 on Beginner, players 2 to 4 on no keys.
   const Options o = defaultOptions();

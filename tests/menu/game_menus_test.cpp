@@ -77,6 +77,12 @@ struct MenusFixture : testing::Test {
     send(keyEvent(media_event::KeyDown, sym));
     send(keyEvent(media_event::KeyUp, sym));
   }
+  // What pressing `syms` in turn does, to run later.
+  std::function<void()> keysInTurn(std::vector<std::uint32_t> syms) {
+    return [this, syms] {
+      for (std::uint32_t s : syms) press(s);
+    };
+  }
   void click(const Glm_Item_Base& item) {
     send(motionEvent(item.x + 4, item.y + 4));
     send(buttonEvent(media_event::MouseButtonDown, item.x + 4, item.y + 4));
@@ -162,7 +168,8 @@ TEST_F(MenusFixture, KeysGoToTheScreensAndThePointerToTheTree) {
   EXPECT_EQ(menus.root->visible, 1);
 }
 
-// Quitting with a game running asks first; "no", Return and Escape keep the game and go back to it.
+// Quitting with a game running asks first; "no", Return and Escape keep the game and go back to it; "yes" is reached
+// with the keys too (Tab or Left, then Return).
 TEST_F(MenusFixture, QuitWithARunningGameAsksAndDefaultsToNo) {
   host.running = true;
   menus.show_for_resume();
@@ -178,6 +185,10 @@ TEST_F(MenusFixture, QuitWithARunningGameAsksAndDefaultsToNo) {
       {"Return", [&] { press(keys::Return); }, false},
       {"no", [&] { click(box()->button2); }, false},
       {"yes", [&] { click(box()->button1); }, true},
+      {"Tab, Return", keysInTurn({keys::Tab, keys::Return}), true},
+      {"Left, Return", keysInTurn({keys::Left, keys::Return}), true},
+      {"Tab, Tab, Return", keysInTurn({keys::Tab, keys::Tab, keys::Return}), false},
+      {"Left, Escape", keysInTurn({keys::Left, keys::Escape}), false},
   };
   for (const Case& c : cases) {
     host.log.clear();
@@ -189,6 +200,7 @@ TEST_F(MenusFixture, QuitWithARunningGameAsksAndDefaultsToNo) {
     EXPECT_EQ(box()->lines.front(), kQuitQuestion);
     EXPECT_EQ(box()->button1.label, "yes");
     EXPECT_EQ(box()->button2.label, "no");
+    EXPECT_EQ(box()->focus, Glm_Message_Box::kSecond) << "the question opens on \"no\"";
     c.answer();
     settle();
     EXPECT_FALSE(menus.system.has_dialog()) << c.name;
@@ -317,6 +329,17 @@ TEST_F(MenusFixture, CoopGameWithAnUnboundPlayerAsksFirst) {
   box = dynamic_cast<Glm_Message_Box*>(menus.system.dialogs.back().get());
   click(box->button2);
   EXPECT_TRUE(host.logged("start 7 0 play"));
+  // Escape presses neither: no game starts, no key configuration opens, the menus stay.
+  host.log.clear();
+  menus.screens.showStartMenu();
+  menus.request_game(static_cast<int>(enum_game_style::Bi), 0);
+  settle();
+  press(keys::Escape);
+  settle();
+  EXPECT_FALSE(menus.system.has_dialog());
+  EXPECT_FALSE(host.logged("start 7 0 play"));
+  EXPECT_NE(menus.screens.page, Screens::Page::KeyConfig);
+  EXPECT_TRUE(menus.screens.visible);
 
   // With player 1 configured, a three-player game names player 2; one player needs no question.
   applyControlProfile(options, options.playerSettings[1], static_cast<int>(ControlProfile::TwoPlayerP2));

@@ -1,6 +1,7 @@
 // Message boxes, the text field and the learn widget, without GL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -83,14 +84,14 @@ TEST_F(DialogFixture, AnswersOfTheThreeBoxTypes) {
   };
   const std::vector<Case> cases = {
       {"type 0, Return", 0, {keys::Return}, false, false, "ok:"},
-      {"type 0, Escape", 0, {keys::Escape}, false, false, ""},
+      {"type 0, Escape presses its one button", 0, {keys::Escape}, false, false, "ok:"},
       {"type 0, ok clicked", 0, {}, true, false, "ok:"},
       {"type 2, Return", 2, {keys::Return}, false, false, "ok:"},
       {"type 2, second clicked", 2, {}, false, true, "second"},
       {"type 2, first clicked", 2, {}, true, false, "ok:"},
       {"type 1, typed then Return", 1, {'a', 'b', keys::Return}, false, false, "ok:ab"},
       {"type 1, typed then ok", 1, {'x'}, true, false, "ok:x"},
-      {"type 1, Escape", 1, {'x', keys::Escape}, false, false, ""},
+      {"type 1, Escape presses cancel", 1, {'x', keys::Escape}, false, false, "second"},
       {"type 1, cancel", 1, {'x'}, false, true, "second"},
   };
   for (const Case& c : cases) {
@@ -114,6 +115,97 @@ TEST_F(DialogFixture, AnswersOfTheThreeBoxTypes) {
     for (int i = 0; i < 60; ++i) system.tick();
     EXPECT_TRUE(system.dialogs.empty());
   }
+}
+
+// The keyboard's focus: Tab (Shift+Tab back) and, without a text field, Left and Right move it; Return presses the
+// focused button, Escape the safe one; a button under the resting pointer is not what Return presses.
+TEST_F(DialogFixture, KeyboardFocusMovesAndReturnPressesTheFocusedButton) {
+  struct Key {
+    std::uint32_t sym, mod = 0;
+  };
+  struct Case {
+    const char* what;
+    int type;
+    std::vector<Key> keys;
+    std::string expected;  // as above
+    int startFocus = Glm_Message_Box::kFirst;
+    int safe = -2;  // -2: the box's default
+    bool pointerOnSecond = false;
+  };
+  const Key tab{keys::Tab}, backTab{keys::Tab, mods::LeftShift}, left{keys::Left}, right{keys::Right},
+      ret{keys::Return}, esc{keys::Escape};
+  const std::vector<Case> cases = {
+      {"type 2 opens on the first", 2, {ret}, "ok:"},
+      {"type 2, Tab", 2, {tab, ret}, "second"},
+      {"type 2, Tab wraps", 2, {tab, tab, ret}, "ok:"},
+      {"type 2, Shift+Tab", 2, {backTab, ret}, "second"},
+      {"type 2, Right", 2, {right, ret}, "second"},
+      {"type 2, Left wraps", 2, {left, ret}, "second"},
+      {"type 2, Right, Left", 2, {right, left, ret}, "ok:"},
+      {"type 2 opened on the second", 2, {ret}, "second", Glm_Message_Box::kSecond},
+      {"type 2 opened on the second, Left", 2, {left, ret}, "ok:", Glm_Message_Box::kSecond},
+      {"type 2, Escape presses the second", 2, {esc}, "second"},
+      {"type 2 without a safe button, Escape", 2, {esc}, "", Glm_Message_Box::kFirst, Glm_Message_Box::kNoButton},
+      {"type 2, pointer resting on the second", 2, {ret}, "ok:", Glm_Message_Box::kFirst, -2, true},
+      {"type 0, Tab stays", 0, {tab, right, ret}, "ok:"},
+      {"type 1, Left moves the cursor, not the focus", 1, {left, ret}, "ok:"},
+      {"type 1, Tab", 1, {tab, ret}, "second"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> answers;
+    auto cb = [&](const std::string& t) { answers.push_back("ok:" + t); };
+    std::shared_ptr<Glm_Message_Box> box = c.type == 0   ? system.message_box("m", cb)
+                                           : c.type == 1 ? system.input_box("name:", cb)
+                                                         : system.message_box2("m", "yes", "no", cb);
+    box->onSecond = [&] { answers.push_back("second"); };
+    box->focus = c.startFocus;
+    if (c.safe != -2) box->safeButton = c.safe;
+    settle();
+    if (c.pointerOnSecond) send(motionEvent(box->button2.x + 3, box->button2.y + 3));
+    for (const Key& k : c.keys) press(k.sym, k.mod);
+    for (int i = 0; i < 3; ++i) system.tick();
+    EXPECT_EQ(box->visible, 0);
+    const std::vector<std::string> expected =
+        c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected};
+    EXPECT_EQ(answers, expected);
+    for (int i = 0; i < 60; ++i) system.tick();
+    EXPECT_TRUE(system.dialogs.empty());
+  }
+}
+
+// The focused button is framed: a frame drawn around it and none around the other.
+TEST_F(DialogFixture, TheFocusedButtonIsFramed) {
+  auto box = system.message_box2("m", "yes", "no", {});
+  const auto framed = [&](const Glm_Item_Base& b) {
+    // Frame bars: polygons in the frame's colour that lie around the button and touch its outside.
+    int bars = 0;
+    for (std::size_t i = 0; i < painter.polygons.size(); ++i) {
+      const GlmColor& c = painter.polygonColors[i];
+      if (!(c.r > 0.9f && c.g > 0.7f && c.b < 0.5f && c.a > 0.5f)) continue;
+      float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+      for (const GlmPoint& p : painter.polygons[i]) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      }
+      const bool around = x0 < b.x && x1 > b.x + b.w - 1 && y0 < b.y && y1 > b.y + b.h - 1;
+      const bool side = (x1 <= b.x || x0 >= b.x + b.w) && y0 < b.y && y1 > b.y + b.h;
+      const bool topOrBottom = (y1 <= b.y || y0 >= b.y + b.h) && x0 < b.x && x1 > b.x + b.w;
+      if (!around && (side || topOrBottom)) ++bars;
+    }
+    return bars == 4;
+  };
+  settle();
+  painter.polygons.clear();
+  painter.polygonColors.clear();
+  system.draw(painter, 1);
+  EXPECT_TRUE(framed(box->button1));
+  EXPECT_FALSE(framed(box->button2));
+  press(keys::Tab);
+  painter.polygons.clear();
+  painter.polygonColors.clear();
+  system.draw(painter, 1);
+  EXPECT_FALSE(framed(box->button1));
+  EXPECT_TRUE(framed(box->button2));
 }
 
 TEST_F(DialogFixture, ButtonThePointerLeftIsNotFiredByReturn) {
@@ -202,6 +294,18 @@ TEST_F(DialogFixture, PasteWithEachShortcut) {
   EXPECT_EQ(clipboard.reads, reads + 1);
   EXPECT_EQ(box->input.text, "v");
   EXPECT_EQ(box->input.cursor, 1);
+  // A field with a limit takes what fits of a paste and no typed character beyond it.
+  box->input.maxLength = 4;
+  clipboard.content = "12345";
+  press('v', mods::LeftCtrl, 0);
+  EXPECT_EQ(box->input.text, "v123");
+  EXPECT_EQ(box->input.cursor, 4);
+  typeText("x");
+  press('v', mods::LeftCtrl, 0);
+  EXPECT_EQ(box->input.text, "v123");
+  press(keys::Backspace);
+  typeText("xy");
+  EXPECT_EQ(box->input.text, "v12x");
 }
 
 TEST(GlmText, ClipboardUtf8ToFieldText) {

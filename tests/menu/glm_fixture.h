@@ -15,11 +15,15 @@ struct RecordingPainter : GlmPainter {
   };
   std::vector<Text> texts;
   std::vector<std::vector<GlmPoint>> polygons;
+  std::vector<GlmColor> polygonColors;  // one per polygon
 
   float lineHeight() const override { return 16; }
   float textWidth(const std::string& t) const override { return 8.0f * static_cast<float>(t.size()); }
   bool alphaOnlyFont() const override { return true; }
-  void polygon(const std::vector<GlmPoint>& points, const GlmColor&) override { polygons.push_back(points); }
+  void polygon(const std::vector<GlmPoint>& points, const GlmColor& c) override {
+    polygons.push_back(points);
+    polygonColors.push_back(c);
+  }
   void text(float x, float y, const std::string& t, const GlmColor& c) override { texts.push_back({x, y, t, c}); }
   bool drew(const std::string& t) const {
     for (const Text& x : texts)

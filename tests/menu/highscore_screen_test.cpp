@@ -97,6 +97,31 @@ TEST(HighscoreScreen, AfterAGameTheNameIsTypedInTheNewRowAndReturnSavesAndCloses
   EXPECT_NE(std::ifstream(f.dir / "highscore.html").peek(), EOF);
 }
 
+// The name field says what to do and takes no more than a record keeps (15 characters), typed or pasted.
+TEST(HighscoreScreen, NameFieldPromptsAndStopsAtFifteenCharacters) {
+  ScreenFixture f(2);
+  GameStatistics st;
+  st.score = 5000;
+  f.table->addScore(st, f.options, LocalTime{});
+  f.screen->openNameInput("Nova");
+  f.draw();
+  EXPECT_TRUE(f.painter.drew(kNamePrompt));
+  // The prompt lies inside the table's panel (the first polygon), under the rows.
+  const auto& panel = f.painter.polygons.front();
+  for (const auto& t : f.painter.texts)
+    if (t.text == kNamePrompt) {
+      EXPECT_GE(t.x, panel[0].x);
+      EXPECT_LE(t.x + 8.0f * static_cast<float>(t.text.size()), panel[1].x);
+      EXPECT_GE(t.y, panel[0].y);
+    }
+  for (int i = 0; i < 20; ++i) f.send(keyEvent(media_event::KeyDown, 'q', 0, 'q'));
+  EXPECT_EQ(f.screen->nameInput.text, "Novaqqqqqqqqqqq");
+  f.send(keyEvent(media_event::KeyDown, keys::Return));
+  EXPECT_EQ(fieldText(f.options.playerSettings[0].playerName), "Novaqqqqqqqqqqq");
+  f.draw();
+  EXPECT_FALSE(f.painter.drew(kNamePrompt));  // no name is typed now
+}
+
 TEST(HighscoreScreen, EscapeClosesWithoutNamingAndEveryEventIsTakenOnlyWhileShown) {
   ScreenFixture f(2);
   f.screen->openNameInput("x");
@@ -151,7 +176,8 @@ TEST(HighscoreScreen, ResultsBesideTheTableWithTheRankAndTenRowsAtLeast) {
   st.score = 985;  // between the second (990) and the third (980) game
   st.lines = 12;
   st.endlevel = 20;
-  st.duration = 75;
+  st.duration = 210;    // with a pause of 135 s
+  st.playSeconds = 75;  // the time shown leaves it out
   st.pieces = 40;
   st.silverSquares = 1;
   st.combos[2] = 1;  // one combo of three clears
@@ -159,6 +185,7 @@ TEST(HighscoreScreen, ResultsBesideTheTableWithTheRankAndTenRowsAtLeast) {
   f.screen->openNameInput("Ann");
   const std::vector<std::string> r = f.screen->resultLines();
   EXPECT_EQ(r.back(), "rank: 3rd of 27");
+  EXPECT_EQ(f.table->newScore.duration, 210) << "the record keeps the duration with its pauses";
   for (const char* line : {"score: 985", "lines: 12", "level reached: 20", "time: 001:15", "pieces: 40",
                            "squares 4x4: 1", "best combo: 3"})
     EXPECT_NE(std::find(r.begin(), r.end(), line), r.end()) << line;
@@ -204,6 +231,20 @@ TEST(KeyGate, HeldAndLastHalfSecondKeysAreRefused) {
   // Shift held for a capital is no key of the game: the letter comes through.
   EXPECT_TRUE(feed(ev(media_event::KeyDown, keys::LeftShift), 11.2f));
   EXPECT_TRUE(feed(ev(media_event::KeyDown, 'z'), 11.3f));
+}
+
+// Text that comes without a key (key number 0, from an input method) has no release: one such text in the game's
+// last half second must not shut the field for good.
+TEST(KeyGate, TextWithoutAKeyNeverCountsAsHeld) {
+  KeyGate g;
+  auto feed = [&](const MediaEvent& e, float t) {
+    g.observe(e, t);
+    return g.admits(e, t);
+  };
+  feed(keyEvent(media_event::KeyDown, keys::Unknown, 0, 0xE9), 9.8f);
+  g.open(10.0f);
+  EXPECT_TRUE(feed(keyEvent(media_event::KeyDown, 'a', 0, 'a'), 10.5f));
+  EXPECT_TRUE(feed(keyEvent(media_event::KeyDown, keys::Unknown, 0, 0xE9), 10.6f));
 }
 
 }  // namespace

@@ -127,6 +127,24 @@ TEST_F(ScreensFixture, EntriesFireOnReleaseAndKeysWrap) {
   EXPECT_EQ(screens.selected, 0);
 }
 
+// The style descriptions are spelt right (the mends of "achive", "som easier", "Its challenging", "CLick").
+TEST_F(ScreensFixture, StyleDescriptionsSpeltRight) {
+  tap(keys::Down);
+  tap(keys::Return);
+  run();
+  ASSERT_EQ(screens.page, Screens::Page::GameSelect);
+  std::string all;
+  for (std::size_t i = 0; i < screens.entries().size(); ++i) {
+    all += screens.hintOfSelected() + "\n";
+    tap(keys::Down);
+    run();
+  }
+  for (const char* wrong : {"achive", "som easier", "Its challenging", "CLick"})
+    EXPECT_EQ(all.find(wrong), std::string::npos) << wrong;
+  for (const char* right : {"to achieve bonus", "some easier", "It's challenging", "Click-and-Drag"})
+    EXPECT_NE(all.find(right), std::string::npos) << right;
+}
+
 TEST_F(ScreensFixture, ClassicFromTheGameSelectionThroughTheLevels) {
   EXPECT_EQ(screens.entries()[0], "REPEAT LAST: (color stackrun level:0)");
   tap(keys::Down);
@@ -238,6 +256,9 @@ TEST_F(ScreensFixture, ControlsLeadToTheKeyConfigurationOfAPlayer) {
   ASSERT_EQ(screens.page, Screens::Page::KeyConfig);
   EXPECT_EQ(screens.keyPlayer, 1);
   EXPECT_EQ(screens.title(), "configure Keys for Player 2 (Ann)");
+  options.playerSettings[1].playerName[0] = '\0';
+  EXPECT_EQ(screens.title(), "configure Keys for Player 2");  // no empty brackets
+  std::snprintf(options.playerSettings[1].playerName, sizeof options.playerSettings[1].playerName, "Ann");
   EXPECT_EQ(refreshes, 1);  // the device list is rebuilt on opening
   const std::vector<std::string> e = screens.entries();
   ASSERT_EQ(e.size(), 19u);

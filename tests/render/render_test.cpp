@@ -404,7 +404,9 @@ TEST(BlockAlpha, MarkerAndBlink) {
 
 }  // namespace
 
+#include "render/font.h"
 #include "render/hud.h"
+#include "tile/game_statistics.h"
 
 namespace {
 
@@ -414,6 +416,26 @@ TEST(Hud, StatisticsTimeAndLines) {
   EXPECT_EQ(statisticsTime(59), "000:59");
   EXPECT_EQ(statisticsTime(1000 * 60 + 1), "1000:01");
   EXPECT_EQ(linesText(3), "3");  // the count of cleared rows, never negated
+}
+
+// The pause text names the bound pause key; the keyboard's Pause key when nothing is bound.
+TEST(Hud, PauseTextNamesTheBoundKey) {
+  EXPECT_EQ(pauseText(keyBinding('p')), "paused. press P again to continue...");
+  EXPECT_EQ(pauseText(keyBinding(' ')), "paused. press SPACE again to continue...");
+  EXPECT_EQ(pauseText(InputEvent{}), "paused. press PAUSE again to continue...");
+}
+
+// The head-up score climbs in arena steps while the game runs, and is the final score once the game has ended.
+TEST(Hud, ScoreIsTheFinalOneAfterTheGame) {
+  glFont_Nehe_Builtin font;
+  font.metrics = BuiltinFontMetrics::make(false, 256, 256, kBuiltinFontWidths);
+  GameStatistics stats;
+  stats.score = 770;
+  stats.shownScore = 390;
+  EXPECT_EQ(hud_layout(font, stats, 1, false, 800, 600).front().text, "SCORE:390");
+  EXPECT_EQ(hud_layout(font, stats, 1, false, 800, 600, true, pauseText({}), true).front().text, "SCORE:770");
+  const std::vector<HudText> paused = hud_layout(font, stats, 1, true, 800, 600, false, pauseText(keyBinding('p')));
+  EXPECT_EQ(paused.back().text, "paused. press P again to continue...");
 }
 
 }  // namespace

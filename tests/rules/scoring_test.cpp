@@ -164,8 +164,11 @@ TEST(Session, TheLevelRisesWithPlayingTimeButNotDuringPauses) {
   stepGame(f.session, 93400, 93400);
   EXPECT_EQ(f.session.arena.level, 1);
   EXPECT_EQ(f.session.arena.stats.duration, 93) << "the duration counts the pause";
+  EXPECT_EQ(f.session.arena.stats.playSeconds, 33) << "the clock shown leaves the pause out";
   stepGame(f.session, 360000, 360000);
   EXPECT_EQ(f.session.arena.level, 9) << "300 s of play without the pause";
+  EXPECT_EQ(f.session.arena.stats.duration, 360);
+  EXPECT_EQ(f.session.arena.stats.playSeconds, 300);
 }
 
 TEST(Session, TheDemoStartsAnewAfterItsGameOverButAPlayersGameDoesNot) {

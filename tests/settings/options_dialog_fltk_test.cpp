@@ -77,6 +77,7 @@ TEST_F(OptionsDialogTest, FillingCopiesTheOptionsIntoTheWidgets) {
   options.recordMotionJpeg = 0;
   options.logConsole = 2;
   options.fixedUiSize = 1;
+  options.showFrameRate = 1;
   options.colorPalette = 3;
   options.shapeCues = 1;
   options.windowWidth = 1024;
@@ -99,6 +100,7 @@ TEST_F(OptionsDialogTest, FillingCopiesTheOptionsIntoTheWidgets) {
   EXPECT_EQ(w.recordMotionJpeg->value(), 0);
   EXPECT_STREQ(w.logConsole->text(), "off");
   EXPECT_EQ(w.growingText->value(), 0);
+  EXPECT_EQ(w.showFrameRate->value(), 1);
   EXPECT_STREQ(w.palette->text(), "tritanopia");
   EXPECT_EQ(w.shapeCues->value(), 1);
   EXPECT_STREQ(w.customWidth->value(), "1024");
@@ -149,6 +151,7 @@ TEST_F(OptionsDialogTest, EveryGeneralWidgetWritesItsOption) {
       {"log console: off", [&] { pick(w.logConsole, 2); }, [](const Options& o) { return o.logConsole == 2; }},
       {"log console: always", [&] { pick(w.logConsole, 1); }, [](const Options& o) { return o.logConsole == 1; }},
       {"texts of fixed size", [&] { click(w.growingText, 0); }, [](const Options& o) { return o.fixedUiSize == 1; }},
+      {"show frame rate", [&] { click(w.showFrameRate, 1); }, [](const Options& o) { return o.showFrameRate == 1; }},
       {"high contrast palette", [&] { pick(w.palette, 4); }, [](const Options& o) { return o.colorPalette == 4; }},
       {"shape cues", [&] { click(w.shapeCues, 1); }, [](const Options& o) { return o.shapeCues == 1; }},
   };

@@ -227,6 +227,7 @@ TEST(LoadOptions, DamagedFileIsBroughtIntoRange) {
   file.colorPalette = 5;  // one past "high contrast"
   file.shapeCues = 2;
   file.fixedUiSize = 255;
+  file.showFrameRate = 9;
   file.playerSettings[3].profile = 8;
   file.playerSettings[0].leftTimer.interval = std::numeric_limits<float>::quiet_NaN();
   std::memset(file.playerSettings[1].playerName, 'A', sizeof file.playerSettings[1].playerName);
@@ -255,6 +256,7 @@ TEST(LoadOptions, DamagedFileIsBroughtIntoRange) {
   EXPECT_EQ(o.colorPalette, 0);
   EXPECT_EQ(o.shapeCues, 0);
   EXPECT_EQ(o.fixedUiSize, 0);
+  EXPECT_EQ(o.showFrameRate, 0);
   EXPECT_EQ(o.playerSettings[3].profile, 7);
   EXPECT_EQ(o.playerSettings[0].leftTimer.interval, 0.0f);
   EXPECT_EQ(std::string(o.playerSettings[1].playerName), "");
@@ -268,7 +270,7 @@ TEST(LoadOptions, DamagedFileIsBroughtIntoRange) {
   EXPECT_NE(err.find("\noptions: player 2 playerName out of range"), std::string::npos) << err;
   std::size_t lines = 0;
   for (std::size_t i = err.find('\n'); i != std::string::npos; i = err.find('\n', i + 1)) ++lines;
-  EXPECT_EQ(lines, 20u) << err;
+  EXPECT_EQ(lines, 21u) << err;
 }
 
 TEST(SaveOptions, WritesTheExactImageAndLogs) {
