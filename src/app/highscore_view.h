@@ -86,8 +86,8 @@ class HighscoreView : public Subsystem,
 
   bool take_event(const MediaEvent& upwards) override;
   void step(float dt) override;
-  void draw(const FrameView& view) override;
-  bool fingerprint(const FrameView& view, Fingerprint& f) override;
+  void draw(const FrameView& view) const override;
+  bool fingerprint(const FrameView& view, Fingerprint& f) const override;
 
   // The menu's "highscores": the list of the current game parameters.
   bool openHighscores();

@@ -17,7 +17,7 @@ void SkySubsystem::load(ResourcePack& pack, const std::function<void()>& showCon
 
 bool SkySubsystem::shown() const { return _options.showSky && sky.loaded(); }
 
-void SkySubsystem::draw(const FrameView&) {
+void SkySubsystem::draw(const FrameView&) const {
   if (!_options.showSky) return;
   glPushMatrix();
   glRotatef(sky.angle, 0, 1, 0);
@@ -25,14 +25,14 @@ void SkySubsystem::draw(const FrameView&) {
   glPopMatrix();
 }
 
-bool SkySubsystem::fingerprint(const FrameView& view, Fingerprint& f) {
+bool SkySubsystem::fingerprint(const FrameView& view, Fingerprint& f) const {
   f.add(_options.showSky).add(sky.loaded());
   if (!_options.showSky || !sky.loaded()) return true;
   f.add(std::floor(sky.angle / skyDegreesPerPixel(view.width, view.height)));
   return true;
 }
 
-bool TrailSubsystem::fingerprint(const FrameView&, Fingerprint& f) {
+bool TrailSubsystem::fingerprint(const FrameView&, Fingerprint& f) const {
   f.add(_options.motionBlur);
   return !_options.motionBlur;
 }
@@ -41,7 +41,7 @@ void TrailSubsystem::new_context(int width, int height) {
   if (_options.motionBlur) trail_resize(texture, width, height);
 }
 
-void TrailSubsystem::draw(const FrameView& view) {
+void TrailSubsystem::draw(const FrameView& view) const {
   if (!_options.motionBlur) return;
   // The overlay moves by the last physics step, as the entries do.
   if (view.stage == DrawStage::BeforeArena) trail_draw(texture, entries, view.width, view.height, physics_dt);
@@ -50,6 +50,10 @@ void TrailSubsystem::draw(const FrameView& view) {
 
 bool BlobSubsystem::shown() const { return _options.reflections != 0 && _options.showSinglePlayerExtras; }
 
-void BlobSubsystem::draw(const FrameView&) {
+void BlobSubsystem::frame_start(const FrameView&) {
+  if (shown()) blob.advance();
+}
+
+void BlobSubsystem::draw(const FrameView&) const {
   if (shown()) blob.draw_blob(_options.reflections, _sky.cubeMap());
 }

@@ -22,10 +22,10 @@ class SkySubsystem : public Subsystem {
   // Once per WORLD while the resources load: with `showSky`, the faces (and, with `reflections` 2, the cube map).
   void load(ResourcePack& pack, const std::function<void()>& showConsole);
   void step(float dt) override { sky.tick(dt); }
-  void draw(const FrameView& view) override;
+  void draw(const FrameView& view) const override;
   // The sky counts as moved once its turn has carried some point of the window by a pixel: it turns slowly, and a
   // still screen over it need not be drawn for less.
-  bool fingerprint(const FrameView& view, Fingerprint& f) override;
+  bool fingerprint(const FrameView& view, Fingerprint& f) const override;
   // The sky is behind the arena this frame (the arena's background then only shades it).
   bool shown() const;
 
@@ -43,9 +43,9 @@ class TrailSubsystem : public Subsystem {
   ~TrailSubsystem() override { trail_release(texture); }
   // Whenever the GL context is new (first frame, resize): a texture that covers the window.
   void new_context(int width, int height);
-  void draw(const FrameView& view) override;
+  void draw(const FrameView& view) const override;
   // With the trail on, every frame lays the last one over it.
-  bool fingerprint(const FrameView& view, Fingerprint& f) override;
+  bool fingerprint(const FrameView& view, Fingerprint& f) const override;
 
   TrailEntries entries;  // the game adds its flashes here
   TrailTexture texture;
@@ -54,13 +54,15 @@ class TrailSubsystem : public Subsystem {
   const Options& _options;
 };
 
-// Draw (Blob stage): the blob, reflecting the sky's cube map with `reflections` 2.
+// Draw (Blob stage): the blob, reflecting the sky's cube map with `reflections` 2. It turns once per drawn frame,
+// at the frame's start.
 class BlobSubsystem : public Subsystem {
  public:
   BlobSubsystem(const Options& options, const SkyBox& sky) : _options(options), _sky(sky) {}
-  void draw(const FrameView& view) override;
+  void frame_start(const FrameView& view) override;
+  void draw(const FrameView& view) const override;
   // The blob turns with every frame drawn.
-  bool fingerprint(const FrameView&, Fingerprint& f) override {
+  bool fingerprint(const FrameView&, Fingerprint& f) const override {
     f.add(shown());
     return !shown();
   }

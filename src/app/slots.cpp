@@ -22,11 +22,11 @@ void TitleSlot::step(float dt) { _title.step(dt); }
 
 bool TitleSlot::drawn() const { return _options.computerSpeed != 0 && shown; }
 
-void TitleSlot::draw(const FrameView& view) {
+void TitleSlot::draw(const FrameView& view) const {
   if (drawn()) _title.draw(view.width, view.height);
 }
 
-bool TitleSlot::fingerprint(const FrameView&, Fingerprint& f) {
+bool TitleSlot::fingerprint(const FrameView&, Fingerprint& f) const {
   f.add(drawn());
   if (drawn())
     f.add(_title.alpha).add(_title.size).add(_title.height).add(_title.byline).add(_title.label).add(_title.bylineText);
@@ -42,11 +42,11 @@ void ConsoleSlot::step(float dt) {
 
 bool ConsoleSlot::drawn() const { return _options.computerSpeed != 0 && shown && _console.visible(); }
 
-void ConsoleSlot::draw(const FrameView& view) {
-  if (drawn()) _console.draw(view.width, view.height);
+void ConsoleSlot::draw(const FrameView&) const {
+  if (drawn()) _console.draw();
 }
 
-bool ConsoleSlot::fingerprint(const FrameView&, Fingerprint& f) {
+bool ConsoleSlot::fingerprint(const FrameView&, Fingerprint& f) const {
   f.add(drawn());
   if (drawn()) f.add(_console.version()).add(_console.alpha).add(_console.x).add(_console.y).add(_console.mode);
   return true;
@@ -95,11 +95,11 @@ void CameraSlot::step(float dt) {
   if (_camera) _camera->tick(dt);
 }
 
-void CameraSlot::draw(const FrameView& view) {
+void CameraSlot::draw(const FrameView& view) const {
   if (_camera) _camera->draw_overlay(view.width, view.height);
 }
 
-bool CameraSlot::fingerprint(const FrameView&, Fingerprint& f) {
+bool CameraSlot::fingerprint(const FrameView&, Fingerprint& f) const {
   f.add(_camera != nullptr);
   if (!_camera) return true;
   const Camera_base& c = *_camera;

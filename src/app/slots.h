@@ -23,8 +23,8 @@ class TitleSlot : public Subsystem {
  public:
   TitleSlot(TitleOverlay& title, const Options& options) : _title(title), _options(options) {}
   void step(float dt) override;
-  void draw(const FrameView& view) override;
-  bool fingerprint(const FrameView& view, Fingerprint& f) override;
+  void draw(const FrameView& view) const override;
+  bool fingerprint(const FrameView& view, Fingerprint& f) const override;
   bool shown = true;  // the frame's layout leaves it room
 
  private:
@@ -44,8 +44,8 @@ class ConsoleSlot : public Subsystem {
       : _console(console), _options(options), _session(session) {}
   // Passes what was logged on to the terminal and into the console's lines, then fades.
   void step(float dt) override;
-  void draw(const FrameView& view) override;
-  bool fingerprint(const FrameView& view, Fingerprint& f) override;
+  void draw(const FrameView& view) const override;
+  bool fingerprint(const FrameView& view, Fingerprint& f) const override;
   bool shown = true;  // the frame's layout leaves it room
 
  private:
@@ -99,9 +99,9 @@ class CameraSlot : public Subsystem {
       : _camera(camera), _width(windowWidth), _height(windowHeight) {}
   bool take_event(const MediaEvent& event) override;
   void step(float dt) override;
-  void draw(const FrameView& view) override;
+  void draw(const FrameView& view) const override;
   // Where the camera is and looks: every 3D stage draws through it.
-  bool fingerprint(const FrameView& view, Fingerprint& f) override;
+  bool fingerprint(const FrameView& view, Fingerprint& f) const override;
 
  private:
   std::shared_ptr<Camera_base>& _camera;

@@ -32,16 +32,26 @@ void FrameStages::step_all(float dt) const {
   for (std::size_t i = 0; i < _steps.size(); ++i) step(static_cast<StepStage>(i), dt);
 }
 
+void FrameStages::frame_start(DrawStage stage, FrameView view) const {
+  view.stage = stage;
+  for (Subsystem* s : _draws[index(stage)]) s->frame_start(view);
+}
+
 void FrameStages::draw(DrawStage stage, FrameView view) const {
   if (_trace) _trace(std::string("draw ") + stageName(stage));
   view.stage = stage;
-  for (Subsystem* s : _draws[index(stage)]) s->draw(view);
+  for (const Subsystem* s : _draws[index(stage)]) s->draw(view);
+}
+
+void FrameStages::frame_end(DrawStage stage, FrameView view) const {
+  view.stage = stage;
+  for (Subsystem* s : _draws[index(stage)]) s->frame_end(view);
 }
 
 bool FrameStages::fingerprint(DrawStage stage, FrameView view, Fingerprint& f) const {
   view.stage = stage;
   f.add(stage);
-  for (Subsystem* s : _draws[index(stage)])
+  for (const Subsystem* s : _draws[index(stage)])
     if (!s->fingerprint(view, f)) return false;
   return true;
 }

@@ -72,8 +72,7 @@ const char* stageName(DrawStage stage);
 // What a subsystem's draw sees of the frame.
 struct FrameView {
   DrawStage stage = DrawStage::Arena;  // the stage being drawn (a subsystem may draw in several)
-  int width = 0, height = 0;           // window pixels
-  float frameDt = 0.0f;                // seconds since the last drawn frame
+  int width = 0, height = 0;           // window pixels (the 2D layer's units in its stages)
 };
 
 // The one shape of every subsystem that takes part in the frame.
@@ -87,12 +86,17 @@ class Subsystem {
   }
   // One physics step of `dt` (= physics_dt) seconds, in its step stage.
   virtual void step(float dt) { (void)dt; }
-  // Draws in its draw stage(s); reads the game and never changes it.
-  virtual void draw(const FrameView& view) { (void)view; }
+  // Once per drawn frame, before any draw stage: what moves per drawn frame rather than per step (the blob).
+  virtual void frame_start(const FrameView& view) { (void)view; }
+  // Draws in its draw stage(s); reads its state and the game's and changes neither.
+  virtual void draw(const FrameView& view) const { (void)view; }
+  // Once per drawn frame, after the last draw stage: what the frame's drawing handed on (the recorder writes the
+  // frame it read back).
+  virtual void frame_end(const FrameView& view) { (void)view; }
   // Feeds into `f` all that its draws in `view` would read, so that an unchanged fingerprint means an unchanged
   // picture: a frame in which nothing changed since the frame on screen is not drawn again. False when it cannot
   // tell (it moves every frame, or it does not know): then every frame is drawn, as without fingerprints.
-  virtual bool fingerprint(const FrameView& view, Fingerprint& f) {
+  virtual bool fingerprint(const FrameView& view, Fingerprint& f) const {
     (void)view;
     (void)f;
     return false;
@@ -111,7 +115,10 @@ class FrameStages {
   void step(StepStage stage, float dt) const;
   // Every step stage in order: one physics step.
   void step_all(float dt) const;
+  // The draw stage's subscribers in order: their start of a frame, their draw, their end of a frame.
+  void frame_start(DrawStage stage, FrameView view) const;
   void draw(DrawStage stage, FrameView view) const;
+  void frame_end(DrawStage stage, FrameView view) const;
   // The fingerprints of the stage's subsystems in order (Subsystem::fingerprint); false when one cannot tell.
   bool fingerprint(DrawStage stage, FrameView view, Fingerprint& f) const;
 
@@ -136,15 +143,17 @@ class StageFunctions : public Subsystem {
  public:
   std::function<bool(const MediaEvent&)> onEvent;
   std::function<void(float)> onStep;
-  std::function<void(const FrameView&)> onDraw;
+  std::function<void(const FrameView&)> onDraw;                       // reads only: set it to a const function
   std::function<bool(const FrameView&, Fingerprint&)> onFingerprint;  // none: it cannot tell
 
   bool take_event(const MediaEvent& event) override { return onEvent && onEvent(event); }
   void step(float dt) override {
     if (onStep) onStep(dt);
   }
-  void draw(const FrameView& view) override {
+  void draw(const FrameView& view) const override {
     if (onDraw) onDraw(view);
   }
-  bool fingerprint(const FrameView& view, Fingerprint& f) override { return onFingerprint && onFingerprint(view, f); }
+  bool fingerprint(const FrameView& view, Fingerprint& f) const override {
+    return onFingerprint && onFingerprint(view, f);
+  }
 };

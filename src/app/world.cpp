@@ -86,53 +86,54 @@ void WORLD::add_to_stages() {
   _stages.add(StepStage::Sky, _sky);
   _stages.add(StepStage::Layout, _layoutSlot);
 
-  // Draws.
-  _mousePlaySlot.onDraw = [this](const FrameView&) { frame_mouse_play(); };
-  _arenaSlot.onDraw = [this](const FrameView& view) {
+  // Draws: they read the WORLD and change nothing.
+  const WORLD* self = this;
+  _mousePlaySlot.onDraw = [self](const FrameView&) { self->frame_mouse_play(); };
+  _arenaSlot.onDraw = [self](const FrameView& view) {
     if (view.stage == DrawStage::OpaqueArena)
-      frame_arena_opaque();
+      self->frame_arena_opaque();
     else
-      frame_arena();
+      self->frame_arena();
   };
-  _hudSlot.onDraw = [this](const FrameView&) { frame_hud(); };
+  _hudSlot.onDraw = [self](const FrameView&) { self->frame_hud(); };
   // They move in the runner's step; drawing only reads them.
-  _popupsSlot.onDraw = [this](const FrameView&) { draw_popups(_bigFont, _popups); };
-  _menusDrawSlot.onDraw = [this](const FrameView& view) { frame_menus(view); };
-  _panelsSlot.onDraw = [this](const FrameView& view) { frame_panels(view); };
-  _dialogsSlot.onDraw = [this](const FrameView&) {
-    if (_resourcesLoaded) _menus.draw_dialogs(_builtinFont);
+  _popupsSlot.onDraw = [self](const FrameView&) { draw_popups(self->_bigFont, self->_popups); };
+  _menusDrawSlot.onDraw = [self](const FrameView& view) { self->frame_menus(view); };
+  _panelsSlot.onDraw = [self](const FrameView& view) { self->frame_panels(view); };
+  _dialogsSlot.onDraw = [self](const FrameView&) {
+    if (self->_resourcesLoaded) self->_menus.draw_dialogs(self->_builtinFont);
   };
   // What each draw reads, for telling a still picture (frame_needed).
-  _arenaSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) { return fingerprint_arena(f); };
-  _mousePlaySlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
-    f.add(mouse_plays());
-    return !mouse_plays();
+  _arenaSlot.onFingerprint = [self](const FrameView&, Fingerprint& f) { return self->fingerprint_arena(f); };
+  _mousePlaySlot.onFingerprint = [self](const FrameView&, Fingerprint& f) {
+    f.add(self->mouse_plays());
+    return !self->mouse_plays();
   };
-  _hudSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
-    for (const std::vector<HudText>* texts : {&_layers.hud, &_layers.keys}) {
+  _hudSlot.onFingerprint = [self](const FrameView&, Fingerprint& f) {
+    for (const std::vector<HudText>* texts : {&self->_layers.hud, &self->_layers.keys}) {
       f.add(texts->size());
       for (const HudText& t : *texts) f.add(t.x).add(t.y).add(t.text);
     }
     return true;
   };
-  _popupsSlot.onFingerprint = [this](const FrameView&, Fingerprint&) {
-    return _popups.timed.empty() && _popups.oneFrame.empty();
+  _popupsSlot.onFingerprint = [self](const FrameView&, Fingerprint&) {
+    return self->_popups.timed.empty() && self->_popups.oneFrame.empty();
   };
-  _menusDrawSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
-    if (menus_drawn()) _menus.fingerprint_screens_and_tree(f, _builtinFont);
+  _menusDrawSlot.onFingerprint = [self](const FrameView&, Fingerprint& f) {
+    if (self->menus_drawn()) self->_menus.fingerprint_screens_and_tree(f, self->_builtinFont);
     return true;
   };
-  _panelsSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
-    if (!_layers.statistics) return true;
+  _panelsSlot.onFingerprint = [self](const FrameView&, Fingerprint& f) {
+    if (!self->_layers.statistics) return true;
     // Field by field: the record has padding between its fields.
-    const GameStatistics& s = _runner.session().arena.stats;
+    const GameStatistics& s = self->_runner.session().arena.stats;
     f.add(s.startlevel).add(s.endlevel).add(s.score).add(s.lines).add(s.pieces).add(s.duration).add(s.combos);
     f.add(s.silverSquares).add(s.goldSquares).add(s.bigGoldSquares).add(s.shownScore).add(s.scoreStepTimer);
     f.add(s.startTicks).add(s.piecesInWindow).add(s.windowStart).add(s.currentRate).add(s.rateHistory).add(s.rateIndex);
-    return arena_still();
+    return self->arena_still();
   };
-  _dialogsSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
-    if (_resourcesLoaded) _menus.fingerprint_dialogs(f, _builtinFont);
+  _dialogsSlot.onFingerprint = [self](const FrameView&, Fingerprint& f) {
+    if (self->_resourcesLoaded) self->_menus.fingerprint_dialogs(f, self->_builtinFont);
     return true;
   };
   _stages.add(DrawStage::OpaqueArena, _arenaSlot);
@@ -188,7 +189,8 @@ void WORLD::show_console_now() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   begin_2d();
   const UiSize ui = ui_size();
-  in_ui_units(ui, [&] { _console.draw(ui.width, ui.height); });
+  _console.lay_out(ui.height);
+  in_ui_units(ui, [&] { _console.draw(); });
   end_2d();
   swap_buffers();
 }
@@ -309,7 +311,7 @@ void WORLD::playSound(SoundEffect id, float gain, float delay, int repeats) {
 
 void WORLD::announce(const std::string& text, Vec3f p, float speed, float time) {
   GLdouble wx = 0, wy = 0, wz = 0;
-  if (gluProject(p.x, p.y, p.z, _lastModelview, _lastProjection, _lastViewport, &wx, &wy, &wz) != GL_TRUE) {
+  if (gluProject(p.x, p.y, p.z, _view.modelview, _view.projection, _view.viewport, &wx, &wy, &wz) != GL_TRUE) {
     wx = width / 2.0;
     wy = height / 2.0;
   }

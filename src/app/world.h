@@ -156,11 +156,8 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   // Pointer and picking.
   int _pointerX = 0, _pointerY = 0;  // window pixels, y from the top
 
-  // What the frame drew last, for projecting pop-up texts and picking cells.
-  double _lastModelview[16] = {};
-  double _lastProjection[16] = {};
-  int _lastViewport[4] = {};
-  std::uint32_t _lastFrameMs = 0;
+  // The view the next frame draws the scene with (lay_out), for projecting pop-up texts and picking cells.
+  CameraView _view;
   bool _arenaDrawn = false;
   // The fingerprints of the frame on screen and of the next one (frame_needed), and whether an event came since.
   struct FramePrint {
@@ -208,19 +205,19 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void ready_context();
   void lay_out();
 
-  // Frame set-up (clear, view), then the DrawStage list.
-  void frame_clear();
-  void frame_view();
-  void frame_mouse_play();
+  // Frame set-up (clear, view), then the DrawStage list; the draws read only.
+  void frame_clear() const;
+  void frame_view() const;
+  void frame_mouse_play() const;
   // The camera placed for the arena of the game that just started.
   void place_camera();
-  void frame_arena_opaque();
-  void frame_arena();
-  void frame_hud();
-  void frame_menus(const FrameView& view);
-  void frame_panels(const FrameView& view);
+  void frame_arena_opaque() const;
+  void frame_arena() const;
+  void frame_hud() const;
+  void frame_menus(const FrameView& view) const;
+  void frame_panels(const FrameView& view) const;
   // Runs `draw` with the 2D layer's units scaled to the window's pixels.
-  void in_ui_units(const UiSize& ui, const std::function<void()>& draw);
+  static void in_ui_units(const UiSize& ui, const std::function<void()>& draw);
   int _menuWidth = 0, _menuHeight = 0;  // the menus' area as last set
 
   FrameLayers _layers;  // the next frame's 2D layout (lay_out)

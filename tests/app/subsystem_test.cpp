@@ -16,7 +16,9 @@ struct Probe : Subsystem {
     return takes != media_event::NoEvent && e.type == takes;
   }
   void step(float dt) override { log.push_back(name + " step " + std::to_string(static_cast<int>(dt * 1000))); }
-  void draw(const FrameView& v) override { log.push_back(name + " draw " + std::to_string(static_cast<int>(v.stage))); }
+  void draw(const FrameView& v) const override {
+    log.push_back(name + " draw " + std::to_string(static_cast<int>(v.stage)));
+  }
   std::string name;
   std::vector<std::string>& log;
   std::uint8_t takes;

@@ -69,6 +69,7 @@ struct MenusFixture : testing::Test {
     for (int i = 0; i < 60; ++i) {
       menus.tick_menu_system();
       menus.step_screens(physics_dt);
+      menus.system.layout(painter);
       menus.system.draw(painter, 1);
     }
   }
