@@ -13,6 +13,7 @@
 #include "render/texture.h"
 #include "settings/window_geometry.h"
 #include "stored/options.h"
+#include "tile/generator.h"
 
 namespace {
 // What the arena's drawing needs of this frame.
@@ -246,12 +247,21 @@ bool WORLD::fingerprint_arena(Fingerprint& f) const {
   f.add(s.paused).add(s.running).add(s.closing).add(a.gameOver).add(a.rows).add(a.columns).add(a.level);
   f.add(_sky.shown()).add(a.pieces.size()).add(a.players.size());
   const auto addPiece = [&f](const Piece& p) {
-    f.add(p.color).add(p.alpha).add(p.drawPos).add(p.pos).add(p.spin).add(p.active).add(p.blocks.size());
+    f.add(p.color).add(p.alpha).add(p.drawPos).add(p.pos).add(p.pivot).add(p.spin).add(p.active).add(p.blocks.size());
     for (const Block& b : p.blocks)
       f.add(b.alive).add(b.dying).add(b.flags).add(b.color).add(b.offset).add(b.alpha).add(b.clearTimer);
   };
   for (const Piece& p : a.pieces) addPiece(p);
-  for (const PlayerPiece& p : a.players) addPiece(p);
+  for (const PlayerPiece& p : a.players) {
+    addPiece(p);
+    f.add(p.grabbed);
+  }
+  // The players' queues beside the arena, and the single player's preview.
+  f.add(a.generators.size());
+  for (const PieceGenerator& g : a.generators) {
+    f.add(g.scrollOffset).add(g.previewWidth).add(g.previewHeight).add(g.previewSpin).add(g.queue.size());
+    for (const PlayerPiece& q : g.queue) addPiece(q);
+  }
   return true;
 }
 
