@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "app/subsystem.h"
+#include "app/participant.h"
 #include "input/game_runner.h"
 #include "menu/highscore_screen.h"
 #include "menu/key_gate.h"
+#include "rules/session.h"
 #include "score/highscore.h"
 #include "score/online_curl.h"
-#include "rules/session.h"
 #include "stored/options.h"
 #include "tile/game_statistics.h"
 
@@ -59,7 +59,7 @@ struct Options;
 //   events  EventStage::HighscoreView  every event while the screen shows
 //   steps   StepStage::HighscoreView   the screen's pulse and cursor, the network transfers, finished browsers
 //   draws   DrawStage::HighscoreView   over the start screens and the menu tree, under the dialogs
-class HighscoreView : public Subsystem,
+class HighscoreView : public Participant,
                       public HighscoreHost,
                       public OnlineUi,
                       public GameResultSink,

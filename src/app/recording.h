@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/subsystem.h"
+#include "app/participant.h"
 #include "record/avi_recorder.h"
 
 struct Options;
@@ -18,7 +18,7 @@ class Sdl_Gl_Window;
 // frame goes into the video; in the capture stage, after the frame and its overlays are drawn, a frame that is due
 // is read back; after the frame it is appended (and a recording that fails stops and says why). Destroying it
 // completes the file.
-class Recording : public Subsystem {
+class Recording : public Participant {
  public:
   Recording(const Options& options, const Sdl_Gl_Window& window, std::filesystem::path folder)
       : _options(options), _window(window), _folder(std::move(folder)) {}

@@ -188,8 +188,8 @@ void WORLD::lay_out() {
   in.arenaRows = session.arena.rows;
   in.arenaColumns = session.arena.columns;
   _layers = layoutFrame(in);
-  _titleSlot.shown = _layers.title;
-  _consoleSlot.shown = _layers.console;
+  _titleParticipant.shown = _layers.title;
+  _consoleParticipant.shown = _layers.console;
   _arenaInLayout = !session.paused && session.arena.rows > 0;
   _view = cameraView(_camera.get(), session.arena.rows, session.arena.columns, width, height);
 }

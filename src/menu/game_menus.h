@@ -78,7 +78,7 @@ class GameMenus {
   void draw_screens(int width, int height) const;
   void draw_tree(const glFont& menuFont, int width, int height) const;
   void draw_dialogs(const glFont& menuFont) const;
-  // What draw_screens with draw_tree, and draw_dialogs, would draw, fed into `f` (app/subsystem.h, fingerprint).
+  // What draw_screens with draw_tree, and draw_dialogs, would draw, fed into `f` (app/participant.h, fingerprint).
   void fingerprint_screens_and_tree(Fingerprint& f, const glFont& menuFont) const;
   void fingerprint_dialogs(Fingerprint& f, const glFont& menuFont) const;
   // What the three draws above put where, from the last layout (the tree and each dialog as one panel); the

@@ -1,5 +1,5 @@
 // A whole WORLD, built offscreen (SDL's offscreen video driver with Mesa, or the display the test runs on): every
-// stage has a subscriber, and one event, one step and one frame run their stages in the documented order.
+// stage has a participant, and one event, one step and one frame run their stages in the documented order.
 #include "app/world.h"
 
 #include <SDL.h>
@@ -50,7 +50,7 @@ class WorldTest : public testing::Test {
   ResourcePack pack;
 };
 
-TEST_F(WorldTest, EveryStageHasASubscriberAndTheStagesRunInOrder) {
+TEST_F(WorldTest, EveryStageHasAParticipantAndTheStagesRunInOrder) {
   WORLD world(options, pack, storage);
   if (!world.has_video()) GTEST_SKIP() << "no video driver could make a GL window here";
   world.start_demo();

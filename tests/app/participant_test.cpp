@@ -1,4 +1,4 @@
-#include "app/subsystem.h"
+#include "app/participant.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace {
 
 // Writes what it was asked to do into a shared log; takes the events whose type it was told to take.
-struct Probe : Subsystem {
+struct Probe : Participant {
   Probe(std::string n, std::vector<std::string>& l, std::uint8_t takes = media_event::NoEvent)
       : name(std::move(n)), log(l), takes(takes) {}
   bool take_event(const MediaEvent& e) override {
