@@ -137,12 +137,14 @@ void BM_Blob(benchmark::State& state) {
   NEED_GL(state);
   Blob blob;
   const int reflections = static_cast<int>(state.range(0));
+  int triangles = 0;
   for (auto _ : state) {
     gl().view();
-    blob.draw_blob(reflections, sky().cubeMap());
+    blob.advance();
+    triangles = blob.draw_blob(reflections, sky().cubeMap());
     glFinish();
   }
-  state.counters["triangles"] = blob.lastTriangles;
+  state.counters["triangles"] = triangles;
 }
 BENCHMARK(BM_Blob)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 

@@ -24,10 +24,13 @@ FrameLayers layoutFrame(const FrameLayoutInput& in) {
   if (in.menus != nullptr && in.small != nullptr) {
     in.menus->arena = f.arena;
     f.menus = !highscores;
-    in.menus->report(r, *in.small, in.width, in.height, f.menus);
+    in.menus->lay_out(*in.small, in.width, in.height);
+    in.menus->report(r, *in.small, f.menus);
   }
+  // The screen's rows and scrolling follow the layer's size also while it is closed (its layout is then empty).
+  if (in.highscores != nullptr) in.highscores->setArea(in.width, in.height);
+  if (in.highscores != nullptr && in.small != nullptr) in.highscores->layOutHighscoreScreen(GlmGlPainter(*in.small));
   if (highscores) {
-    in.highscores->setArea(in.width, in.height);
     GlmGlPainter metrics(*in.small);
     GlmBoundsPainter table(metrics);
     in.highscores->drawHighscoreScreen(table);
@@ -45,7 +48,8 @@ FrameLayers layoutFrame(const FrameLayoutInput& in) {
     }
   }
   if (in.extras && in.console != nullptr) {
-    const LayoutBox b = in.console->box(in.height);
+    in.console->lay_out(in.height);
+    const LayoutBox b = in.console->box();
     f.console = !b.empty() && clear(b);
     if (f.console) r.addPanel("log console", "lines", b);
   }

@@ -170,17 +170,15 @@ void HighscoreView::step(float dt) {
   reapBrowserOpeners();
 }
 
-void HighscoreView::draw(const FrameView& view) {
-  screen.setArea(view.width, view.height);
+void HighscoreView::draw(const FrameView&) const {
   if (!shown() || !_font) return;
   GlmGlPainter painter(*_font);  // the stage draws in 2D window pixels already
   screen.drawHighscoreScreen(painter);
 }
 
-bool HighscoreView::fingerprint(const FrameView& view, Fingerprint& f) {
+bool HighscoreView::fingerprint(const FrameView&, Fingerprint& f) const {
   // A replay being watched moves as a game does.
   if (watching()) return false;
-  screen.setArea(view.width, view.height);
   f.add(shown() && _font);
   if (!shown() || !_font) return true;
   GlmGlPainter metrics(*_font);

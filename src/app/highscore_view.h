@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "app/subsystem.h"
+#include "app/participant.h"
 #include "input/game_runner.h"
 #include "menu/highscore_screen.h"
 #include "menu/key_gate.h"
+#include "rules/session.h"
 #include "score/highscore.h"
 #include "score/online_curl.h"
-#include "rules/session.h"
 #include "stored/options.h"
 #include "tile/game_statistics.h"
 
@@ -59,7 +59,7 @@ struct Options;
 //   events  EventStage::HighscoreView  every event while the screen shows
 //   steps   StepStage::HighscoreView   the screen's pulse and cursor, the network transfers, finished browsers
 //   draws   DrawStage::HighscoreView   over the start screens and the menu tree, under the dialogs
-class HighscoreView : public Subsystem,
+class HighscoreView : public Participant,
                       public HighscoreHost,
                       public OnlineUi,
                       public GameResultSink,
@@ -86,8 +86,8 @@ class HighscoreView : public Subsystem,
 
   bool take_event(const MediaEvent& upwards) override;
   void step(float dt) override;
-  void draw(const FrameView& view) override;
-  bool fingerprint(const FrameView& view, Fingerprint& f) override;
+  void draw(const FrameView& view) const override;
+  bool fingerprint(const FrameView& view, Fingerprint& f) const override;
 
   // The menu's "highscores": the list of the current game parameters.
   bool openHighscores();

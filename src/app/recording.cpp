@@ -28,12 +28,21 @@ bool Recording::take_event(const MediaEvent& e) {
   return false;
 }
 
-void Recording::draw(const FrameView& view) {
-  if (!_recorder || view.stage != DrawStage::Capture) return;
-  const int copies = _recorder->framesDue(recordingClockMs());
-  if (copies == 0) return;  // this frame is not needed: no read-back
-  const std::size_t stride = readBackFrame(_recorder->width(), _recorder->height(), view.width, view.height, _frame);
-  if (!_recorder->writeFrame(_frame.data(), stride, copies)) {
+void Recording::frame_start(const FrameView& view) {
+  if (view.stage != DrawStage::Capture) return;
+  _copiesDue = _recorder ? _recorder->framesDue(recordingClockMs()) : 0;
+}
+
+void Recording::draw(const FrameView& view) const {
+  if (_copiesDue == 0 || view.stage != DrawStage::Capture) return;  // this frame is not needed: no read-back
+  _frameStride = readBackFrame(_recorder->width(), _recorder->height(), view.width, view.height, _frame);
+}
+
+void Recording::frame_end(const FrameView& view) {
+  if (_copiesDue == 0 || view.stage != DrawStage::Capture) return;
+  const int copies = _copiesDue;
+  _copiesDue = 0;
+  if (!_recorder->writeFrame(_frame.data(), _frameStride, copies)) {
     const std::string message = _recorder->stopMessage();
     _recorder.reset();
     if (tell) tell(message);

@@ -50,106 +50,107 @@ WORLD::WORLD(Options& opts, ResourcePack& p, const StorageFolders& folders,
 
 void WORLD::add_to_stages() {
   // Events. The window first: closing and resizing work whatever else holds the input.
-  _windowSlot.onEvent = [this](const MediaEvent& e) {
+  _windowParticipant.onEvent = [this](const MediaEvent& e) {
     MediaEvent copy = e;
     Sdl_Gl_Window::handle_event(copy);
     // The new size's set-up and the window size kept in the options follow in ready_context, after the events.
     return false;
   };
-  _menuSlot.onEvent = [this](const MediaEvent& e) { return event_menu_system(e); };
-  _screensSlot.onEvent = [this](const MediaEvent& e) { return event_screens(e); };
-  _gameSlot.onEvent = [this](const MediaEvent& e) { return event_game(e); };
-  _stages.add(EventStage::Window, _windowSlot);
-  _stages.add(EventStage::MenuSystem, _menuSlot);
+  _menuParticipant.onEvent = [this](const MediaEvent& e) { return event_menu_system(e); };
+  _screensParticipant.onEvent = [this](const MediaEvent& e) { return event_screens(e); };
+  _gameParticipant.onEvent = [this](const MediaEvent& e) { return event_game(e); };
+  _stages.add(EventStage::Window, _windowParticipant);
+  _stages.add(EventStage::MenuSystem, _menuParticipant);
   // (The highscore view joins the HighscoreView stages when it is made, in load_resources.)
-  _stages.add(EventStage::Screens, _screensSlot);
+  _stages.add(EventStage::Screens, _screensParticipant);
   // The camera keys before the recorder's F12, as the camera keys never stop a key.
-  _stages.add(EventStage::HotKeys, _fullscreenKeySlot);
-  _stages.add(EventStage::HotKeys, _cameraKeysSlot);
+  _stages.add(EventStage::HotKeys, _fullscreenKeyParticipant);
+  _stages.add(EventStage::HotKeys, _cameraKeysParticipant);
   _stages.add(EventStage::HotKeys, _recording);
-  _stages.add(EventStage::Camera, _cameraSlot);
-  _stages.add(EventStage::Game, _gameSlot);
+  _stages.add(EventStage::Camera, _cameraParticipant);
+  _stages.add(EventStage::Game, _gameParticipant);
 
   // Steps.
-  _menuSlot.onStep = [this](float) { step_menu_system(); };
-  _gameSlot.onStep = [this](float) { step_game(); };
-  _screensSlot.onStep = [this](float dt) { _menus.step_screens(dt); };
-  _layoutSlot.onStep = [this](float) { lay_out(); };
-  _stages.add(StepStage::Title, _titleSlot);
-  _stages.add(StepStage::MenuSystem, _menuSlot);
-  _stages.add(StepStage::Game, _gameSlot);
-  _stages.add(StepStage::Audio, _audioSlot);
-  _stages.add(StepStage::Console, _consoleSlot);
-  _stages.add(StepStage::Screens, _screensSlot);
-  _stages.add(StepStage::Camera, _cameraSlot);
+  _menuParticipant.onStep = [this](float) { step_menu_system(); };
+  _gameParticipant.onStep = [this](float) { step_game(); };
+  _screensParticipant.onStep = [this](float dt) { _menus.step_screens(dt); };
+  _layoutParticipant.onStep = [this](float) { lay_out(); };
+  _stages.add(StepStage::Title, _titleParticipant);
+  _stages.add(StepStage::MenuSystem, _menuParticipant);
+  _stages.add(StepStage::Game, _gameParticipant);
+  _stages.add(StepStage::Audio, _audioParticipant);
+  _stages.add(StepStage::Console, _consoleParticipant);
+  _stages.add(StepStage::Screens, _screensParticipant);
+  _stages.add(StepStage::Camera, _cameraParticipant);
   _stages.add(StepStage::Sky, _sky);
-  _stages.add(StepStage::Layout, _layoutSlot);
+  _stages.add(StepStage::Layout, _layoutParticipant);
 
-  // Draws.
-  _mousePlaySlot.onDraw = [this](const FrameView&) { frame_mouse_play(); };
-  _arenaSlot.onDraw = [this](const FrameView& view) {
+  // Draws: they read the WORLD and change nothing.
+  const WORLD* self = this;
+  _mousePlayParticipant.onDraw = [self](const FrameView&) { self->frame_mouse_play(); };
+  _arenaParticipant.onDraw = [self](const FrameView& view) {
     if (view.stage == DrawStage::OpaqueArena)
-      frame_arena_opaque();
+      self->frame_arena_opaque();
     else
-      frame_arena();
+      self->frame_arena();
   };
-  _hudSlot.onDraw = [this](const FrameView&) { frame_hud(); };
+  _hudParticipant.onDraw = [self](const FrameView&) { self->frame_hud(); };
   // They move in the runner's step; drawing only reads them.
-  _popupsSlot.onDraw = [this](const FrameView&) { draw_popups(_bigFont, _popups); };
-  _menusDrawSlot.onDraw = [this](const FrameView& view) { frame_menus(view); };
-  _panelsSlot.onDraw = [this](const FrameView& view) { frame_panels(view); };
-  _dialogsSlot.onDraw = [this](const FrameView&) {
-    if (_resourcesLoaded) _menus.draw_dialogs(_builtinFont);
+  _popupsParticipant.onDraw = [self](const FrameView&) { draw_popups(self->_bigFont, self->_popups); };
+  _menusDrawParticipant.onDraw = [self](const FrameView& view) { self->frame_menus(view); };
+  _panelsParticipant.onDraw = [self](const FrameView& view) { self->frame_panels(view); };
+  _dialogsParticipant.onDraw = [self](const FrameView&) {
+    if (self->_resourcesLoaded) self->_menus.draw_dialogs(self->_builtinFont);
   };
   // What each draw reads, for telling a still picture (frame_needed).
-  _arenaSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) { return fingerprint_arena(f); };
-  _mousePlaySlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
-    f.add(mouse_plays());
-    return !mouse_plays();
+  _arenaParticipant.onFingerprint = [self](const FrameView&, Fingerprint& f) { return self->fingerprint_arena(f); };
+  _mousePlayParticipant.onFingerprint = [self](const FrameView&, Fingerprint& f) {
+    f.add(self->mouse_plays());
+    return !self->mouse_plays();
   };
-  _hudSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
-    for (const std::vector<HudText>* texts : {&_layers.hud, &_layers.keys, &_layers.notes}) {
+  _hudParticipant.onFingerprint = [self](const FrameView&, Fingerprint& f) {
+    for (const std::vector<HudText>* texts : {&self->_layers.hud, &self->_layers.keys, &self->_layers.notes}) {
       f.add(texts->size());
       for (const HudText& t : *texts) f.add(t.x).add(t.y).add(t.text);
     }
     return true;
   };
-  _popupsSlot.onFingerprint = [this](const FrameView&, Fingerprint&) {
-    return _popups.timed.empty() && _popups.oneFrame.empty();
+  _popupsParticipant.onFingerprint = [self](const FrameView&, Fingerprint&) {
+    return self->_popups.timed.empty() && self->_popups.oneFrame.empty();
   };
-  _menusDrawSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
-    if (menus_drawn()) _menus.fingerprint_screens_and_tree(f, _builtinFont);
+  _menusDrawParticipant.onFingerprint = [self](const FrameView&, Fingerprint& f) {
+    if (self->menus_drawn()) self->_menus.fingerprint_screens_and_tree(f, self->_builtinFont);
     return true;
   };
-  _panelsSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
-    if (!_layers.statistics) return true;
+  _panelsParticipant.onFingerprint = [self](const FrameView&, Fingerprint& f) {
+    if (!self->_layers.statistics) return true;
     // Field by field: the record has padding between its fields.
-    const GameStatistics& s = _runner.session().arena.stats;
+    const GameStatistics& s = self->_runner.session().arena.stats;
     f.add(s.startlevel).add(s.endlevel).add(s.score).add(s.lines).add(s.pieces).add(s.duration).add(s.combos);
     f.add(s.silverSquares).add(s.goldSquares).add(s.bigGoldSquares).add(s.shownScore).add(s.scoreStepTimer);
     f.add(s.startTicks).add(s.piecesInWindow).add(s.windowStart).add(s.currentRate).add(s.rateHistory).add(s.rateIndex);
     f.add(s.pausedTicks).add(s.playSeconds);
-    return arena_still();
+    return self->arena_still();
   };
-  _dialogsSlot.onFingerprint = [this](const FrameView&, Fingerprint& f) {
-    if (_resourcesLoaded) _menus.fingerprint_dialogs(f, _builtinFont);
+  _dialogsParticipant.onFingerprint = [self](const FrameView&, Fingerprint& f) {
+    if (self->_resourcesLoaded) self->_menus.fingerprint_dialogs(f, self->_builtinFont);
     return true;
   };
-  _stages.add(DrawStage::OpaqueArena, _arenaSlot);
+  _stages.add(DrawStage::OpaqueArena, _arenaParticipant);
   _stages.add(DrawStage::Sky, _sky);
-  _stages.add(DrawStage::MousePlay, _mousePlaySlot);
+  _stages.add(DrawStage::MousePlay, _mousePlayParticipant);
   _stages.add(DrawStage::BeforeArena, _trail);
-  _stages.add(DrawStage::Arena, _arenaSlot);
+  _stages.add(DrawStage::Arena, _arenaParticipant);
   _stages.add(DrawStage::AfterArena, _trail);
   _stages.add(DrawStage::Blob, _blob);
-  _stages.add(DrawStage::Overlay2D, _cameraSlot);
-  _stages.add(DrawStage::Overlay2D, _titleSlot);
-  _stages.add(DrawStage::Overlay2D, _consoleSlot);
-  _stages.add(DrawStage::Hud, _hudSlot);
-  _stages.add(DrawStage::Popups, _popupsSlot);
-  _stages.add(DrawStage::Menus, _menusDrawSlot);
-  _stages.add(DrawStage::Panels, _panelsSlot);
-  _stages.add(DrawStage::Dialogs, _dialogsSlot);
+  _stages.add(DrawStage::Overlay2D, _cameraParticipant);
+  _stages.add(DrawStage::Overlay2D, _titleParticipant);
+  _stages.add(DrawStage::Overlay2D, _consoleParticipant);
+  _stages.add(DrawStage::Hud, _hudParticipant);
+  _stages.add(DrawStage::Popups, _popupsParticipant);
+  _stages.add(DrawStage::Menus, _menusDrawParticipant);
+  _stages.add(DrawStage::Panels, _panelsParticipant);
+  _stages.add(DrawStage::Dialogs, _dialogsParticipant);
   _stages.add(DrawStage::Capture, _recording);
 }
 
@@ -194,7 +195,8 @@ void WORLD::show_console_now() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   begin_2d();
   const UiSize ui = ui_size();
-  in_ui_units(ui, [&] { _console.draw(ui.width, ui.height); });
+  _console.lay_out(ui.height);
+  in_ui_units(ui, [&] { _console.draw(); });
   end_2d();
   swap_buffers();
 }
@@ -320,7 +322,7 @@ void WORLD::playSound(SoundEffect id, float gain, float delay, int repeats) {
 
 void WORLD::announce(const std::string& text, Vec3f p, float speed, float time) {
   GLdouble wx = 0, wy = 0, wz = 0;
-  if (gluProject(p.x, p.y, p.z, _lastModelview, _lastProjection, _lastViewport, &wx, &wy, &wz) != GL_TRUE) {
+  if (gluProject(p.x, p.y, p.z, _view.modelview, _view.projection, _view.viewport, &wx, &wy, &wz) != GL_TRUE) {
     wx = width / 2.0;
     wy = height / 2.0;
   }

@@ -8,10 +8,10 @@
 #include "app/frame_layout.h"
 #include "app/frame_timing.h"
 #include "app/highscore_view.h"
+#include "app/participant.h"
+#include "app/participants.h"
 #include "app/recording.h"
 #include "app/scene_extras.h"
-#include "app/slots.h"
-#include "app/subsystem.h"
 #include "audio/audio_system.h"
 #include "desktop/storage_paths.h"
 #include "fx/billboards.h"
@@ -40,7 +40,7 @@ extern bool restart_requested;
 inline void requestRestart() { restart_requested = true; }
 
 // The one application object: window, scene, menus and game session. One per run_world call. It adds every
-// participant to the frame's stages (app/subsystem.h) and runs the stages in order; the work is theirs:
+// participant to the frame's stages (app/participant.h) and runs the stages in order; the work is theirs:
 //   handle_event  app/world_events.cpp   the event stages (and WORLD's own parts in them)
 //   physics_step  app/world_step.cpp     the step stages
 //   draw_frame    app/world_frame.cpp    the draw stages; drawing only reads
@@ -67,7 +67,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   // arena has been drawn, otherwise the next of the audio device, the effects (one a step) and the music.
   void load_deferred_step();
 
-  // Where a subsystem takes part: add it to the stages it works in (the WORLD's own parts are already there).
+  // Where a participant takes part: add it to the stages it works in (the WORLD's own parts are already there).
   FrameStages& stages() { return _stages; }
 
   // Applies the style's preset (RepeatLast keeps it), starts a new game and places the camera.
@@ -86,7 +86,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   // watched replay has closed).
   bool demo_behind_menus() const { return _startMenuMode; }
   // Whether the next frame would differ from the one on screen: an event came since, or the fingerprint of what the
-  // draw stages read changed (or a subsystem cannot tell). A still picture (a paused game under an open dialog, a
+  // draw stages read changed (or a participant cannot tell). A still picture (a paused game under an open dialog, a
   // highscore table with nothing moving) is then not drawn again.
   bool frame_needed();
   // The frame drawn last is on screen (the main loop says so after the swap).
@@ -146,11 +146,11 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   TitleOverlay _title;
   JoystickList _joysticks;
   AudioSystem _audio;  // sound effects and music; loaded a step a frame once the first frames show
-  SkySubsystem _sky;
-  TrailSubsystem _trail;
-  BlobSubsystem _blob;
-  // The game: its session, its input path and its replays (after the lists it steps, before the slots that read
-  // its arena). The Game event and step stages run it (_gameSlot).
+  SkyParticipant _sky;
+  TrailParticipant _trail;
+  BlobParticipant _blob;
+  // The game: its session, its input path and its replays (after the lists it steps, before the participants that read
+  // its arena). The Game event and step stages run it (_gameParticipant).
   GameRunner _runner{RunnerParts{&_options, this, &_billboards, &_trail.entries, &_popups, nullptr, nullptr, nullptr}};
   OptionsDialog* _optionsDialog = nullptr;  // the process's options dialog, opened by "OPTIONS"; may be null
   Recording _recording;                     // F12: the window into outputN.avi
@@ -158,11 +158,8 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   // Pointer and picking.
   int _pointerX = 0, _pointerY = 0;  // window pixels, y from the top
 
-  // What the frame drew last, for projecting pop-up texts and picking cells.
-  double _lastModelview[16] = {};
-  double _lastProjection[16] = {};
-  int _lastViewport[4] = {};
-  std::uint32_t _lastFrameMs = 0;
+  // The view the next frame draws the scene with (lay_out), for projecting pop-up texts and picking cells.
+  CameraView _view;
   bool _arenaDrawn = false;
   // The fingerprints of the frame on screen and of the next one (frame_needed), and whether an event came since.
   struct FramePrint {
@@ -178,19 +175,20 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   bool fingerprint_arena(Fingerprint& f) const;
 
   FrameStages _stages;
-  // The parts above in their stage slots (added to the stages by the constructor), in the stages' order.
-  StageFunctions _windowSlot;  // event: the platform window's close, resize and Escape-ungrab
-  StageFunctions _menuSlot;    // event, step: the menu system
-  StageFunctions _screensSlot;  // event, step: the start screens
-  StageFunctions _gameSlot;     // event, step: the runner
-  StageFunctions _layoutSlot;   // step: the 2D layout of the next frame
-  StageFunctions _mousePlaySlot, _arenaSlot, _hudSlot, _popupsSlot, _menusDrawSlot, _panelsSlot, _dialogsSlot;
-  TitleSlot _titleSlot{_title, _options};
-  ConsoleSlot _consoleSlot{_console, _options, _runner.session()};
-  AudioSlot _audioSlot{_audio};
-  CameraKeysSlot _cameraKeysSlot{_camera, _runner.session().arena};
-  CameraSlot _cameraSlot{_camera, width, height};
-  FullscreenKeySlot _fullscreenKeySlot{*this, _options, [this] { return game_takes_keys(); }};
+  // The parts above as participants (added to the stages by the constructor), in the stages' order.
+  StageFunctions _windowParticipant;   // event: the platform window's close, resize and Escape-ungrab
+  StageFunctions _menuParticipant;     // event, step: the menu system
+  StageFunctions _screensParticipant;  // event, step: the start screens
+  StageFunctions _gameParticipant;     // event, step: the runner
+  StageFunctions _layoutParticipant;   // step: the 2D layout of the next frame
+  StageFunctions _mousePlayParticipant, _arenaParticipant, _hudParticipant, _popupsParticipant, _menusDrawParticipant,
+      _panelsParticipant, _dialogsParticipant;
+  TitleParticipant _titleParticipant{_title, _options};
+  ConsoleParticipant _consoleParticipant{_console, _options, _runner.session()};
+  AudioParticipant _audioParticipant{_audio};
+  CameraKeysParticipant _cameraKeysParticipant{_camera, _runner.session().arena};
+  CameraParticipant _cameraParticipant{_camera, width, height};
+  FullscreenKeyParticipant _fullscreenKeyParticipant{*this, _options, [this] { return game_takes_keys(); }};
 
   void add_to_stages();
 
@@ -210,19 +208,19 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void ready_context();
   void lay_out();
 
-  // Frame set-up (clear, view), then the DrawStage list.
-  void frame_clear();
-  void frame_view();
-  void frame_mouse_play();
+  // Frame set-up (clear, view), then the DrawStage list; the draws read only.
+  void frame_clear() const;
+  void frame_view() const;
+  void frame_mouse_play() const;
   // The camera placed for the arena of the game that just started.
   void place_camera();
-  void frame_arena_opaque();
-  void frame_arena();
-  void frame_hud();
-  void frame_menus(const FrameView& view);
-  void frame_panels(const FrameView& view);
+  void frame_arena_opaque() const;
+  void frame_arena() const;
+  void frame_hud() const;
+  void frame_menus(const FrameView& view) const;
+  void frame_panels(const FrameView& view) const;
   // Runs `draw` with the 2D layer's units scaled to the window's pixels.
-  void in_ui_units(const UiSize& ui, const std::function<void()>& draw);
+  static void in_ui_units(const UiSize& ui, const std::function<void()>& draw);
   int _menuWidth = 0, _menuHeight = 0;  // the menus' area as last set
 
   FrameLayers _layers;  // the next frame's 2D layout (lay_out)

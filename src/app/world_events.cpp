@@ -129,12 +129,13 @@ MousePointer WORLD::pointer_at(int x, int yFromTop) const {
   p.y = yFromTop;
   CellPick cell{};
   const Arena& arena = _runner.session().arena;
-  if (cellAtWindowPoint(x, yFromTop, _lastModelview, _lastProjection, _lastViewport, arena.columns, arena.rows, cell))
+  if (cellAtWindowPoint(x, yFromTop, _view.modelview, _view.projection, _view.viewport, arena.columns, arena.rows,
+                        cell))
     p.cell = GridPoint{cell.column, cell.row};
   return p;
 }
 
-// The mouse event with the cell under the pointer (found with the last drawn view), for the runner's next step.
+// The mouse event with the cell under the pointer (found with the view of the next frame), for the runner's next step.
 void WORLD::queue_mouse_event(const MediaEvent& e) {
   MouseEvent m;
   if (e.type == media_event::MouseMotion) {

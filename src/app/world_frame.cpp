@@ -13,6 +13,7 @@
 #include "render/texture.h"
 #include "settings/window_geometry.h"
 #include "stored/options.h"
+#include "tile/generator.h"
 
 namespace {
 // What the arena's drawing needs of this frame.
@@ -55,18 +56,18 @@ bool inLayer2d(StageSpace space) { return space == StageSpace::Ui || space == St
 }  // namespace
 
 void WORLD::draw_frame() {
-  const std::uint32_t now = monotonicMs();
   FrameView view;
-  view.frameDt = _lastFrameMs == 0 ? 0.0f : static_cast<float>(now - _lastFrameMs) * 0.001f;
-  _lastFrameMs = now;
-  frame_clear();
-  frame_view();
   view.width = width;
   view.height = height;
   const UiSize ui = ui_size();
   FrameView uiView = view;
   uiView.width = ui.width;
   uiView.height = ui.height;
+  const auto viewIn = [&](StageSpace space) { return space == StageSpace::Ui ? uiView : view; };
+  // What moves per drawn frame moves before anything is drawn; the draws only read.
+  for (const StageInFrame& s : kFrameOrder) _stages.frame_start(s.stage, viewIn(s.space));
+  frame_clear();
+  frame_view();
   bool in2d = false;
   for (const StageInFrame& s : kFrameOrder) {
     if (inLayer2d(s.space) != in2d) {
@@ -82,6 +83,8 @@ void WORLD::draw_frame() {
       _stages.draw(s.stage, view);
   }
   if (in2d) end_2d();
+  // What the drawing handed on (the recorder's read-back) is dealt with after the frame.
+  for (const StageInFrame& s : kFrameOrder) _stages.frame_end(s.stage, viewIn(s.space));
 }
 
 // A fresh GL context (the first, or a new window size) needs its defaults, and the first one the one-time loads.
@@ -115,26 +118,23 @@ void WORLD::in_ui_units(const UiSize& ui, const std::function<void()>& draw) {
 }
 
 // A clean frame with the light fixed in eye space.
-void WORLD::frame_clear() {
+void WORLD::frame_clear() const {
   clear_frame(_sky.shown());
   glLoadIdentity();
   set_light_position();
 }
 
-// The view; its matrices are kept for picking and for projecting pop-up texts until the next frame.
-void WORLD::frame_view() {
+// The view, as lay_out computed it for picking and for projecting pop-up texts (cameraView).
+void WORLD::frame_view() const {
   const Arena& arena = _runner.session().arena;
   if (_camera)
     _camera->apply();
   else
     glTranslatef(0, 0, -defaultViewDistance(arena.rows, arena.columns));
-  glGetDoublev(GL_MODELVIEW_MATRIX, _lastModelview);
-  glGetDoublev(GL_PROJECTION_MATRIX, _lastProjection);
-  glGetIntegerv(GL_VIEWPORT, _lastViewport);
 }
 
 // The outline of the cell under the pointer, as mouse play last saw it.
-void WORLD::frame_mouse_play() {
+void WORLD::frame_mouse_play() const {
   if (!mouse_plays()) return;
   const Arena& arena = _runner.session().arena;
   const MouseHighlight light = mouseHighlight(_runner.mouseState(), arena);
@@ -147,20 +147,21 @@ void WORLD::frame_mouse_play() {
 }
 
 // Before the sky: the arena's opaque pieces, so that the sky at the far plane fills only what they leave uncovered.
-void WORLD::frame_arena_opaque() {
+void WORLD::frame_arena_opaque() const {
   const GameSession& session = _runner.session();
   draw_arena_opaque(session.arena, arenaViewOf(_options, session, _sky.shown(), _billboards));
 }
 
 // The rest of the pieces, billboards and markers, between the trail of earlier frames and the trail's capture of
 // this one.
-void WORLD::frame_arena() {
+void WORLD::frame_arena() const {
   const GameSession& session = _runner.session();
   draw_arena(session.arena, arenaViewOf(_options, session, _sky.shown(), _billboards));
 }
 
-// Where the 2D layer draws what the next frame: the menus in front, of the rest only what they leave clear. Laid
-// out after the events and after each step, so that drawing only reads it.
+// Where the 2D layer draws what the next frame: the menus in front, of the rest only what they leave clear (the
+// widgets, the highscore screen and the console lay themselves out in layoutFrame); and the scene's view. Laid out
+// after the events and after each step, so that drawing only reads it.
 void WORLD::lay_out() {
   const GameSession& session = _runner.session();
   const UiSize ui = ui_size();
@@ -170,7 +171,6 @@ void WORLD::lay_out() {
     _menuWidth = ui.width;
     _menuHeight = ui.height;
   }
-  if (_resourcesLoaded) _menus.place(ui.width, ui.height);
   FrameLayoutInput in;
   in.width = ui.width;
   in.height = ui.height;
@@ -194,9 +194,10 @@ void WORLD::lay_out() {
   in.arenaRows = session.arena.rows;
   in.arenaColumns = session.arena.columns;
   _layers = layoutFrame(in);
-  _titleSlot.shown = _layers.title;
-  _consoleSlot.shown = _layers.console;
+  _titleParticipant.shown = _layers.title;
+  _consoleParticipant.shown = _layers.console;
   _arenaInLayout = !session.paused && session.arena.rows > 0;
+  _view = cameraView(_camera.get(), session.arena.rows, session.arena.columns, width, height);
 }
 
 void WORLD::frame_shown() {
@@ -252,17 +253,26 @@ bool WORLD::fingerprint_arena(Fingerprint& f) const {
   f.add(s.paused).add(s.running).add(s.closing).add(a.gameOver).add(a.rows).add(a.columns).add(a.level);
   f.add(_sky.shown()).add(a.pieces.size()).add(a.players.size());
   const auto addPiece = [&f](const Piece& p) {
-    f.add(p.color).add(p.alpha).add(p.drawPos).add(p.pos).add(p.spin).add(p.active).add(p.blocks.size());
+    f.add(p.color).add(p.alpha).add(p.drawPos).add(p.pos).add(p.pivot).add(p.spin).add(p.active).add(p.blocks.size());
     for (const Block& b : p.blocks)
       f.add(b.alive).add(b.dying).add(b.flags).add(b.color).add(b.offset).add(b.alpha).add(b.clearTimer);
   };
   for (const Piece& p : a.pieces) addPiece(p);
-  for (const PlayerPiece& p : a.players) addPiece(p);
+  for (const PlayerPiece& p : a.players) {
+    addPiece(p);
+    f.add(p.grabbed);
+  }
+  // The players' queues beside the arena, and the single player's preview.
+  f.add(a.generators.size());
+  for (const PieceGenerator& g : a.generators) {
+    f.add(g.scrollOffset).add(g.previewWidth).add(g.previewHeight).add(g.previewSpin).add(g.queue.size());
+    for (const PlayerPiece& q : g.queue) addPiece(q);
+  }
   return true;
 }
 
 // The head-up texts over the scene.
-void WORLD::frame_hud() {
+void WORLD::frame_hud() const {
   draw_hud(_bigFont, _layers.hud);
   draw_texts(_builtinFont, _layers.keys);
   draw_texts(_builtinFont, _layers.notes);
@@ -270,13 +280,13 @@ void WORLD::frame_hud() {
 }
 
 // The start screens and the menu tree, where the layout leaves them room.
-void WORLD::frame_menus(const FrameView& view) {
+void WORLD::frame_menus(const FrameView& view) const {
   if (!menus_drawn()) return;
   _menus.draw_screens(view.width, view.height);
   _menus.draw_tree(_builtinFont, view.width, view.height);
 }
 
-void WORLD::frame_panels(const FrameView& view) {
+void WORLD::frame_panels(const FrameView& view) const {
   if (_layers.statistics)
     draw_statistics_panel(_bigFont, _builtinFont, _runner.session().arena.stats, _options, view.width, view.height);
 }

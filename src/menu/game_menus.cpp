@@ -252,21 +252,31 @@ void GameMenus::step_screens(float dt) { screens.step(dt); }
 
 void GameMenus::devices_changed(const std::string& deviceText) { screens.devicesChanged(deviceText); }
 
-void GameMenus::draw_screens(int width, int height) {
+void GameMenus::lay_out(const glFont& menuFont, int width, int height) {
+  screens.lay_out();
+  GlmGlPainter metrics(menuFont);
+  const bool tree = tree_enabled() && system.root;
+  if (tree) system.root->layout(metrics);
+  place_tree(width, height);
+  if (tree) system.root->layout(metrics);
+  for (auto& d : system.dialogs) d->layout(metrics);
+}
+
+void GameMenus::draw_screens(int width, int height) const {
   if (screens.active()) screens.draw(width, height);
 }
 
-void GameMenus::draw_tree(glFont& menuFont, int, int) {
+void GameMenus::draw_tree(const glFont& menuFont, int, int) const {
   GlmGlPainter painter(menuFont);
   if (tree_enabled() && system.root) system.root->draw(painter, 1);
 }
 
-void GameMenus::draw_dialogs(glFont& menuFont) {
+void GameMenus::draw_dialogs(const glFont& menuFont) const {
   GlmGlPainter painter(menuFont);
-  for (auto& d : system.dialogs) d->draw(painter, 1);
+  for (const auto& d : system.dialogs) d->draw(painter, 1);
 }
 
-void GameMenus::fingerprint_screens_and_tree(Fingerprint& f, glFont& menuFont) {
+void GameMenus::fingerprint_screens_and_tree(Fingerprint& f, const glFont& menuFont) const {
   screens.fingerprint(f);
   GlmGlPainter metrics(menuFont);
   GlmFingerprintPainter tree(metrics, f);
@@ -274,15 +284,14 @@ void GameMenus::fingerprint_screens_and_tree(Fingerprint& f, glFont& menuFont) {
   if (tree_enabled() && system.root) system.root->draw(tree, 1);
 }
 
-void GameMenus::fingerprint_dialogs(Fingerprint& f, glFont& menuFont) {
+void GameMenus::fingerprint_dialogs(Fingerprint& f, const glFont& menuFont) const {
   GlmGlPainter metrics(menuFont);
   GlmFingerprintPainter dialogs(metrics, f);
   f.add(system.dialogs.size());
-  for (auto& d : system.dialogs) d->draw(dialogs, 1);
+  for (const auto& d : system.dialogs) d->draw(dialogs, 1);
 }
 
-void GameMenus::report(LayoutReport& r, glFont& menuFont, int width, int height, bool screensAndTree) {
-  place_tree(width, height);
+void GameMenus::report(LayoutReport& r, const glFont& menuFont, bool screensAndTree) const {
   if (screensAndTree) screens.report(r);
   GlmGlPainter metrics(menuFont);
   if (screensAndTree && tree_enabled() && system.root) {
@@ -290,7 +299,7 @@ void GameMenus::report(LayoutReport& r, glFont& menuFont, int width, int height,
     system.root->draw(tree, 1);
     if (tree.bounds.any) r.addPanel("menu tree", "open menu", tree.bounds.box());
   }
-  for (auto& d : system.dialogs) {
+  for (const auto& d : system.dialogs) {
     GlmBoundsPainter dialog(metrics);
     d->draw(dialog, 1);
     if (dialog.bounds.any) r.addPanel("dialog", "message box", dialog.bounds.box());

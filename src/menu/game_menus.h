@@ -69,20 +69,21 @@ class GameMenus {
   void step_screens(float dt);
   // A pad came or went: the key configuration shows the new device text.
   void devices_changed(const std::string& deviceText);
-  // Places the tree for the 2D layer's size and its widest menu as last drawn (the screens' text ends before it);
-  // before drawing, which only reads where it is.
-  void place(int width, int height) { place_tree(width, height); }
+  // Lays out what the next frame draws for the 2D layer's size, with menuFont's metrics: the screens' entries, the
+  // tree's menus (measured, the tree placed by its widest menu, then centred on that place; the screens' text ends
+  // before it) and the dialogs. Before drawing, which only reads where they are.
+  void lay_out(const glFont& menuFont, int width, int height);
   // Drawing: the screens (big font); the menu tree and the dialogs (menuFont). With the option "grab input" the
   // pointer is hidden: the tree is then neither drawn nor given events (the dialogs are).
-  void draw_screens(int width, int height);
-  void draw_tree(glFont& menuFont, int width, int height);
-  void draw_dialogs(glFont& menuFont);
-  // What draw_screens with draw_tree, and draw_dialogs, would draw, fed into `f` (app/subsystem.h, fingerprint).
-  void fingerprint_screens_and_tree(Fingerprint& f, glFont& menuFont);
-  void fingerprint_dialogs(Fingerprint& f, glFont& menuFont);
-  // What the three draws above put where, from their own layout (the tree and each dialog as one panel); the
+  void draw_screens(int width, int height) const;
+  void draw_tree(const glFont& menuFont, int width, int height) const;
+  void draw_dialogs(const glFont& menuFont) const;
+  // What draw_screens with draw_tree, and draw_dialogs, would draw, fed into `f` (app/participant.h, fingerprint).
+  void fingerprint_screens_and_tree(Fingerprint& f, const glFont& menuFont) const;
+  void fingerprint_dialogs(Fingerprint& f, const glFont& menuFont) const;
+  // What the three draws above put where, from the last layout (the tree and each dialog as one panel); the
   // screens and the tree only with `screensAndTree`.
-  void report(LayoutReport& report, glFont& menuFont, int width, int height, bool screensAndTree = true);
+  void report(LayoutReport& report, const glFont& menuFont, bool screensAndTree = true) const;
   // Where the arena shows (the tree keeps clear of it); empty: unknown.
   LayoutBox arena;
 

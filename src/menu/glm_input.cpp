@@ -29,19 +29,18 @@ void Glm_Widget_Input::tick() {
 void Glm_Widget_Input::set_text(const std::string& t) {
   text = t;
   cursor = static_cast<int>(text.size());
-  relayout = true;
 }
 
 float Glm_Widget_Input::field_height(const GlmMetrics& m) const {
   return m.lineHeight() + std::ceil(0.3f * m.lineHeight());
 }
 
-void Glm_Widget_Input::draw(GlmPainter& painter, float alpha) {
+void Glm_Widget_Input::layout(const GlmMetrics& m) {
+  cursorX = m.textWidth(text.substr(0, static_cast<std::size_t>(cursor)));
+}
+
+void Glm_Widget_Input::draw(GlmPainter& painter, float alpha) const {
   if (!visible) return;
-  if (relayout) {
-    cursorX = painter.textWidth(text.substr(0, static_cast<std::size_t>(cursor)));
-    relayout = false;
-  }
   const float L = painter.lineHeight();
   const float ty = std::round(y + (h - L) / 2);
   painter.text(x, ty, text, GlmColor{1, 1, 1, alpha});
@@ -62,7 +61,6 @@ void Glm_Widget_Input::on_event(MediaEvent& e) {
     if (!pasted.empty()) {
       text.insert(at, pasted);
       cursor += static_cast<int>(pasted.size());
-      relayout = true;
     }
     return;
   }
@@ -104,7 +102,6 @@ void Glm_Widget_Input::on_event(MediaEvent& e) {
       ++cursor;
     }
   }
-  relayout = true;
 }
 
 std::string clipboardToFieldText(const std::string& utf8) {

@@ -13,7 +13,9 @@ class TextClipboard;
 class Glm_Widget_Input : public Glm_Widget {
  public:
   void tick() override;
-  void draw(GlmPainter& painter, float alpha) override;
+  // Measures where the cursor stands.
+  void layout(const GlmMetrics& metrics) override;
+  void draw(GlmPainter& painter, float alpha) const override;
   // Key presses only, and only while visible.
   void on_event(MediaEvent& event) override;
 
@@ -27,8 +29,7 @@ class Glm_Widget_Input : public Glm_Widget {
 
   std::string text;
   int cursor = 0;        // in characters
-  float cursorX = 0;     // pixels from the field's left edge to the cursor
-  bool relayout = true;  // cursorX is to be measured again
+  float cursorX = 0;     // pixels from the field's left edge to the cursor, as last laid out
   float phase = 0;
   GlmColor cursorColor{1, 1, 1, 0};
   std::function<void(const std::string&)> callback;

@@ -44,7 +44,7 @@ void Glm_Item_Base::tick() {
   }
 }
 
-void Glm_Item_Base::draw(GlmPainter& painter, float alpha) {
+void Glm_Item_Base::draw(GlmPainter& painter, float alpha) const {
   draw_box(painter, alpha);
   // The label shows once the box has grown around it.
   if (std::fabs(shownH - h) > 2 || 2 * radius + shownW < textW) return;

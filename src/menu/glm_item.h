@@ -17,11 +17,11 @@ class Glm_Item_Base : public Glm_Widget_Box {
   explicit Glm_Item_Base(std::string label = "");
 
   void tick() override;
-  void draw(GlmPainter& painter, float alpha) override;
+  void draw(GlmPainter& painter, float alpha) const override;
   void on_event(MediaEvent& event) override;
   virtual void on_hover() {}
   virtual void on_activate() {}
-  virtual Glm_Menu* submenu() { return nullptr; }
+  virtual Glm_Menu* submenu() const { return nullptr; }
 
   // Lit as the pointer or the menu's selection makes it (hover colour, speed 10).
   void light_up();

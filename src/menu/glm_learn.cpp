@@ -68,7 +68,6 @@ void Glm_Widget_Learn::on_event(MediaEvent& e) {
     } else {
       captured = unboundInput();
       capturedName.clear();
-      relayout = true;
     }
     e.type = media_event::NoEvent;
     return;
@@ -85,7 +84,6 @@ void Glm_Widget_Learn::on_event(MediaEvent& e) {
   if (!capturable(e)) return;
   captured = inputFromEvent(e);
   capturedName = describeInput(captured);
-  relayout = true;
 }
 
 void Glm_Widget_Learn::layout(const GlmMetrics& m) {
@@ -108,11 +106,10 @@ void Glm_Widget_Learn::layout(const GlmMetrics& m) {
   ok.x = std::round(x + (w - buttonsW) / 2);
   cancel.x = ok.x + ok.w + half;
   ok.y = cancel.y = y + margin;
-  relayout = false;
+  nameWidth = m.textWidth(capturedName);
 }
 
-void Glm_Widget_Learn::draw(GlmPainter& painter, float alpha) {
-  layout(painter);
+void Glm_Widget_Learn::draw(GlmPainter& painter, float alpha) const {
   draw_box(painter, alpha);
   if (!grown()) return;
   const float L = painter.lineHeight();
@@ -122,7 +119,7 @@ void Glm_Widget_Learn::draw(GlmPainter& painter, float alpha) {
   painter.text(left, std::round(top - L), prompt, GlmColor{1, 1, 1, a});
   const float nameY = std::round(top - 2 * L);
   painter.text(left, nameY, capturedName, GlmColor{1, 1, 0.6f, a});
-  const float cx = left + painter.textWidth(capturedName) + 2;
+  const float cx = left + nameWidth + 2;
   painter.polygon({{cx, nameY}, {cx + 2, nameY}, {cx + 2, nameY + L}, {cx, nameY + L}}, withAlpha(cursorColor, alpha));
   ok.draw(painter, alpha);
   cancel.draw(painter, alpha);

@@ -16,10 +16,11 @@ class Glm_Widget_Learn : public Glm_Widget_Box {
 
   void show(bool visible) override;
   void tick() override;
-  void draw(GlmPainter& painter, float alpha) override;
+  void draw(GlmPainter& painter, float alpha) const override;
   void on_event(MediaEvent& event) override;
 
-  void layout(const GlmMetrics& metrics);
+  // Sizes the widget to the prompt, the captured input's name and the buttons and centres it on the parent.
+  void layout(const GlmMetrics& metrics) override;
   // Closes the widget; with `deliver` the callback gets the captured event in the next tick.
   void close(bool deliver);
   // Whether an event is one the widget captures.
@@ -27,9 +28,9 @@ class Glm_Widget_Learn : public Glm_Widget_Box {
 
   InputEvent captured;
   std::string capturedName;
+  float nameWidth = 0;  // of capturedName, as last laid out: the cursor stands behind it
   std::string prompt;
   Glm_Item_Base ok{"ok"}, cancel{"cancel"};
-  bool relayout = true;
   float phase = 0;
   GlmColor cursorColor{1, 1, 1, 0};
   std::function<void(const InputEvent&)> callback;

@@ -28,6 +28,9 @@ void Glm_Menu::tick() {
 }
 
 void Glm_Menu::layout(const GlmMetrics& m) {
+  for (auto& item : items)
+    if (Glm_Menu* sub = item->submenu()) sub->layout(m);
+  if (color.a <= 0.05f) return;
   const float L = m.lineHeight();
   const float margin = 1.3f * L;
   const float gap = std::ceil(0.3f * L);
@@ -57,11 +60,10 @@ void Glm_Menu::layout(const GlmMetrics& m) {
   }
 }
 
-void Glm_Menu::draw(GlmPainter& painter, float alpha) {
-  for (auto& item : items)
-    if (Glm_Menu* sub = item->submenu()) sub->draw(painter, alpha);
+void Glm_Menu::draw(GlmPainter& painter, float alpha) const {
+  for (const auto& item : items)
+    if (const Glm_Menu* sub = item->submenu()) sub->draw(painter, alpha);
   if (color.a * alpha <= 0.05f) return;
-  layout(painter);
   draw_box(painter, alpha * 0.4f);
   if (!grown()) return;
   for (auto& item : items) item->draw(painter, alpha);

@@ -20,15 +20,16 @@ class Glm_Menu : public Glm_Widget_Box {
   void show(bool visible) override;
   // Ticks the items (and through submenu items their submenus) and keeps the selected item lit.
   void tick() override;
-  // Draws the open submenus, then this menu when it is not faded out: lays it out, draws the box at 0.4 of the
-  // alpha and, once it has grown, the items.
-  void draw(GlmPainter& painter, float alpha) override;
+  // Draws the open submenus, then this menu when it is not faded out: the box at 0.4 of the alpha and, once it has
+  // grown, the items.
+  void draw(GlmPainter& painter, float alpha) const override;
   // While visible and grown: the items, then Up/Down and the pointer's choice. While hidden: the submenus.
   void on_event(MediaEvent& event) override;
 
-  // Sizes the items to the font, the menu to the items, centres it on the parent and places the items, first on
+  // Lays out the submenus, then, unless it has faded out (it keeps its last layout, whose width places the tree),
+  // sizes the items to the font, the menu to the items, centres it on the parent and places the items, first on
   // top; item positions are window pixels.
-  void layout(const GlmMetrics& metrics);
+  void layout(const GlmMetrics& metrics) override;
   // Makes item `index` the selected one (lit, on_hover); the previous one dims.
   void select(int index);
 
@@ -45,7 +46,7 @@ class Glm_Menu_Item_Submenu : public Glm_Item_Base {
 
   void tick() override;
   void on_event(MediaEvent& event) override;
-  Glm_Menu* submenu() override { return _submenu.get(); }
+  Glm_Menu* submenu() const override { return _submenu.get(); }
 
   void open();
 

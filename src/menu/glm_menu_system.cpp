@@ -22,9 +22,14 @@ void Glm_Menu_System::tick() {
   std::erase_if(dialogs, [](const std::shared_ptr<Glm_Widget_Box>& d) { return d->faded_out(); });
 }
 
-void Glm_Menu_System::draw(GlmPainter& painter, float alpha) {
+void Glm_Menu_System::layout(const GlmMetrics& metrics) {
+  if (root) root->layout(metrics);
+  for (auto& d : dialogs) d->layout(metrics);
+}
+
+void Glm_Menu_System::draw(GlmPainter& painter, float alpha) const {
   if (root) root->draw(painter, alpha);
-  for (auto& d : dialogs) d->draw(painter, alpha);
+  for (const auto& d : dialogs) d->draw(painter, alpha);
 }
 
 void Glm_Menu_System::on_event(MediaEvent& e) {

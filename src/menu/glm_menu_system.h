@@ -21,7 +21,9 @@ class Glm_Menu_System : public Glm_Widget {
   Glm_Menu_System();
 
   void tick() override;
-  void draw(GlmPainter& painter, float alpha) override;
+  // The root, then the dialogs.
+  void layout(const GlmMetrics& metrics) override;
+  void draw(GlmPainter& painter, float alpha) const override;
   void on_event(MediaEvent& event) override;
 
   // Covers the window (x = y = 0).

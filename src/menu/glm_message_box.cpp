@@ -106,10 +106,10 @@ void Glm_Message_Box::layout(const GlmMetrics& m) {
   input.w = inner;
   input.h = fieldH;
   input.y = by + 2 * L + half / 2;
+  input.layout(m);
 }
 
-void Glm_Message_Box::draw(GlmPainter& painter, float alpha) {
-  layout(painter);
+void Glm_Message_Box::draw(GlmPainter& painter, float alpha) const {
   draw_box(painter, alpha);
   if (!grown()) return;
   const float L = painter.lineHeight();

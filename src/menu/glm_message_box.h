@@ -27,11 +27,11 @@ class Glm_Message_Box : public Glm_Widget_Box {
 
   void show(bool visible) override;
   void tick() override;
-  void draw(GlmPainter& painter, float alpha) override;
+  void draw(GlmPainter& painter, float alpha) const override;
   void on_event(MediaEvent& event) override;
 
   // Sizes the box to the lines, the field and the buttons and centres it on the parent.
-  void layout(const GlmMetrics& metrics);
+  void layout(const GlmMetrics& metrics) override;
   // Closes the box; the callback runs in the next tick.
   void confirm();
   // Presses button `index` (kFirst or kSecond) as a click would: it flashes and the box answers.

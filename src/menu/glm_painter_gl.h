@@ -7,7 +7,7 @@ class glFont;
 // Draws the widgets with OpenGL and one of the game's fonts, in the 2D mode of render/font.h (begin_2d).
 class GlmGlPainter : public GlmPainter {
  public:
-  explicit GlmGlPainter(glFont& font) : _font(font) {}
+  explicit GlmGlPainter(const glFont& font) : _font(font) {}
 
   float lineHeight() const override;
   float textWidth(const std::string& text) const override;
@@ -16,5 +16,5 @@ class GlmGlPainter : public GlmPainter {
   void text(float x, float y, const std::string& text, const GlmColor& color) override;
 
  private:
-  glFont& _font;
+  const glFont& _font;
 };

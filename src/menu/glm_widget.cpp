@@ -56,7 +56,7 @@ void Glm_Widget_Box::tick() {
   color.a += k * (target.a - color.a);
 }
 
-void Glm_Widget_Box::draw_box(GlmPainter& painter, float alpha) {
+void Glm_Widget_Box::draw_box(GlmPainter& painter, float alpha) const {
   painter.polygon(roundedBoxOutline(x + w / 2, y + h / 2, shownW, shownH, radius, segments), withAlpha(color, alpha));
 }
 

@@ -8,7 +8,8 @@
 #include "stored/media_event.h"
 
 // The root of the in-game widget toolkit. Widgets are retained objects: the menu system ticks them once per physics
-// step (animations, pending actions), gives them events (window pixels, y up) and draws them every frame.
+// step (animations, pending actions), gives them events (window pixels, y up), lays them out with the font's
+// metrics after the events and steps, and draws them every frame from that layout.
 class Glm_Widget {
  public:
   virtual ~Glm_Widget() = default;
@@ -16,12 +17,14 @@ class Glm_Widget {
   virtual void show(bool visible) { this->visible = visible ? 1 : 0; }
   // One physics step (physics_dt): animations, and actions that were triggered by the last events.
   virtual void tick() {}
-  // Draws with the painter's font; `alpha` multiplies every colour.
-  virtual void draw(GlmPainter& painter, float alpha) {
+  // Sizes and places itself (and what it holds) with the font's metrics: the draw reads where it is.
+  virtual void layout(const GlmMetrics& metrics) { (void)metrics; }
+  // Draws with the painter's font where the last layout put it; `alpha` multiplies every colour.
+  virtual void draw(GlmPainter& painter, float alpha) const {
     (void)painter;
     (void)alpha;
   }
-  virtual void draw_box(GlmPainter& painter, float alpha) {
+  virtual void draw_box(GlmPainter& painter, float alpha) const {
     (void)painter;
     (void)alpha;
   }
@@ -49,8 +52,8 @@ class Glm_Widget_Box : public Glm_Widget {
   // Hidden: fades out (the size stays).
   void show(bool visible) override;
   void tick() override;
-  void draw(GlmPainter& painter, float alpha) override { draw_box(painter, alpha); }
-  void draw_box(GlmPainter& painter, float alpha) override;
+  void draw(GlmPainter& painter, float alpha) const override { draw_box(painter, alpha); }
+  void draw_box(GlmPainter& painter, float alpha) const override;
 
   // Sets the target colour and the speed at which the current colour follows it.
   void glide_to(const GlmColor& target, float speed);

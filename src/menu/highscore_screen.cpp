@@ -164,40 +164,73 @@ std::vector<std::string> HighscoreScreen::resultLines() const {
   return out;
 }
 
-void HighscoreScreen::drawHighscoreScreen(GlmPainter& p) {
-  if (!_table.screenShown) return;
+void HighscoreScreen::layOutHighscoreScreen(const GlmMetrics& p) {
+  Table& t = _placed;
+  t.shown = _table.screenShown;
+  _labels.clear();
+  if (!t.shown) return;
   const float L = p.lineHeight();
   _lineHeight = L;
+  t.L = L;
   const std::vector<SCORE>& records = _table.variantScores;
   const int count = static_cast<int>(records.size());
-  const int rows = highscoreRowsShown(count, _height, static_cast<int>(L));
-  const int top = std::clamp(_table.scrollTop, 0, std::max(0, count - rows));
-  const bool input = _table.nameInputFocused && nameInput.visible;
+  t.rows = highscoreRowsShown(count, _height, static_cast<int>(L));
+  t.top = std::clamp(_table.scrollTop, 0, std::max(0, count - t.rows));
+  t.input = _table.nameInputFocused && nameInput.visible;
 
-  const float gap = p.textWidth(" ");
-  const float placeW = p.textWidth("000.");
-  const float scoreW = p.textWidth("00000");
-  const float dateW = p.textWidth("09.03.2005 22:52");
-  for (int i = top; i < top + rows; ++i) {
-    const std::string name = input && i == _table.newRank ? nameInput.text : scoreName(records[i]);
+  t.gap = p.textWidth(" ");
+  t.placeW = p.textWidth("000.");
+  t.scoreW = p.textWidth("00000");
+  t.dateW = p.textWidth("09.03.2005 22:52");
+  for (int i = t.top; i < t.top + t.rows; ++i) {
+    const std::string name = t.input && i == _table.newRank ? nameInput.text : scoreName(records[i]);
     _nameColumnWidth = std::max(_nameColumnWidth, p.textWidth(name));
   }
-  const float nameW = _nameColumnWidth;
+  t.nameW = _nameColumnWidth;
   const bool anyReplay = std::find(_replayOf.begin(), _replayOf.end(), true) != _replayOf.end();
-  const float watchW = anyReplay ? 2 * gap + p.textWidth(kWatchLabel) : 0;
+  const float watchW = anyReplay ? 2 * t.gap + p.textWidth(kWatchLabel) : 0;
   // While the name is typed, a line under the rows says what to do.
-  const float promptW = input ? p.textWidth(kNamePrompt) : 0;
-  const float width = std::max(5 * gap + placeW + nameW + scoreW + dateW + watchW, promptW + 2 * gap);
+  t.promptW = t.input ? p.textWidth(kNamePrompt) : 0;
+  t.width = std::max(5 * t.gap + t.placeW + t.nameW + t.scoreW + t.dateW + watchW, t.promptW + 2 * t.gap);
   // Ten rows at least (empty ones numbered), so that the table reads as a table even with few games.
-  const int shownRows = std::max(rows, std::min(10, highscoreRowsShown(10, _height, static_cast<int>(L))));
-  const float height = static_cast<float>(shownRows + 1 + (input ? 1 : 0)) * L;
+  t.shownRows = std::max(t.rows, std::min(10, highscoreRowsShown(10, _height, static_cast<int>(L))));
+  t.height = static_cast<float>(t.shownRows + 1 + (t.input ? 1 : 0)) * L;
   // After a game, the game's results stand beside the table.
-  const std::vector<std::string> results = input ? resultLines() : std::vector<std::string>{};
-  float resultsW = 0;
-  for (const std::string& line : results) resultsW = std::max(resultsW, p.textWidth(line));
-  const float resultsGap = results.empty() ? 0 : 2 * L;
-  const float x0 = std::round((static_cast<float>(_width) - width - resultsGap - resultsW) / 2);
-  const float yTop = std::round((static_cast<float>(_height) + height) / 2);
+  t.results = t.input ? resultLines() : std::vector<std::string>{};
+  t.resultsW = 0;
+  for (const std::string& line : t.results) t.resultsW = std::max(t.resultsW, p.textWidth(line));
+  t.resultsGap = t.results.empty() ? 0 : 2 * L;
+  t.x0 = std::round((static_cast<float>(_width) - t.width - t.resultsGap - t.resultsW) / 2);
+  t.yTop = std::round((static_cast<float>(_height) + t.height) / 2);
+
+  const float nameX = t.x0 + t.gap + t.placeW + t.gap;
+  const float dateX = nameX + t.nameW + t.gap + t.scoreW + t.gap;
+  for (int r = 0; r < t.rows; ++r) {
+    const int i = t.top + r;
+    const float y = t.yTop - static_cast<float>(r + 2) * L;
+    if (t.input && i == _table.newRank) {
+      nameInput.x = nameX;
+      nameInput.y = y;
+      nameInput.w = t.nameW;
+      nameInput.h = L;
+      nameInput.layout(p);
+    } else if (watchable(i) && !t.input) {
+      const float lx = dateX + t.dateW + 2 * t.gap;
+      _labels.push_back({i, lx, y, lx + p.textWidth(kWatchLabel), y + L});
+    }
+  }
+}
+
+void HighscoreScreen::drawHighscoreScreen(GlmPainter& p) const {
+  const Table& t = _placed;
+  if (!t.shown) return;
+  const float L = t.L, gap = t.gap, placeW = t.placeW, scoreW = t.scoreW, dateW = t.dateW, nameW = t.nameW;
+  const float width = t.width, height = t.height, x0 = t.x0, yTop = t.yTop;
+  const int rows = t.rows, top = t.top, shownRows = t.shownRows;
+  const bool input = t.input;
+  const std::vector<std::string>& results = t.results;
+  const float resultsW = t.resultsW, resultsGap = t.resultsGap;
+  const std::vector<SCORE>& records = _table.variantScores;
 
   // The dark panel behind the table, a little larger than it.
   const float m = std::ceil(L / 4);
@@ -227,14 +260,13 @@ void HighscoreScreen::drawHighscoreScreen(GlmPainter& p) {
       y -= L;
     }
   }
-  if (input) p.text(std::round(x0 + (width - promptW) / 2), yTop - height, kNamePrompt, GlmColor{1, 1, 1, 1});
+  if (input) p.text(std::round(x0 + (width - t.promptW) / 2), yTop - height, kNamePrompt, GlmColor{1, 1, 1, 1});
   for (int r = rows; r < shownRows; ++r) {
     const float y = yTop - static_cast<float>(r + 2) * L;
     p.polygon({{x0, y}, {x0 + width, y}, {x0 + width, y + L}, {x0, y + L}}, GlmColor{0.8f, 0.8f, 0.8f, 0.5f});
     const std::string place = std::to_string(top + r + 1) + ".";
     p.text(placeRight - p.textWidth(place), y, place, GlmColor{0, 0, 0, 1});
   }
-  _labels.clear();
   for (int r = 0; r < rows; ++r) {
     const int i = top + r;
     const SCORE& s = records[i];
@@ -244,10 +276,6 @@ void HighscoreScreen::drawHighscoreScreen(GlmPainter& p) {
     const std::string place = std::to_string(i + 1) + ".";
     p.text(placeRight - p.textWidth(place), y, place, black);
     if (input && i == _table.newRank) {
-      nameInput.x = nameX;
-      nameInput.y = y;
-      nameInput.w = nameW;
-      nameInput.h = L;
       nameInput.draw(p, 1);
     } else {
       p.text(nameX, y, scoreName(s), black);
@@ -258,7 +286,6 @@ void HighscoreScreen::drawHighscoreScreen(GlmPainter& p) {
     if (watchable(i) && !input) {
       const float lx = dateX + dateW + 2 * gap;
       p.text(lx, y, kWatchLabel, i == _chosen ? GlmColor{0, 0, 0.6f, 1} : GlmColor{0.25f, 0.25f, 0.25f, 1});
-      _labels.push_back({i, lx, y, lx + p.textWidth(kWatchLabel), y + L});
     }
   }
   // The chosen row framed once the arrows have moved the choice (its label is lit from the start), after the rows

@@ -38,8 +38,11 @@ class HighscoreScreen {
   void step(float dt);
   // The window size, for the rows that fit and the scrolling limit.
   void setArea(int width, int height);
-  // Draws the table centred in the window.
-  void drawHighscoreScreen(GlmPainter& painter);
+  // Lays out the table centred in the window with the font's metrics: its rows, columns (the name column only
+  // grows), the "watch replay" labels clicks find and the name input's field. Before each draw.
+  void layOutHighscoreScreen(const GlmMetrics& metrics);
+  // Draws the table as last laid out.
+  void drawHighscoreScreen(GlmPainter& painter) const;
 
   Glm_Widget_Input nameInput;
   // Whether a row has a replay to watch (asked when the screen opens); unset: none has.
@@ -61,8 +64,8 @@ class HighscoreScreen {
   HIGHSCORE& _table;
   const Options& _options;
   int _width = 0, _height = 0;
-  float _lineHeight = 0;       // of the last draw
-  float _nameColumnWidth = 0;  // the widest name drawn so far: the column only grows
+  float _lineHeight = 0;       // of the last layout
+  float _nameColumnWidth = 0;  // the widest name laid out so far: the column only grows
   int _chosen = -1;
   bool _framed = false;  // the arrows moved the choice: a frame shows it
   std::vector<bool> _replayOf;  // per variant row, when the screen opened
@@ -70,5 +73,17 @@ class HighscoreScreen {
     int row;
     float x0, y0, x1, y1;
   };
-  std::vector<Label> _labels;  // where the last draw put the "watch replay" labels, for clicks
+  std::vector<Label> _labels;  // where the last layout put the "watch replay" labels, for clicks
+  // The table as last laid out (layOutHighscoreScreen), which the draw reads.
+  struct Table {
+    bool shown = false;
+    float L = 0, gap = 0, placeW = 0, scoreW = 0, dateW = 0, nameW = 0;
+    int rows = 0, top = 0, shownRows = 0;
+    bool input = false;  // the name input stands in the new row
+    float width = 0, height = 0, x0 = 0, yTop = 0;
+    std::vector<std::string> results;
+    float resultsW = 0, resultsGap = 0;
+    float promptW = 0;  // the line under the rows while the name is typed
+  };
+  Table _placed;
 };

@@ -327,61 +327,67 @@ void Screens::select(int index, bool withSound) {
   }
 }
 
-bool Screens::entry(const Layout& l, int index, const MediaEvent* e, bool draw) {
+bool Screens::entry(const Layout& l, int index, const MediaEvent& event) {
+  const MediaEvent* e = &event;
   const std::vector<std::string> list = entries();
   const std::string& label = list[static_cast<std::size_t>(index)];
   const float x = l.x, y = rowY(l, index), L = l.L;
   const float tw = textWidth(label, l.scale);
   EntryState& st = _states[static_cast<std::size_t>(index)];
   bool fires = false;
-  if (e != nullptr) {
-    const bool inside = _pointerX >= x && _pointerX <= x + tw && _pointerY >= y && _pointerY <= y + L;
-    const bool pointing = e->type == media_event::MouseMotion || e->type == media_event::MouseButtonDown;
-    if (inside && pointing) {
-      st.hovered = true;
-      if (e->type == media_event::MouseButtonDown && e->button.button == media_event::ButtonLeft) st.activated = true;
-    } else if (index == selected) {
-      // The keyboard's entry. A pointer resting over another entry does not keep that one marked: it counts only
-      // while it moves or presses.
-      st.hovered = true;
-      if (isReturn(e, media_event::KeyDown)) st.activated = true;
-    } else {
-      st.hovered = false;
-      if (!inside) st.activated = false;
-    }
-    const bool release = (e->type == media_event::MouseButtonUp && e->button.button == media_event::ButtonLeft) ||
-                         isReturn(e, media_event::KeyUp);
-    if (st.activated && release) {
-      st.activated = false;
-      fires = true;
-    }
+  const bool inside = _pointerX >= x && _pointerX <= x + tw && _pointerY >= y && _pointerY <= y + L;
+  const bool pointing = e->type == media_event::MouseMotion || e->type == media_event::MouseButtonDown;
+  if (inside && pointing) {
+    st.hovered = true;
+    if (e->type == media_event::MouseButtonDown && e->button.button == media_event::ButtonLeft) st.activated = true;
+  } else if (index == selected) {
+    // The keyboard's entry. A pointer resting over another entry does not keep that one marked: it counts only
+    // while it moves or presses.
+    st.hovered = true;
+    if (isReturn(e, media_event::KeyDown)) st.activated = true;
+  } else {
+    st.hovered = false;
+    if (!inside) st.activated = false;
   }
-  if (draw) {
-    const float a = alpha;
-    glColor4f(0, 0, 0, 0.8f * a);
-    text(x + 1, y - 1, label, l.scale);
-    if (st.activated) {
-      glColor4f(1, 0, 0, a);
-      text(x + 1, y - 1, label, l.scale);
-    } else {
-      glColor4f(1, 1, 1, a);
-      text(x, y, label, l.scale);
-    }
-    if (st.hovered || index == selected) {
-      glDisable(GL_TEXTURE_2D);
-      glColor4f(1, 1, 1, a);
-      glBegin(GL_TRIANGLES);
-      glVertex2f(x - 2, y + L / 2);
-      glVertex2f(x - 2 - L / 2, y + L / 4);
-      glVertex2f(x - 2 - L / 2, y + 3 * L / 4);
-      glEnd();
-      glEnable(GL_TEXTURE_2D);
-    }
+  const bool release = (e->type == media_event::MouseButtonUp && e->button.button == media_event::ButtonLeft) ||
+                       isReturn(e, media_event::KeyUp);
+  if (st.activated && release) {
+    st.activated = false;
+    fires = true;
   }
   return fires;
 }
 
-void Screens::drawHint(float x, float y, float scale) {
+void Screens::drawEntry(const Layout& l, int index) const {
+  const std::vector<std::string> list = entries();
+  const std::string& label = list[static_cast<std::size_t>(index)];
+  const float x = l.x, y = rowY(l, index), L = l.L;
+  // Laid out with the page (lay_out); a state not yet made is the plain one.
+  const EntryState st =
+      static_cast<std::size_t>(index) < _states.size() ? _states[static_cast<std::size_t>(index)] : EntryState{};
+  const float a = alpha;
+  glColor4f(0, 0, 0, 0.8f * a);
+  text(x + 1, y - 1, label, l.scale);
+  if (st.activated) {
+    glColor4f(1, 0, 0, a);
+    text(x + 1, y - 1, label, l.scale);
+  } else {
+    glColor4f(1, 1, 1, a);
+    text(x, y, label, l.scale);
+  }
+  if (st.hovered || index == selected) {
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, a);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(x - 2, y + L / 2);
+    glVertex2f(x - 2 - L / 2, y + L / 4);
+    glVertex2f(x - 2 - L / 2, y + 3 * L / 4);
+    glEnd();
+    glEnable(GL_TEXTURE_2D);
+  }
+}
+
+void Screens::drawHint(float x, float y, float scale) const {
   const float L = static_cast<float>(_font->line_height()) * scale;
   glDisable(GL_TEXTURE_2D);
   glColor4f(1, 1, 1, alpha);
@@ -406,7 +412,7 @@ void Screens::drawHint(float x, float y, float scale) {
   lines(_hint.current, x, top - (1 - p) * 150, alpha * p);
 }
 
-void Screens::drawPanel(const Placement& p, int width, int height) {
+void Screens::drawPanel(const Placement& p, int width, int height) const {
   const float a = alpha;
   const LayoutBox& b = p.panel;
   glDisable(GL_TEXTURE_2D);
@@ -668,11 +674,11 @@ void Screens::handle(const MediaEvent& e) {
     return;
   }
 
-  if (_states.size() != entries().size()) _states.assign(entries().size(), EntryState{});
+  lay_out();
   const Layout l = layout();
   int firedIndex = -1;
   for (int i = l.first; i < l.first + l.visibleCount; ++i)
-    if (entry(l, i, &e, false) && firedIndex < 0) firedIndex = i;
+    if (entry(l, i, e) && firedIndex < 0) firedIndex = i;
   for (int i = 0; i < static_cast<int>(_states.size()); ++i)
     if (_states[static_cast<std::size_t>(i)].hovered && i != selected) {
       select(i, true);
@@ -690,16 +696,19 @@ void Screens::handle(const MediaEvent& e) {
   if (firedIndex >= 0 || escape) fired(firedIndex, escape);
 }
 
-void Screens::draw(int width, int height) {
-  if (alpha <= 0) return;
+void Screens::lay_out() {
   if (_states.size() != entries().size()) _states.assign(entries().size(), EntryState{});
+}
+
+void Screens::draw(int width, int height) const {
+  if (alpha <= 0) return;
   const Placement p = placement();
   const Layout& l = p.l;
   drawPanel(p, width, height);
   begin_text(*_font);
   glColor4f(1, 1, 1, alpha);
   text(p.title.x, p.title.y, p.title.text, p.title.scale);
-  for (int i = l.first; i < l.first + l.visibleCount; ++i) entry(l, i, nullptr, true);
+  for (int i = l.first; i < l.first + l.visibleCount; ++i) drawEntry(l, i);
   glColor4f(1, 1, 1, alpha);
   for (const Placed& t : p.extras) text(t.x, t.y, t.text, t.scale);
   if (p.hint) drawHint(p.hintX, p.hintY, p.hintScale);

@@ -48,7 +48,9 @@ class Screens {
   void record(const MediaEvent& event);
   // Alpha follows visibility: up by 3 per second, down by 5 per second; the hints cross-fade.
   void step(float dt);
-  void draw(int windowWidth, int windowHeight);
+  // One state per entry of the page shown (after the page or its list changed): what draw reads.
+  void lay_out();
+  void draw(int windowWidth, int windowHeight) const;
   // Everything draw reads, fed into `f` (nothing but "not active" while it draws nothing).
   void fingerprint(Fingerprint& f) const;
   // Kept for callers that queue: handles nothing (events are handled as they come).
@@ -138,11 +140,13 @@ class Screens {
   // The y of entry `index` in the layout (headings take a row).
   float rowY(const Layout& l, int index) const;
   int rowsBefore(int index) const;  // entry index -> row number (with headings)
-  bool entry(const Layout& l, int index, const MediaEvent* event, bool draw);
+  // An event at entry `index`: whether it fires the entry.
+  bool entry(const Layout& l, int index, const MediaEvent& event);
+  void drawEntry(const Layout& l, int index) const;
   void fired(int index, bool escape);
   void setHint(const std::string& hint);
-  void drawHint(float x, float y, float scale);
-  void drawPanel(const Placement& p, int width, int height);
+  void drawHint(float x, float y, float scale) const;
+  void drawPanel(const Placement& p, int width, int height) const;
   void select(int index, bool withSound);
   void open(Page p);
   void sound(SoundEffect e) const {

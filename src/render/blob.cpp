@@ -53,7 +53,14 @@ void Blob::moveBalls() {
   centres[2][2] *= swing;
 }
 
-void Blob::draw_blob(int reflections, GLuint cubeMap) {
+void Blob::advance() {
+  angles[0] += 1.0f;
+  angles[1] += 0.5f;
+  angles[2] += 0.025f;
+  moveBalls();
+}
+
+int Blob::draw_blob(int reflections, GLuint cubeMap) const {
   glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT);
   glPushMatrix();
   glTranslatef(-5, 10, 15);
@@ -77,10 +84,6 @@ void Blob::draw_blob(int reflections, GLuint cubeMap) {
     // The reflection tinted by the lit ball colours.
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   }
-  angles[0] += 1.0f;
-  angles[1] += 0.5f;
-  angles[2] += 0.025f;
-  moveBalls();
   glTranslatef(0, 0, -1);
   glRotatef(-angles[0], 1, 0, 0);
   glRotatef(angles[1], 0, 0, 1);
@@ -108,7 +111,7 @@ void Blob::draw_blob(int reflections, GLuint cubeMap) {
         marching_cubes::polygoniseCell(fieldAt, static_cast<float>(x) * edge, static_cast<float>(y) * edge,
                                        static_cast<float>(z) * edge, edge, iso, emit);
   glEnd();
-  lastTriangles = triangles;
   glPopMatrix();
   glPopAttrib();
+  return triangles;
 }

@@ -15,10 +15,12 @@ class Blob {
   void normal(const float p[3], float out[3]) const;
   // The colour of the ball nearest to a point.
   const float* colorAt(const float p[3]) const;
-  // One frame: the angles advance (per frame, not per time), the balls move, the surface is drawn. `cubeMap` is the
-  // sky's cube-map texture, used when `reflections` is 2.
-  void draw_blob(int reflections, GLuint cubeMap);
-  // The balls for the current angles (draw_blob does this first).
+  // One drawn frame's motion, before it is drawn: the angles advance (per frame, not per time), the balls move.
+  void advance();
+  // Draws the surface for the current angles; returns the triangles drawn. `cubeMap` is the sky's cube-map
+  // texture, used when `reflections` is 2.
+  int draw_blob(int reflections, GLuint cubeMap) const;
+  // The balls for the current angles (advance does this).
   void moveBalls();
 
   float angles[3] = {};  // degrees about x, degrees about z, and the swing phase
@@ -29,5 +31,4 @@ class Blob {
   float iso = 80.0f;
   GLenum polygonMode = GL_FILL;
   float colors[3][3] = {{1.0f, 0.78f, 0.78f}, {0.78f, 1.0f, 0.82f}, {0.78f, 0.86f, 1.0f}};
-  int lastTriangles = 0;  // drawn in the last frame
 };

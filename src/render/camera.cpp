@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "render/gl.h"
 
@@ -169,4 +170,33 @@ float skyDegreesPerPixel(int width, int height) {
   // A point at (x, y) from the centre moves by (f^2 + x^2) / f pixels across and x y / f up per radian of turn.
   const double pixelsPerRadian = std::hypot((focal * focal + x * x) / focal, x * y / focal);
   return static_cast<float>(180.0 / pi / pixelsPerRadian);
+}
+
+CameraView cameraView(const Camera_base* camera, int rows, int columns, int width, int height) {
+  CameraView v;
+  // As the GL computes them: in single precision, the perspective from its double-precision terms.
+  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  if (camera != nullptr) {
+    const float* o = camera->orientation;
+    const float t[3] = {-camera->position[0], -camera->position[1], -camera->position[2]};
+    for (int k = 0; k < 12; ++k) m[k] = o[k];
+    for (int r = 0; r < 4; ++r) m[12 + r] = o[r] * t[0] + o[4 + r] * t[1] + o[8 + r] * t[2] + o[12 + r];
+  } else {
+    m[14] = -defaultViewDistance(rows, columns);
+  }
+  for (int k = 0; k < 16; ++k) v.modelview[k] = m[k];
+  constexpr double kNear = 0.1, kFar = 300.0;
+  const double aspect = static_cast<double>(width) / static_cast<double>(height > 0 ? height : 1);
+  const double half = kFieldOfViewDegrees / 2 * std::numbers::pi / 180;
+  const double cotangent = std::cos(half) / std::sin(half);
+  double p[16] = {};  // gluPerspective's matrix
+  p[0] = cotangent / aspect;
+  p[5] = cotangent;
+  p[10] = -(kFar + kNear) / (kFar - kNear);
+  p[11] = -1;
+  p[14] = -2 * kNear * kFar / (kFar - kNear);
+  for (int k = 0; k < 16; ++k) v.projection[k] = height > 0 ? static_cast<float>(p[k]) : (k % 5 == 0 ? 1 : 0);
+  v.viewport[2] = width;
+  v.viewport[3] = height;
+  return v;
 }

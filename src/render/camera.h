@@ -57,5 +57,16 @@ constexpr double kFieldOfViewDegrees = 60.0;
 // How far (degrees) the view may turn about the vertical axis before a point of a `width` x `height` window moves by
 // a pixel: at the window's corners, where such a turn moves points fastest. 1 for an empty window.
 float skyDegreesPerPixel(int width, int height);
+// The view the frame draws the scene with, as GL keeps it (column-major matrices, the viewport): for picking cells
+// and placing pop-up texts, which need no GL to read it back.
+struct CameraView {
+  double modelview[16] = {};
+  double projection[16] = {};
+  int viewport[4] = {};
+};
+// The view of a `width` x `height` window through `camera`, or from the fixed default view when there is none: the
+// perspective of the scene's defaults, then the camera's orientation and position.
+CameraView cameraView(const Camera_base* camera, int rows, int columns, int width, int height);
+
 // Where the arena (with half a block of frame around it) appears in the window from the fixed view.
 LayoutBox arenaScreenBox(int rows, int columns, int width, int height);

@@ -70,7 +70,7 @@ void glFont_Nehe_Builtin::layout_text(float x, float y, const std::string& text,
   }
 }
 
-void glFont_Nehe_Builtin::draw_text(float x, float y, const std::string& text) {
+void glFont_Nehe_Builtin::draw_text(float x, float y, const std::string& text) const {
   if (!_built) return;
   static std::vector<float> quads;
   quads.clear();
@@ -128,7 +128,7 @@ void glFont_Angelscript::layout_text(float x, float y, const std::string& text, 
   }
 }
 
-void glFont_Angelscript::draw_text(float x, float y, const std::string& text) {
+void glFont_Angelscript::draw_text(float x, float y, const std::string& text) const {
   if (!_bmLoaded) {
     glFont_Nehe_Builtin::draw_text(x, y, text);
     return;
@@ -171,7 +171,7 @@ void end_2d() {
   glPopMatrix();
 }
 
-void begin_text(glFont& font) {
+void begin_text(const glFont& font) {
   glGetIntegerv(GL_BLEND_SRC, &font.savedBlendSrc);
   glGetIntegerv(GL_BLEND_DST, &font.savedBlendDst);
   font.lightingWasOn = glIsEnabled(GL_LIGHTING) == GL_TRUE;
@@ -186,7 +186,7 @@ void begin_text(glFont& font) {
   glNormal3f(0, 0, 1);
 }
 
-void end_text(glFont& font) {
+void end_text(const glFont& font) {
   if (font.lightingWasOn) glEnable(GL_LIGHTING);
   if (!font.texturingWasOn) glDisable(GL_TEXTURE_2D);
   glBlendFunc(static_cast<GLenum>(font.savedBlendSrc), static_cast<GLenum>(font.savedBlendDst));

@@ -11,7 +11,7 @@
 class glFont {
  public:
   virtual ~glFont();
-  virtual void draw_text(float x, float y, const std::string& text) = 0;
+  virtual void draw_text(float x, float y, const std::string& text) const = 0;
   virtual int line_height() const = 0;
   virtual int text_width(const std::string& text) const = 0;
   virtual int char_width(unsigned char code) const = 0;
@@ -25,11 +25,11 @@ class glFont {
   bool built() const { return _built; }
   GLuint texture() const { return _texture; }
 
-  // Saved by begin_text, restored by end_text.
-  bool lightingWasOn = false;
-  bool texturingWasOn = false;
-  GLint savedBlendSrc = GL_SRC_ALPHA;
-  GLint savedBlendDst = GL_ONE_MINUS_SRC_ALPHA;
+  // The GL state begin_text saves and end_text restores (GL's, not the font's: drawing with a const font keeps it).
+  mutable bool lightingWasOn = false;
+  mutable bool texturingWasOn = false;
+  mutable GLint savedBlendSrc = GL_SRC_ALPHA;
+  mutable GLint savedBlendDst = GL_ONE_MINUS_SRC_ALPHA;
 
  protected:
   void release();
@@ -51,7 +51,7 @@ class glFont_Nehe_Builtin : public glFont {
 
   // One batch of quads per text, not a display list per character: Mesa allocated for every list call, and the log
   // console alone held tens of megabytes and much of a frame's CPU time.
-  void draw_text(float x, float y, const std::string& text) override;
+  void draw_text(float x, float y, const std::string& text) const override;
   void layout_text(float x, float y, const std::string& text, std::vector<float>& quads) const override;
 
   BuiltinFontMetrics metrics;
@@ -71,7 +71,7 @@ void build_builtin(glFont_Nehe_Builtin& font);
 // AngelCode bitmap font from the resource pack, with kerning.
 class glFont_Angelscript : public glFont_Nehe_Builtin {
  public:
-  void draw_text(float x, float y, const std::string& text) override;
+  void draw_text(float x, float y, const std::string& text) const override;
   void layout_text(float x, float y, const std::string& text, std::vector<float>& quads) const override;
   GLuint sheet() const override { return _bmLoaded ? _bmTexture : _texture; }
   int line_height() const override { return loaded() ? bm.line_height() : glFont_Nehe_Builtin::line_height(); }
@@ -105,5 +105,5 @@ class glFont_Angelscript : public glFont_Nehe_Builtin {
 void begin_2d();
 void end_2d();
 // Text state for one font: its texture, alpha blending, no lighting.
-void begin_text(glFont& font);
-void end_text(glFont& font);
+void begin_text(const glFont& font);
+void end_text(const glFont& font);

@@ -105,9 +105,9 @@ std::vector<HudText> key_reference_layout(const glFont& small, const Options& o,
   return t;
 }
 
-void draw_texts(glFont& font, const std::vector<HudText>& texts) { draw_hud(font, texts); }
+void draw_texts(const glFont& font, const std::vector<HudText>& texts) { draw_hud(font, texts); }
 
-void draw_hud(glFont& big, const std::vector<HudText>& texts) {
+void draw_hud(const glFont& big, const std::vector<HudText>& texts) {
   if (texts.empty()) return;
   begin_text(big);
   glColor4f(1, 1, 1, 1);
@@ -148,7 +148,7 @@ void roundedRect(float x0, float y0, float x1, float y1, float r) {
 }
 }  // namespace
 
-void draw_statistics_panel(glFont& big, glFont& small, const GameStatistics& s, const Options& o, int width,
+void draw_statistics_panel(const glFont& big, const glFont& small, const GameStatistics& s, const Options& o, int width,
                            int height) {
   const float w = static_cast<float>(width);
   const StatisticsLayout layout = statistics_layout(big, small, width, height);
@@ -252,7 +252,7 @@ void draw_logo(unsigned int texture) {
   glEnd();
 }
 
-void draw_popups(glFont& big, const PopupState& popups) {
+void draw_popups(const glFont& big, const PopupState& popups) {
   if (!big.built()) return;
   begin_text(big);
   for (const PopupText& p : popups.timed) {

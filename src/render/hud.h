@@ -35,8 +35,8 @@ LayoutBox hud_text_box(const glFont& big, const HudText& text);
 // The key reference under the pause text: per active player a column with the player's name and every action with
 // its key, button or axis ("-" when unbound), from the live bindings, centred below `top`.
 std::vector<HudText> key_reference_layout(const glFont& small, const Options& options, int width, float top);
-void draw_texts(glFont& font, const std::vector<HudText>& texts);
-void draw_hud(glFont& big, const std::vector<HudText>& texts);
+void draw_texts(const glFont& font, const std::vector<HudText>& texts);
+void draw_hud(const glFont& big, const std::vector<HudText>& texts);
 // The statistics panel top right: playing time, rates, squares, the rate graph and the combo bars.
 struct StatisticsLayout {
   LayoutBox panel;       // the rounded quad
@@ -47,11 +47,11 @@ struct StatisticsLayout {
   LayoutBox extent;      // everything it may draw (the bars with their numbers reach below the quad)
 };
 StatisticsLayout statistics_layout(const glFont& big, const glFont& small, int width, int height);
-void draw_statistics_panel(glFont& big, glFont& small, const GameStatistics& stats, const Options& options,
+void draw_statistics_panel(const glFont& big, const glFont& small, const GameStatistics& stats, const Options& options,
                            int width, int height);
 // The logo texture as a quad from (10, 10) to (110, 60).
 LayoutBox logo_box();
 void draw_logo(unsigned int texture);
 // Pop-up texts (white, fading when asked) and one-step texts (opaque white) with the big font at their places in
 // whole pixels; they move in the game runner's step. Nothing without the big font.
-void draw_popups(glFont& big, const PopupState& popups);
+void draw_popups(const glFont& big, const PopupState& popups);

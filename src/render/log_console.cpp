@@ -139,21 +139,24 @@ void LogConsole::layOut(float room, float lineHeight) {
   }
 }
 
-LayoutBox LogConsole::box(int windowHeight) {
-  if (!visible() || _font == nullptr) return {};
+void LogConsole::lay_out(int windowHeight) {
+  if (_font == nullptr) return;
   const float lh = static_cast<float>(_font->line_height()) + lineSpacing * 0.2f;
   layOut(static_cast<float>(windowHeight) - y - margin, lh);
-  const Layout& l = _layout;
-  if (l.count == 0) return {};
-  const float top = y + static_cast<float>(l.count) * lh;
-  return LayoutBox{x - margin * 0.5f, y - margin * 0.5f, static_cast<float>(l.widest) + 20 + margin * 0.5f,
-                   top - y + margin};
 }
 
-void LogConsole::draw(int /*windowWidth*/, int windowHeight) {
-  forward();
+LayoutBox LogConsole::box() const {
+  if (!visible() || _font == nullptr) return {};
+  const Layout& l = _layout;
+  if (l.count == 0) return {};
+  const float top = l.y + static_cast<float>(l.count) * l.lineHeight;
+  return LayoutBox{l.x - margin * 0.5f, l.y - margin * 0.5f, static_cast<float>(l.widest) + 20 + margin * 0.5f,
+                   top - l.y + margin};
+}
+
+void LogConsole::draw() const {
   if (!visible() || _font == nullptr || !_font->built()) return;
-  const LayoutBox b = box(windowHeight);
+  const LayoutBox b = box();
   const Layout& l = _layout;
   if (l.count == 0) return;
   glDisable(GL_TEXTURE_2D);

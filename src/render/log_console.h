@@ -12,8 +12,8 @@
 class glFont;
 
 // The on-screen log: recent lines of standard output (white) and standard error (red). While it captures, both
-// streams write into string buffers; each draw (and the end of capture) forwards the collected text to the real
-// streams and appends it here.
+// streams write into string buffers; forward (each step, and the end of capture) passes the collected text on to the
+// real streams and appends it here.
 class LogConsole {
  public:
   struct Line {
@@ -63,10 +63,13 @@ class LogConsole {
 
   Mode mode = Mode::WhileLoading;
 
-  // Forwards, then draws the newest lines that fit above the lower edge, in 2D text mode.
-  void draw(int windowWidth, int windowHeight);
-  // The dark box behind the lines draw shows in a window this high (empty when nothing shows).
-  LayoutBox box(int windowHeight);
+  // Lays out the newest lines that fit between the lower edge and the top of a window this high (the text is laid
+  // out again only when a line or the room changed). Before each draw: the draw shows what was laid out last.
+  void lay_out(int windowHeight);
+  // The dark box behind the lines that draw shows, as last laid out (empty when nothing shows).
+  LayoutBox box() const;
+  // Draws the lines laid out last, in 2D text mode.
+  void draw() const;
 
   const std::deque<Line>& lines() const { return _lines; }
   // Counts the changes to the lines (after a forward, what was written since is counted).
@@ -77,7 +80,7 @@ class LogConsole {
   float margin = 20, lineSpacing = 10;
 
  private:
-  // What the last draw laid out, kept until a line or the room changes: the text is not laid out every frame.
+  // What lay_out laid out, kept until a line or the room changes: the text is not laid out every frame.
   struct Layout {
     std::uint64_t version = ~std::uint64_t{0};
     float room = -1, x = 0, y = 0, lineHeight = 0;

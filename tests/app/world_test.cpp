@@ -1,15 +1,19 @@
 // A whole WORLD, built offscreen (SDL's offscreen video driver with Mesa, or the display the test runs on): every
-// stage has a subscriber, and one event, one step and one frame run their stages in the documented order.
+// stage has a participant, and one event, one step and one frame run their stages in the documented order.
+#include "app/world.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "app/world.h"
 #include "fx/physics_dt.h"
+#include "record/frame_readback.h"
 #include "res/resource_pack.h"
 #include "stored/game_style.h"
 #include "stored/options.h"
@@ -46,7 +50,7 @@ class WorldTest : public testing::Test {
   ResourcePack pack;
 };
 
-TEST_F(WorldTest, EveryStageHasASubscriberAndTheStagesRunInOrder) {
+TEST_F(WorldTest, EveryStageHasAParticipantAndTheStagesRunInOrder) {
   WORLD world(options, pack, storage);
   if (!world.has_video()) GTEST_SKIP() << "no video driver could make a GL window here";
   world.start_demo();
@@ -145,6 +149,69 @@ TEST_F(WorldTest, AStillPictureIsDrawnOnlyWhenSomethingItShowsChanges) {
   // An option changed from outside the frame (the options dialog) shows at once.
   options.showSinglePlayerExtras = options.showSinglePlayerExtras ? 0 : 1;
   EXPECT_TRUE(world.frame_needed());
+}
+
+// The picture of the frame drawn last, read back from the frame's buffer.
+std::vector<std::uint8_t> framePixels(const WORLD& world) {
+  std::vector<std::uint8_t> pixels;
+  readBackFrame(world.window_width(), world.window_height(), world.window_width(), world.window_height(), pixels);
+  return pixels;
+}
+
+void sendKey(WORLD& world, std::uint8_t type, std::uint32_t key) {
+  MediaEvent e{};
+  e.type = type;
+  e.key.type = type;
+  e.key.keysym.sym = key;
+  world.handle_event(e);
+}
+
+// A still picture changes with what it shows, and only then. From a paused game under settled screens, each change
+// in the table asks for a frame and, once it has settled, draws other pixels than before; each event that changes
+// nothing visible draws the same pixels. Either way the picture comes to rest again.
+TEST_F(WorldTest, AStillPictureChangesWithWhatItShowsAndOnlyThen) {
+  options.showSky = 0;
+  options.motionBlur = 0;
+  WORLD world(options, pack, storage);
+  if (!world.has_video()) GTEST_SKIP() << "no video driver could make a GL window here";
+  world.start_game(static_cast<int>(enum_game_style::Classic), 0, false);
+  pressKey(world, keys::Escape);
+  framesIn(world, 3.0f);
+  ASSERT_EQ(framesIn(world, 2.0f), 0) << "a paused game under settled screens was drawn again";
+  const auto picture = [&world] {
+    world.draw_frame();
+    world.frame_shown();
+    return framePixels(world);
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    bool visible;
+  };
+  const Change changes[] = {
+      {"a key nothing binds", [&] { sendKey(world, media_event::KeyDown, keys::F1 + 8); }, false},
+      {"the pointer moves where nothing is",
+       [&] {
+         MediaEvent e{};
+         e.type = media_event::MouseMotion;
+         e.motion.x = 2;
+         e.motion.y = 2;
+         world.handle_event(e);
+       },
+       false},
+      {"the screens' marker moves down", [&] { sendKey(world, media_event::KeyUp, keys::Down); }, true},
+      {"an option that changes the look (where the screens' panel stands)", [&] { options.menuX += 40; }, true},
+      {"the highscore table opens", [&] { ASSERT_TRUE(world.openHighscores()); }, true},
+  };
+  for (const Change& c : changes) {
+    const std::vector<std::uint8_t> before = picture();
+    c.apply();
+    if (c.visible) EXPECT_TRUE(world.frame_needed()) << c.what;
+    framesIn(world, 3.0f);  // what fades or glides in settles
+    const std::vector<std::uint8_t> after = picture();
+    EXPECT_EQ(before != after, c.visible) << c.what;
+    EXPECT_EQ(framesIn(world, 2.0f), 0) << c.what << ": the picture did not come to rest";
+  }
 }
 
 TEST_F(WorldTest, TheTurningSkyIsDrawnWhenItHasMovedByAPixel) {

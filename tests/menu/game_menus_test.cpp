@@ -69,6 +69,7 @@ struct MenusFixture : testing::Test {
     for (int i = 0; i < 60; ++i) {
       menus.tick_menu_system();
       menus.step_screens(physics_dt);
+      menus.system.layout(painter);
       menus.system.draw(painter, 1);
     }
   }
@@ -102,6 +103,18 @@ struct MenusFixture : testing::Test {
     return *m.items.front();
   }
 };
+
+// One layout measures the tree's menus, places the tree by the widest and centres them there: the tree's place does
+// not lag behind a width that changed (here: a root last laid out far narrower).
+TEST_F(MenusFixture, OneLayoutPlacesTheTreeByTheWidthItMeasures) {
+  ASSERT_GT(menus.root->color.a, 0.05f) << "the root menu has not faded in";
+  menus.root->w = 1;
+  menus.lay_out(font, W, H);
+  EXPECT_GT(menus.root->w, 100);
+  EXPECT_FLOAT_EQ(menus.treeArea.w, menus.root->w);
+  EXPECT_GE(menus.root->x, menus.treeArea.x - 1);  // placed on whole pixels
+  EXPECT_LE(menus.root->x + menus.root->w, menus.treeArea.x + menus.treeArea.w + 1);
+}
 
 TEST_F(MenusFixture, TreeLabelsInOrder) {
   EXPECT_EQ(labels(*menus.root),

@@ -35,6 +35,7 @@ struct DialogFixture : testing::Test {
   void settle() {
     for (int i = 0; i < 40; ++i) {
       system.tick();
+      system.layout(painter);
       system.draw(painter, 1);
     }
   }
@@ -260,8 +261,7 @@ TEST_F(DialogFixture, TextFieldTakesLatin1AndDropsTheRest) {
   press(keys::Space, 0, 32);
   EXPECT_EQ(box->input.text, "\xE9 ");
   // The cursor bar sits behind the text it follows.
-  box->input.relayout = true;
-  system.draw(painter, 1);
+  system.layout(painter);
   EXPECT_FLOAT_EQ(box->input.cursorX, 16);
 }
 

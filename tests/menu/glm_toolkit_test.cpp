@@ -103,9 +103,10 @@ struct MenuFixture : testing::Test {
     settle();
   }
   void settle() {
-    // As the game does it: a tick and a frame in turn (layout happens while drawing).
+    // As the game does it: a tick, then the layout and a frame.
     for (int i = 0; i < 60; ++i) {
       system.tick();
+      system.layout(painter);
       system.draw(painter, 1);
     }
   }
@@ -293,9 +294,10 @@ TEST(GlmMenuTree, SubmenuAndBackMoveTheActiveMenu) {
   root->show(true);
   RecordingPainter painter;
   auto settle = [&] {
-    // As the game does it: a tick and a frame in turn (layout happens while drawing).
+    // As the game does it: a tick, then the layout and a frame.
     for (int i = 0; i < 60; ++i) {
       system.tick();
+      system.layout(painter);
       system.draw(painter, 1);
     }
   };

@@ -50,6 +50,7 @@ struct ScreenFixture {
   // The row texts drawn in black, top to bottom.
   std::vector<std::string> draw() {
     painter = RecordingPainter{};
+    screen->layOutHighscoreScreen(painter);
     screen->drawHighscoreScreen(painter);
     std::vector<std::string> black;
     for (const auto& t : painter.texts)

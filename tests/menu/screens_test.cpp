@@ -322,7 +322,7 @@ TEST_F(ScreensFixture, ActionEntryLearnsABindingForThatPlayer) {
 
 // The big font's size (49-pixel lines) with a typical advance of its bold letters.
 struct BigFontMetrics : glFont {
-  void draw_text(float, float, const std::string&) override {}
+  void draw_text(float, float, const std::string&) const override {}
   int line_height() const override { return 49; }
   int text_width(const std::string& t) const override { return 28 * static_cast<int>(t.size()); }
   int char_width(unsigned char) const override { return 28; }

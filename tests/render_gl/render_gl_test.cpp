@@ -18,6 +18,7 @@
 #include "../tile/arena_fixture.h"
 #include "render/blob.h"
 #include "render/blocks.h"
+#include "render/camera.h"
 #include "render/gl.h"
 #include "render/scene.h"
 #include "render/shape_cues.h"
@@ -202,6 +203,37 @@ double meanDifferenceAroundTheArena(const Frame& frame, const SkyFixture& sky, f
       n += 3;
     }
   return sum / static_cast<double>(n);
+}
+
+// Picking and the pop-ups read the view from the camera's state, not from GL: it is the view GL draws with, for the
+// fixed view and for a free camera turned and moved.
+TEST_F(Offscreen, TheCameraViewIsTheViewGlDrawsWith) {
+  Camera_base turned;
+  turned.place(1.5f, -2, 30, 8, 12, 3);
+  turned.yaw = 0.7f;
+  turned.pitch = -0.3f;
+  turned.rebuild_orientation();
+  for (const Camera_base* camera :
+       {static_cast<const Camera_base*>(nullptr), static_cast<const Camera_base*>(&turned)}) {
+    glLoadIdentity();
+    set_light_position();
+    if (camera)
+      camera->apply();
+    else
+      glTranslatef(0, 0, -defaultViewDistance(20, 10));
+    GLdouble mv[16], pr[16];
+    GLint vp[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, pr);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const CameraView v = cameraView(camera, 20, 10, kW, kH);
+    for (int k = 0; k < 16; ++k) {
+      EXPECT_NEAR(v.modelview[k], mv[k], 1e-5 * (1 + std::fabs(mv[k])))
+          << "modelview " << k << (camera ? " camera" : "");
+      EXPECT_NEAR(v.projection[k], pr[k], 1e-6 * (1 + std::fabs(pr[k]))) << "projection " << k;
+    }
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(v.viewport[k], vp[k]) << "viewport " << k;
+  }
 }
 
 TEST_F(Offscreen, TheSkyAroundTheArenaShowsTheFacesTurnedByTheSkyAngle) {
@@ -548,8 +580,8 @@ TEST_F(Offscreen, TheBlobShowsUpperLeftAndMirrorsTheSkyWithReflectionsTwo) {
   auto frameWithBlob = [&](int reflections) {
     drawFrame(nullptr, 0.0f);
     Blob blob;
-    blob.draw_blob(reflections, sky.cubeMap());
-    EXPECT_GT(blob.lastTriangles, 50);
+    blob.advance();
+    EXPECT_GT(blob.draw_blob(reflections, sky.cubeMap()), 50);
     return readFrame();
   };
   const Frame none = drawFrame(nullptr, 0.0f);

@@ -115,6 +115,18 @@ SkyBox& fixtureSky() {
 }
 #endif
 
+// The console as the game draws it: laid out for the window, then drawn. Older builds lay it out while drawing.
+template <typename Console>
+void drawConsole(Console& console, int width, int height) {
+  if constexpr (requires { console.lay_out(height); }) {
+    (void)width;
+    console.lay_out(height);
+    console.draw();
+  } else {
+    console.draw(width, height);
+  }
+}
+
 struct Fixture {
   bool sky = false;
   ArenaFixture fx;
@@ -192,7 +204,7 @@ void drawFrame(Fixture& f, glFont_Angelscript& big, int width, int height) {
 #endif
   draw_arena(f.fx.arena, f.view);
   begin_2d();
-  f.console.draw(width, height);
+  drawConsole(f.console, width, height);
   draw_hud(big, hud_layout(big, f.stats, 3, false, width, height));
   end_2d();
 }

@@ -1,4 +1,4 @@
-#include "app/slots.h"
+#include "app/participants.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -18,54 +18,53 @@ LogConsole::Mode consoleMode(const Options& options) {
   return static_cast<LogConsole::Mode>(std::min<int>(options.logConsole, 2));
 }
 
-void TitleSlot::step(float dt) { _title.step(dt); }
+void TitleParticipant::step(float dt) { _title.step(dt); }
 
-bool TitleSlot::drawn() const { return _options.computerSpeed != 0 && shown; }
+bool TitleParticipant::drawn() const { return _options.computerSpeed != 0 && shown; }
 
-void TitleSlot::draw(const FrameView& view) {
+void TitleParticipant::draw(const FrameView& view) const {
   if (drawn()) _title.draw(view.width, view.height);
 }
 
-bool TitleSlot::fingerprint(const FrameView&, Fingerprint& f) {
+bool TitleParticipant::fingerprint(const FrameView&, Fingerprint& f) const {
   f.add(drawn());
   if (drawn())
     f.add(_title.alpha).add(_title.size).add(_title.height).add(_title.byline).add(_title.label).add(_title.bylineText);
   return true;
 }
 
-void ConsoleSlot::step(float dt) {
+void ConsoleParticipant::step(float dt) {
   _console.forward();
   _console.mode = consoleMode(_options);
   const bool gameRuns = _session.running && !_session.paused && !_session.arena.gameOver;
   _console.step(dt, gameRuns);
 }
 
-bool ConsoleSlot::drawn() const { return _options.computerSpeed != 0 && shown && _console.visible(); }
+bool ConsoleParticipant::drawn() const { return _options.computerSpeed != 0 && shown && _console.visible(); }
 
-void ConsoleSlot::draw(const FrameView& view) {
-  if (drawn()) _console.draw(view.width, view.height);
+void ConsoleParticipant::draw(const FrameView&) const {
+  if (drawn()) _console.draw();
 }
 
-bool ConsoleSlot::fingerprint(const FrameView&, Fingerprint& f) {
+bool ConsoleParticipant::fingerprint(const FrameView&, Fingerprint& f) const {
   f.add(drawn());
   if (drawn()) f.add(_console.version()).add(_console.alpha).add(_console.x).add(_console.y).add(_console.mode);
   return true;
 }
 
-void AudioSlot::step(float) {
+void AudioParticipant::step(float) {
   _audio.updateMusic();
   _audio.updateSounds();
 }
 
-
-bool FullscreenKeySlot::take_event(const MediaEvent& e) {
+bool FullscreenKeyParticipant::take_event(const MediaEvent& e) {
   if (e.type != media_event::KeyDown || e.key.keysym.sym != keys::F11) return false;
   if (_gameTakesInput() && boundByAPlayer(_options, inputFromEvent(e), _options.players)) return false;
   if (_window.set_desktop_fullscreen(!_window.in_fullscreen())) _options.fullscreen = _window.in_fullscreen() ? 1 : 0;
   return true;
 }
 
-bool CameraKeysSlot::take_event(const MediaEvent& e) {
+bool CameraKeysParticipant::take_event(const MediaEvent& e) {
   if (e.type != media_event::KeyDown) return false;
   const std::uint32_t k = e.key.keysym.sym;
   if (k == keys::F1)
@@ -82,7 +81,7 @@ bool CameraKeysSlot::take_event(const MediaEvent& e) {
   return false;
 }
 
-bool CameraSlot::take_event(const MediaEvent& e) {
+bool CameraParticipant::take_event(const MediaEvent& e) {
   if (!_camera) return false;
   if (e.type == media_event::KeyDown || e.type == media_event::KeyUp)
     _camera->on_key(static_cast<int>(e.key.keysym.sym), e.type == media_event::KeyDown);
@@ -91,15 +90,15 @@ bool CameraSlot::take_event(const MediaEvent& e) {
   return false;
 }
 
-void CameraSlot::step(float dt) {
+void CameraParticipant::step(float dt) {
   if (_camera) _camera->tick(dt);
 }
 
-void CameraSlot::draw(const FrameView& view) {
+void CameraParticipant::draw(const FrameView& view) const {
   if (_camera) _camera->draw_overlay(view.width, view.height);
 }
 
-bool CameraSlot::fingerprint(const FrameView&, Fingerprint& f) {
+bool CameraParticipant::fingerprint(const FrameView&, Fingerprint& f) const {
   f.add(_camera != nullptr);
   if (!_camera) return true;
   const Camera_base& c = *_camera;

@@ -69,17 +69,16 @@ const char* stageName(EventStage stage);
 const char* stageName(StepStage stage);
 const char* stageName(DrawStage stage);
 
-// What a subsystem's draw sees of the frame.
+// What a participant's draw sees of the frame.
 struct FrameView {
-  DrawStage stage = DrawStage::Arena;  // the stage being drawn (a subsystem may draw in several)
-  int width = 0, height = 0;           // window pixels
-  float frameDt = 0.0f;                // seconds since the last drawn frame
+  DrawStage stage = DrawStage::Arena;  // the stage being drawn (a participant may draw in several)
+  int width = 0, height = 0;           // window pixels (the 2D layer's units in its stages)
 };
 
-// The one shape of every subsystem that takes part in the frame.
-class Subsystem {
+// The one shape of every participant that takes part in the frame.
+class Participant {
  public:
-  virtual ~Subsystem() = default;
+  virtual ~Participant() = default;
   // Offered an event in its event stage; true when it used the event up, so that later stages do not see it.
   virtual bool take_event(const MediaEvent& event) {
     (void)event;
@@ -87,37 +86,45 @@ class Subsystem {
   }
   // One physics step of `dt` (= physics_dt) seconds, in its step stage.
   virtual void step(float dt) { (void)dt; }
-  // Draws in its draw stage(s); reads the game and never changes it.
-  virtual void draw(const FrameView& view) { (void)view; }
+  // Once per drawn frame, before any draw stage: what moves per drawn frame rather than per step (the blob).
+  virtual void frame_start(const FrameView& view) { (void)view; }
+  // Draws in its draw stage(s); reads its state and the game's and changes neither.
+  virtual void draw(const FrameView& view) const { (void)view; }
+  // Once per drawn frame, after the last draw stage: what the frame's drawing handed on (the recorder writes the
+  // frame it read back).
+  virtual void frame_end(const FrameView& view) { (void)view; }
   // Feeds into `f` all that its draws in `view` would read, so that an unchanged fingerprint means an unchanged
   // picture: a frame in which nothing changed since the frame on screen is not drawn again. False when it cannot
   // tell (it moves every frame, or it does not know): then every frame is drawn, as without fingerprints.
-  virtual bool fingerprint(const FrameView& view, Fingerprint& f) {
+  virtual bool fingerprint(const FrameView& view, Fingerprint& f) const {
     (void)view;
     (void)f;
     return false;
   }
 };
 
-// Which subsystems work in which stage, in the order they were added.
+// Which participants work in which stage, in the order they were added.
 class FrameStages {
  public:
-  void add(EventStage stage, Subsystem& s) { _events[index(stage)].push_back(&s); }
-  void add(StepStage stage, Subsystem& s) { _steps[index(stage)].push_back(&s); }
-  void add(DrawStage stage, Subsystem& s) { _draws[index(stage)].push_back(&s); }
+  void add(EventStage stage, Participant& s) { _events[index(stage)].push_back(&s); }
+  void add(StepStage stage, Participant& s) { _steps[index(stage)].push_back(&s); }
+  void add(DrawStage stage, Participant& s) { _draws[index(stage)].push_back(&s); }
 
-  // Offers the event to the stage's subsystems in order; true (and no further offer) once one takes it.
+  // Offers the event to the stage's participants in order; true (and no further offer) once one takes it.
   bool offer(EventStage stage, const MediaEvent& event) const;
   void step(StepStage stage, float dt) const;
   // Every step stage in order: one physics step.
   void step_all(float dt) const;
+  // The draw stage's participants in order: their start of a frame, their draw, their end of a frame.
+  void frame_start(DrawStage stage, FrameView view) const;
   void draw(DrawStage stage, FrameView view) const;
-  // The fingerprints of the stage's subsystems in order (Subsystem::fingerprint); false when one cannot tell.
+  void frame_end(DrawStage stage, FrameView view) const;
+  // The fingerprints of the stage's participants in order (Participant::fingerprint); false when one cannot tell.
   bool fingerprint(DrawStage stage, FrameView view, Fingerprint& f) const;
 
   // The stages nobody was added to, as "event Name", "step Name" or "draw Name".
   std::vector<std::string> empty_stages() const;
-  // Called with the same kind of name each time a stage runs (before its subscribers); for tests and debugging.
+  // Called with the same kind of name each time a stage runs (before its participants); for tests and debugging.
   void set_trace(std::function<void(const std::string&)> trace) { _trace = std::move(trace); }
 
  private:
@@ -125,26 +132,28 @@ class FrameStages {
   static constexpr std::size_t index(E e) {
     return static_cast<std::size_t>(e);
   }
-  std::array<std::vector<Subsystem*>, static_cast<std::size_t>(EventStage::Count)> _events;
-  std::array<std::vector<Subsystem*>, static_cast<std::size_t>(StepStage::Count)> _steps;
-  std::array<std::vector<Subsystem*>, static_cast<std::size_t>(DrawStage::Count)> _draws;
+  std::array<std::vector<Participant*>, static_cast<std::size_t>(EventStage::Count)> _events;
+  std::array<std::vector<Participant*>, static_cast<std::size_t>(StepStage::Count)> _steps;
+  std::array<std::vector<Participant*>, static_cast<std::size_t>(DrawStage::Count)> _draws;
   std::function<void(const std::string&)> _trace;
 };
 
-// One of WORLD's own stage functions in the slot shape: what it does in an event, a step or a draw stage.
-class StageFunctions : public Subsystem {
+// One of WORLD's own stage functions in the participant shape: what it does in an event, a step or a draw stage.
+class StageFunctions : public Participant {
  public:
   std::function<bool(const MediaEvent&)> onEvent;
   std::function<void(float)> onStep;
-  std::function<void(const FrameView&)> onDraw;
+  std::function<void(const FrameView&)> onDraw;                       // reads only: set it to a const function
   std::function<bool(const FrameView&, Fingerprint&)> onFingerprint;  // none: it cannot tell
 
   bool take_event(const MediaEvent& event) override { return onEvent && onEvent(event); }
   void step(float dt) override {
     if (onStep) onStep(dt);
   }
-  void draw(const FrameView& view) override {
+  void draw(const FrameView& view) const override {
     if (onDraw) onDraw(view);
   }
-  bool fingerprint(const FrameView& view, Fingerprint& f) override { return onFingerprint && onFingerprint(view, f); }
+  bool fingerprint(const FrameView& view, Fingerprint& f) const override {
+    return onFingerprint && onFingerprint(view, f);
+  }
 };

@@ -1,4 +1,4 @@
-#include "app/subsystem.h"
+#include "app/participant.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace {
 
 // Writes what it was asked to do into a shared log; takes the events whose type it was told to take.
-struct Probe : Subsystem {
+struct Probe : Participant {
   Probe(std::string n, std::vector<std::string>& l, std::uint8_t takes = media_event::NoEvent)
       : name(std::move(n)), log(l), takes(takes) {}
   bool take_event(const MediaEvent& e) override {
@@ -16,7 +16,9 @@ struct Probe : Subsystem {
     return takes != media_event::NoEvent && e.type == takes;
   }
   void step(float dt) override { log.push_back(name + " step " + std::to_string(static_cast<int>(dt * 1000))); }
-  void draw(const FrameView& v) override { log.push_back(name + " draw " + std::to_string(static_cast<int>(v.stage))); }
+  void draw(const FrameView& v) const override {
+    log.push_back(name + " draw " + std::to_string(static_cast<int>(v.stage)));
+  }
   std::string name;
   std::vector<std::string>& log;
   std::uint8_t takes;
