@@ -28,7 +28,7 @@ struct Hotplug : testing::Test {
   void TearDown() override {
     list.close();
     for (int i = static_cast<int>(attached.size()) - 1; i >= 0; --i) SDL_JoystickDetachVirtual(attached[i]);
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   }
   std::vector<MediaEvent> pump() {
     std::vector<MediaEvent> out;
