@@ -236,7 +236,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   bool _skyLoadDone = false;
   void apply_input_reply(GameInputReply reply);
   void announce_pad(const MediaEvent& event);
-  bool _padKeysToGame = false;  // the game took the pad event whose menu keys follow (they are dropped)
+  bool _padKeysToGame = false;  // the game took the pad event whose menu keys follow (event_game): they are dropped
   void queue_mouse_event(const MediaEvent& event);
   MousePointer pointer_at(int x, int yFromTop) const;
 };

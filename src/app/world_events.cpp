@@ -28,11 +28,10 @@ MediaEvent inUiUnits(MediaEvent e, float scale) {
 void WORLD::handle_event(MediaEvent& e) {
   // Whatever an event changes (a pointer over a menu, an uncovered window) is drawn in the next frame.
   _eventSinceShown = true;
-  // The edge sends a pad's event, then the menu keys it stands for. When the game takes the pad's event (its table,
-  // Start as Escape), those keys go nowhere: one press acts once.
-  if (e.type == media_event::PadButtonDown || e.type == media_event::PadButtonUp ||
-      e.type == media_event::PadAxisMotion)
-    _padKeysToGame = !_menus.screens.visible && !_startMenuMode;
+  // The edge sends a pad's event, then the menu keys it stands for. When the game took the pad's event (its table,
+  // Start as Escape: event_game says so), those keys go nowhere: one press acts once.
+  if (isPadControlEvent(e))
+    _padKeysToGame = false;
   else if (madeByPad(e) && _padKeysToGame)
     return;
   if (e.type == media_event::PadAdded || e.type == media_event::PadRemoved) announce_pad(e);
@@ -107,6 +106,7 @@ bool WORLD::event_game(const MediaEvent& e) {
   if (gameOwnsInput) {
     if (e.type == media_event::Quit) quit_requested = true;
     if (!_startMenuMode) {
+      if (isPadControlEvent(e)) _padKeysToGame = true;
       apply_input_reply(_runner.event(e, clockMs()));
       queue_mouse_event(e);
     }

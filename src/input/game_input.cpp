@@ -50,11 +50,6 @@ void padEvent(GameSession& s, GameInput& input, const MediaEvent& e, bool presse
     for (GameAction a : padPressed(before, held)) gameAction(s, input, player, a, true);
 }
 
-bool isPadInput(const MediaEvent& e) {
-  return e.type == media_event::PadButtonDown || e.type == media_event::PadButtonUp ||
-         e.type == media_event::PadAxisMotion;
-}
-
 bool mousePlayRuns(const GameSession& s) { return !s.demo && !s.paused && !s.arena.gameOver && s.options; }
 }  // namespace
 
@@ -81,7 +76,7 @@ GameInputReply gameEvent(GameSession& s, GameInput& input, const MediaEvent& e, 
     pauseGame(s, clockMs);
     return GameInputReply::PausedToMenu;
   }
-  if (isPadInput(e)) {
+  if (isPadControlEvent(e)) {
     padEvent(s, input, e, !s.paused && !mouseOnlyStyle(s));
     return GameInputReply::None;
   }

@@ -267,6 +267,12 @@ union MediaEvent {
 };
 static_assert(sizeof(MediaEvent) == 20);
 
+// A recognised pad's button or axis event (not its coming and going).
+inline bool isPadControlEvent(const MediaEvent& e) {
+  return e.type == media_event::PadButtonDown || e.type == media_event::PadButtonUp ||
+         e.type == media_event::PadAxisMotion;
+}
+
 // A key event the edge made from a recognised pad for the menus (see media_event::PadKeys).
 inline bool madeByPad(const MediaEvent& e) {
   return (e.type == media_event::KeyDown || e.type == media_event::KeyUp) && (e.key.which & media_event::PadKeys) != 0;
