@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "stored/game_action.h"
 #include "input/pad_table.h"
+#include "stored/game_action.h"
 #include "stored/input_event.h"
 #include "tile/mouse_play.h"
 

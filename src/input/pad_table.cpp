@@ -5,7 +5,6 @@
 #include "stored/options.h"
 
 namespace {
-constexpr int kHalf = 16384, kQuarter = 8192;
 // The buttons' actions in the low 16 bits, the axes' in the high ones: the D-pad and the stick hold an action
 // apart, and it lets go when neither holds it.
 constexpr int kAxisBits = 16;
@@ -14,46 +13,27 @@ PadHeld bit(GameAction a) { return PadHeld{1} << actionIndex(a); }
 PadHeld axisBit(GameAction a) { return bit(a) << kAxisBits; }
 PadHeld actions(PadHeld held) { return (held | held >> kAxisBits) & 0xFFFFu; }
 
-// The action of a button in the table; none for a button without one (Start goes by the input path).
-bool buttonAction(std::uint8_t button, GameAction& action) {
-  switch (button) {
-    case pad::A:
-      action = GameAction::RotateCw;
-      return true;
-    case pad::B:
-      action = GameAction::RotateCcw;
-      return true;
-    case pad::X:
-      action = GameAction::RotateXCw;
-      return true;
-    case pad::Y:
-      action = GameAction::RotateYCw;
-      return true;
-    case pad::RightShoulder:
-      action = GameAction::HardDrop;
-      return true;
-    case pad::LeftShoulder:
-      action = GameAction::GravityDrop;
-      return true;
-    case pad::DpadLeft:
-      action = GameAction::MoveLeft;
-      return true;
-    case pad::DpadRight:
-      action = GameAction::MoveRight;
-      return true;
-    case pad::DpadDown:
-      action = GameAction::MoveDown;
-      return true;
-    default:
-      return false;
-  }
-}
+// The buttons' actions in the table (Start goes by the input path).
+constexpr struct {
+  std::uint8_t button;
+  GameAction action;
+} kButtonActions[] = {
+    {pad::A, GameAction::RotateCw},
+    {pad::B, GameAction::RotateCcw},
+    {pad::X, GameAction::RotateXCw},
+    {pad::Y, GameAction::RotateYCw},
+    {pad::RightShoulder, GameAction::HardDrop},
+    {pad::LeftShoulder, GameAction::GravityDrop},
+    {pad::DpadLeft, GameAction::MoveLeft},
+    {pad::DpadRight, GameAction::MoveRight},
+    {pad::DpadDown, GameAction::MoveDown},
+};
 
 // One stick direction or a trigger: pressed past half the travel, let go within a quarter of it.
 PadHeld stickUpdate(PadHeld held, int value, PadHeld low, PadHeld high) {
-  if (value < -kHalf) held = (held | low) & ~high;
-  if (value > kHalf) held = (held | high) & ~low;
-  if (value > -kQuarter && value < kQuarter) held &= ~(low | high);
+  if (value < -pad::kPressedPast) held = (held | low) & ~high;
+  if (value > pad::kPressedPast) held = (held | high) & ~low;
+  if (value > -pad::kReleasedWithin && value < pad::kReleasedWithin) held &= ~(low | high);
   return held;
 }
 
@@ -93,11 +73,11 @@ int padPlayer(const Options& options, std::uint8_t joystick, std::uint8_t number
 PadHeld padHeldAfter(PadHeld held, const MediaEvent& e) {
   switch (e.type) {
     case media_event::PadButtonDown:
-    case media_event::PadButtonUp: {
-      GameAction a;
-      if (!buttonAction(e.pad.control, a)) return held;
-      return e.type == media_event::PadButtonDown ? held | bit(a) : held & ~bit(a);
-    }
+    case media_event::PadButtonUp:
+      for (const auto& b : kButtonActions)
+        if (b.button == e.pad.control)
+          return e.type == media_event::PadButtonDown ? held | bit(b.action) : held & ~bit(b.action);
+      return held;
     case media_event::PadAxisMotion:
       switch (e.pad.control) {
         case pad::LeftX:

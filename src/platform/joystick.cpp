@@ -88,7 +88,8 @@ bool JoystickList::recognised(int place) const {
 
 std::uint8_t JoystickList::padNumber(int place) const {
   if (!recognised(place)) return media_event::kMaxPads;
-  const auto before = std::count_if(_places.begin(), _places.begin() + place, [](const Place& p) { return p.recognised; });
+  const auto before =
+      std::count_if(_places.begin(), _places.begin() + place, [](const Place& p) { return p.recognised; });
   return static_cast<std::uint8_t>(std::min<long>(before, media_event::kMaxPads));
 }
 
@@ -153,7 +154,8 @@ int addPadMappings(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::string text(static_cast<std::size_t>(size), '\0');
   if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) return -1;
-  const int added = SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(text.data(), static_cast<int>(text.size())), 1);
+  const int added =
+      SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(text.data(), static_cast<int>(text.size())), 1);
   if (added < 0)
     logError("\n", file.string(), ": its gamepad mappings could not be read: ", SDL_GetError());
   else

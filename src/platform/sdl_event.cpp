@@ -62,8 +62,6 @@ MediaEvent padKey(std::uint8_t padNumber, std::uint32_t key, bool down) {
   e.key.keysym.sym = key;
   return e;
 }
-
-constexpr int kStickHalf = 16384, kStickQuarter = 8192;
 }  // namespace
 
 std::uint32_t keyFromSdl(SDL_Keycode key) {
@@ -257,34 +255,34 @@ void SdlEventEdge::padEvent(std::uint8_t type, SDL_JoystickID id, std::uint8_t c
     if (control == pad::LeftX || control == pad::LeftY) stickMoved(e.pad.number, control, value, out);
     return;
   }
-  if (const std::uint32_t key = menuKeyOf(control)) out.push_back(padKey(e.pad.number, key, type == media_event::PadButtonDown));
+  if (const std::uint32_t key = menuKeyOf(control))
+    out.push_back(padKey(e.pad.number, key, type == media_event::PadButtonDown));
 }
 
 void SdlEventEdge::stickMoved(std::uint8_t number, int axis, int value, std::vector<MediaEvent>& out) {
   Stick& stick = _sticks[number];
   std::uint32_t& held = stick.key[axis];
   std::uint32_t now = held;
-  if (value < -kStickHalf) now = axis == pad::LeftX ? keys::Left : keys::Up;
-  if (value > kStickHalf) now = axis == pad::LeftX ? keys::Right : keys::Down;
-  if (value > -kStickQuarter && value < kStickQuarter) now = 0;
+  if (value < -pad::kPressedPast) now = axis == pad::LeftX ? keys::Left : keys::Up;
+  if (value > pad::kPressedPast) now = axis == pad::LeftX ? keys::Right : keys::Down;
+  if (value > -pad::kReleasedWithin && value < pad::kReleasedWithin) now = 0;
   if (now == held) return;
   if (held) out.push_back(padKey(number, held, false));
   held = now;
   if (held) {
     out.push_back(padKey(number, held, true));
-    stick.nextRepeat[axis] = SDL_GetTicks64() + kStickRepeatDelayMs;
+    stick.repeat[axis].arm(static_cast<std::int32_t>(SDL_GetTicks()), kStickRepeatMs, kStickRepeatDelayMs);
   }
 }
 
-void SdlEventEdge::repeatStick(std::uint64_t nowMs, std::vector<MediaEvent>& out) {
+void SdlEventEdge::repeatStick(std::uint32_t nowMs, std::vector<MediaEvent>& out) {
   for (std::size_t number = 0; number < _sticks.size(); ++number) {
     Stick& stick = _sticks[number];
     for (int axis = 0; axis < 2; ++axis) {
-      if (!stick.key[axis] || nowMs < stick.nextRepeat[axis]) continue;
-      // One repeat however long the frame took: a let-go and a press, as the menus move on either.
+      // At most one repeat a call: a let-go and a press, as some menus move on the one and some on the other.
+      if (!stick.key[axis] || !stick.repeat[axis].step(static_cast<std::int32_t>(nowMs))) continue;
       out.push_back(padKey(static_cast<std::uint8_t>(number), stick.key[axis], false));
       out.push_back(padKey(static_cast<std::uint8_t>(number), stick.key[axis], true));
-      stick.nextRepeat[axis] = nowMs + kStickRepeatMs;
     }
   }
 }
@@ -485,7 +483,8 @@ void SdlEventEdge::translate(const SDL_Event& ev, std::vector<MediaEvent>& out) 
           out.push_back(e);
         }
       }
-      for (auto it = _hats.begin(); it != _hats.end();) it = it->first.first == ev.jdevice.which ? _hats.erase(it) : std::next(it);
+      for (auto it = _hats.begin(); it != _hats.end();)
+        it = it->first.first == ev.jdevice.which ? _hats.erase(it) : std::next(it);
       return;
     case SDL_QUIT:
       e.type = media_event::Quit;
@@ -536,7 +535,7 @@ bool SdlEventEdge::poll(MediaEvent& out) {
       translate(ev, _scratch);
     } else {
       finish(_scratch);
-      if (_scratch.empty() && _joysticks) repeatStick(SDL_GetTicks64(), _scratch);
+      if (_scratch.empty() && _joysticks) repeatStick(SDL_GetTicks(), _scratch);
       if (_scratch.empty()) return false;
     }
     _queue.insert(_queue.end(), _scratch.begin(), _scratch.end());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "stored/media_event.h"
+#include "stored/repeat_timer.h"
 
 class JoystickList;
 
@@ -48,9 +49,9 @@ class SdlEventEdge {
 
   // The repeats of the stick directions held past half their travel that are due at `nowMs` (poll calls it with
   // SDL's clock).
-  void repeatStick(std::uint64_t nowMs, std::vector<MediaEvent>& out);
-  static constexpr std::uint64_t kStickRepeatDelayMs = 400;
-  static constexpr std::uint64_t kStickRepeatMs = 120;
+  void repeatStick(std::uint32_t nowMs, std::vector<MediaEvent>& out);
+  static constexpr float kStickRepeatDelayMs = 400;
+  static constexpr float kStickRepeatMs = 120;
 
  private:
   void flushPending(std::vector<MediaEvent>& out);
@@ -59,10 +60,10 @@ class SdlEventEdge {
   void padEvent(std::uint8_t type, SDL_JoystickID id, std::uint8_t control, int value, std::vector<MediaEvent>& out);
   void stickMoved(std::uint8_t pad, int axis, int value, std::vector<MediaEvent>& out);
 
-  // Per pad number: the arrow key each stick axis holds (0: none) and when it repeats next.
+  // Per pad number: the arrow key each stick axis holds (0: none) and its repeat.
   struct Stick {
     std::uint32_t key[2] = {0, 0};
-    std::uint64_t nextRepeat[2] = {0, 0};
+    RepeatTimer repeat[2] = {};
   };
   std::array<Stick, media_event::kMaxPads> _sticks{};
   std::map<std::pair<SDL_JoystickID, std::uint8_t>, std::uint8_t> _hats;  // each hat's bits as last seen

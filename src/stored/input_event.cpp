@@ -63,8 +63,12 @@ InputEvent hatBinding(std::uint8_t which, std::uint8_t hat, std::uint8_t directi
   return e;
 }
 
-std::uint8_t hatNow(const InputEvent& e) { return reinterpret_cast<const unsigned char*>(&e.key)[offsetof(JoyHatRecord, value)]; }
-std::uint8_t hatBefore(const InputEvent& e) { return reinterpret_cast<const unsigned char*>(&e.key)[offsetof(JoyHatRecord, previous)]; }
+std::uint8_t hatNow(const InputEvent& e) {
+  return reinterpret_cast<const unsigned char*>(&e.key)[offsetof(JoyHatRecord, value)];
+}
+std::uint8_t hatBefore(const InputEvent& e) {
+  return reinterpret_cast<const unsigned char*>(&e.key)[offsetof(JoyHatRecord, previous)];
+}
 
 bool isJoystickBinding(const InputEvent& b) {
   return b.kind == media_event::JoyAxisMotion || b.kind == media_event::JoyHatMotion || isJoyButtonKind(b.kind);
@@ -150,8 +154,8 @@ std::string describeInput(const InputEvent& binding) {
              " = " + std::to_string(static_cast<int>(percent));
     }
     case media_event::JoyHatMotion: {
-      std::string text = " Joy. " + std::to_string(binding.joyButton.which) + ", Hat " +
-                         std::to_string(binding.joyButton.button);
+      std::string text =
+          " Joy. " + std::to_string(binding.joyButton.which) + ", Hat " + std::to_string(binding.joyButton.button);
       switch (binding.joyButton.state) {
         case hat::Up:
           return text + " up";

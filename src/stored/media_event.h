@@ -178,7 +178,7 @@ struct JoyAxisRecord {  // JoyAxisMotion
   std::uint8_t type;
   std::uint8_t which;  // joystick index
   std::uint8_t axis;
-  std::uint8_t pad;  // where the axis rests (axis_rest::); 1.2 left it 0, as old bindings still hold it
+  std::uint8_t pad;    // where the axis rests (axis_rest::); 1.2 left it 0, as old bindings still hold it
   std::int16_t value;  // -32768 .. 32767
 };
 static_assert(sizeof(JoyAxisRecord) == 6);
@@ -214,10 +214,27 @@ constexpr std::uint8_t Up = 1, Right = 2, Down = 4, Left = 8;
 // The buttons and axes of a recognised pad, as the game-controller mappings name them.
 namespace pad {
 enum Button : std::uint8_t {
-  A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft,
-  DpadRight, ButtonCount
+  A,
+  B,
+  X,
+  Y,
+  Back,
+  Guide,
+  Start,
+  LeftStick,
+  RightStick,
+  LeftShoulder,
+  RightShoulder,
+  DpadUp,
+  DpadDown,
+  DpadLeft,
+  DpadRight,
+  ButtonCount
 };
 enum Axis : std::uint8_t { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, AxisCount };
+// A stick direction or a trigger counts as pressed past half its travel and as let go within a quarter of it.
+constexpr int kPressedPast = 16384;
+constexpr int kReleasedWithin = 8192;
 }  // namespace pad
 
 struct PadRecord {  // PadButtonDown, PadButtonUp, PadAxisMotion, PadAdded, PadRemoved

@@ -130,7 +130,9 @@ TEST(Bindings, HatDirectionsPressAndRelease) {
       {hatEvent(0, 0, 0, hat::Left), {GameAction::MoveLeft}, {}},
       {hatEvent(0, 0, hat::Left, hat::Left | hat::Down), {GameAction::MoveDown}, {}},
       {hatEvent(0, 0, 0, hat::Left | hat::Down), {GameAction::MoveLeft, GameAction::MoveDown}, {}},
-      {hatEvent(0, 0, hat::Left | hat::Down, hat::Up), {GameAction::RotateCw}, {GameAction::MoveDown, GameAction::MoveLeft}},
+      {hatEvent(0, 0, hat::Left | hat::Down, hat::Up),
+       {GameAction::RotateCw},
+       {GameAction::MoveDown, GameAction::MoveLeft}},
       {hatEvent(0, 0, hat::Left, 0), {}, {GameAction::MoveLeft}},
       {hatEvent(0, 0, hat::Left, hat::Left), {}, {}},
       {hatEvent(0, 1, 0, hat::Left), {}, {}},  // another hat
@@ -138,7 +140,8 @@ TEST(Bindings, HatDirectionsPressAndRelease) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pressedActions(c.event, player), c.pressed) << int(hatBefore(c.event)) << " -> " << int(hatNow(c.event));
-    EXPECT_EQ(releasedActions(c.event, player), c.released) << int(hatBefore(c.event)) << " -> " << int(hatNow(c.event));
+    EXPECT_EQ(releasedActions(c.event, player), c.released)
+        << int(hatBefore(c.event)) << " -> " << int(hatNow(c.event));
   }
   // A hat is a global binding too.
   Options o = defaultOptions();
@@ -161,8 +164,8 @@ TEST(Bindings, AnAxisThatRestsAtAnEndPressesPastTheMiddle) {
       int travelled;
       bool presses, releases;
     };
-    const Case cases[] = {{0, false, true}, {8000, false, true}, {20000, false, false}, {32000, false, false},
-                          {33000, true, false}, {65535, true, false}};
+    const Case cases[] = {{0, false, true},      {8000, false, true},  {20000, false, false},
+                          {32000, false, false}, {33000, true, false}, {65535, true, false}};
     for (const Case& c : cases) {
       EXPECT_EQ(pressesBinding(from(c.travelled), trigger), c.presses) << int(rest) << " " << c.travelled;
       EXPECT_EQ(releasesBinding(from(c.travelled), trigger), c.releases) << int(rest) << " " << c.travelled;
