@@ -24,7 +24,8 @@ namespace {
 const char* const kBigFont = "data/font/verdana_50pt_bold_32bit.tga";
 }
 
-WORLD::WORLD(Options& opts, ResourcePack& p, const StorageFolders& folders, const std::string& startNotice)
+WORLD::WORLD(Options& opts, ResourcePack& p, const StorageFolders& folders,
+             const std::string& startNotice)
     : Sdl_Glm(0, 0, opts.windowWidth, opts.windowHeight, "", opts.fullscreen != 0),
       _options(opts),
       _pack(p),
@@ -238,13 +239,10 @@ void WORLD::load_resources() {
   _menus.system.clipboard = &_clipboard;
   // The highscores in the player's data folder (beside the program when run from the build folder), so they are
   // found again whatever folder the game was started from.
-  _highscores = std::make_unique<HighscoreView>(
-      _options, _storage.dataFolder, _menus.system,
-      [this] {
-        _menus.show_start_menu();
-        _title.restart();
-      },
-      _runner);
+  _highscores = std::make_unique<HighscoreView>(_options, _storage.dataFolder, _menus.system, [this] {
+    _menus.show_start_menu();
+    _title.restart();
+  }, _runner);
   _highscores->setFont(&_builtinFont);
   // The menu entry "highscores" hid its menu for the screen: it comes back when the screen closes.
   _highscores->onClosed = [this] {

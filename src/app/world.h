@@ -173,14 +173,14 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   bool _eventSinceShown = true;
   // The arena shows what it showed in the last step: a player's paused or finished game with nothing flying.
   bool arena_still() const;
-  bool mouse_plays() const;                                               // the cell under the pointer is outlined
+  bool mouse_plays() const;  // the cell under the pointer is outlined
   bool menus_drawn() const { return _resourcesLoaded && _layers.menus; }  // the start screens and the menu tree
   bool fingerprint_arena(Fingerprint& f) const;
 
   FrameStages _stages;
   // The parts above in their stage slots (added to the stages by the constructor), in the stages' order.
-  StageFunctions _windowSlot;   // event: the platform window's close, resize and Escape-ungrab
-  StageFunctions _menuSlot;     // event, step: the menu system
+  StageFunctions _windowSlot;  // event: the platform window's close, resize and Escape-ungrab
+  StageFunctions _menuSlot;    // event, step: the menu system
   StageFunctions _screensSlot;  // event, step: the start screens
   StageFunctions _gameSlot;     // event, step: the runner
   StageFunctions _layoutSlot;   // step: the 2D layout of the next frame
@@ -225,7 +225,7 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   void in_ui_units(const UiSize& ui, const std::function<void()>& draw);
   int _menuWidth = 0, _menuHeight = 0;  // the menus' area as last set
 
-  FrameLayers _layers;          // the next frame's 2D layout (lay_out)
+  FrameLayers _layers;  // the next frame's 2D layout (lay_out)
   bool _arenaInLayout = false;  // the next frame shows the arena
   void load_resources();
   // Draws the loading console at once when a line arrived since its last draw, at most every 50 ms (a swap costs
@@ -251,6 +251,5 @@ struct WorldOutcome {
 // `optionsFile` is what start-up found at the options file (a file that was not loaded is not saved over);
 // `startNotice`, when given, goes into the log console as soon as it shows. `dialog`, when given, gets one toolkit
 // turn per frame and reaches this WORLD while it runs.
-WorldOutcome run_world(Options& options, ResourcePack& pack, const StorageFolders& storage,
-                       const OptionsLoadResult& optionsFile, const std::string& startNotice = {},
-                       OptionsDialog* dialog = nullptr);
+WorldOutcome run_world(Options& options, ResourcePack& pack, const StorageFolders& storage, const OptionsLoadResult& optionsFile,
+                       const std::string& startNotice = {}, OptionsDialog* dialog = nullptr);

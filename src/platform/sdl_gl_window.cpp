@@ -1,12 +1,12 @@
 #include "platform/sdl_gl_window.h"
 
-#include <GL/glew.h>
-#include <GL/glu.h>
-
 #include <cstdlib>
 
 #include "s/log.h"
 #include "settings/window_geometry.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
 
 Sdl_Gl_Window::Sdl_Gl_Window(int px, int py, int w, int h, const std::string& t, bool full) : fullscreen(full) {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
@@ -103,16 +103,13 @@ void Sdl_Gl_Window::handle_event(MediaEvent& e) {
     case media_event::KeyDown:
       if (e.key.keysym.sym == keys::Escape && input_grabbed()) grab_input(false);
       break;
-    case media_event::Quit:
-      quit_requested = true;
-      break;
+    case media_event::Quit: quit_requested = true; break;
     case media_event::VideoResize:
       // The event itself carries the raised size on, as the menus and the game see it.
       raiseResizeEvent(e);
       resize(e.resize.w, e.resize.h);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -178,22 +175,16 @@ int Sdl_Glm::flip_y(MediaEvent& e) const {
       e.button.y = static_cast<std::uint16_t>(height - old - 1);
       return old;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
 void Sdl_Glm::restore_y(MediaEvent& e, int originalY) {
   switch (e.type) {
-    case media_event::MouseMotion:
-      e.motion.y = static_cast<std::uint16_t>(originalY);
-      break;
+    case media_event::MouseMotion: e.motion.y = static_cast<std::uint16_t>(originalY); break;
     case media_event::MouseButtonDown:
-    case media_event::MouseButtonUp:
-      e.button.y = static_cast<std::uint16_t>(originalY);
-      break;
-    default:
-      break;
+    case media_event::MouseButtonUp: e.button.y = static_cast<std::uint16_t>(originalY); break;
+    default: break;
   }
 }
 
