@@ -41,6 +41,8 @@ WORLD::WORLD(Options& opts, ResourcePack& p, const StorageFolders& folders,
   };
   if (quit_requested) return;
   grab_input(_options.grabInput != 0);
+  // A player's own game-controller mappings beside the options recognise pads SDL's own do not know.
+  _joysticks.useMappingsFile(_storage.optionsFile.parent_path() / "gamecontrollerdb.txt");
   scanJoysticks(_joysticks, false);
   edge.useJoysticks(&_joysticks);
   // The first frame's GL set-up and loads, and its layout, before it is drawn.

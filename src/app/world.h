@@ -94,6 +94,8 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   std::size_t billboard_count() const { return _billboards.items.size(); }
   // The window's title for what is on screen: "Cubelune", " - paused" or " - replay" added (windowTitle).
   std::string window_title() const;
+  // The game as it stands (read only).
+  const GameSession& game_session() const { return _runner.session(); }
   std::string joystick_html() { return scanJoysticks(_joysticks, true); }
   AudioSystem& audio() { return _audio; }
   // A replay being watched gives the player's options back (before they are saved at the end).
@@ -233,6 +235,8 @@ class WORLD : public Sdl_Glm, public GameEvents, public MenuHost {
   std::uint64_t _consoleShownVersion = ~std::uint64_t{0};
   bool _skyLoadDone = false;
   void apply_input_reply(GameInputReply reply);
+  void announce_pad(const MediaEvent& event);
+  bool _padKeysToGame = false;  // the game took the pad event whose menu keys follow (event_game): they are dropped
   void queue_mouse_event(const MediaEvent& event);
   MousePointer pointer_at(int x, int yFromTop) const;
 };

@@ -1,5 +1,7 @@
 // WORLD::handle_event: one incoming event through the event stages, in order.
 #include "app/world.h"
+#include "fx/popups.h"
+#include "input/pad_table.h"
 #include "render/picking.h"
 #include "render/scene.h"
 #include "stored/options.h"
@@ -26,6 +28,13 @@ MediaEvent inUiUnits(MediaEvent e, float scale) {
 void WORLD::handle_event(MediaEvent& e) {
   // Whatever an event changes (a pointer over a menu, an uncovered window) is drawn in the next frame.
   _eventSinceShown = true;
+  // The edge sends a pad's event, then the menu keys it stands for. When the game took the pad's event (its table,
+  // Start as Escape: event_game says so), those keys go nowhere: one press acts once.
+  if (isPadControlEvent(e))
+    _padKeysToGame = false;
+  else if (madeByPad(e) && _padKeysToGame)
+    return;
+  if (e.type == media_event::PadAdded || e.type == media_event::PadRemoved) announce_pad(e);
   raiseResizeEvent(e);
   // The window and the 2D stages count y upwards, as they draw; the rest sees the event as it came.
   const int y = flip_y(e);
@@ -46,6 +55,14 @@ void WORLD::handle_event(MediaEvent& e) {
   // The free cameras steer with keys and the mouse, also behind the menus.
   if (_stages.offer(EventStage::Camera, e)) return;
   _stages.offer(EventStage::Game, e);
+}
+
+// "gamepad connected: player 2" in the middle of the window for three seconds.
+void WORLD::announce_pad(const MediaEvent& e) {
+  std::string text = e.type == media_event::PadAdded ? "gamepad connected" : "gamepad lost";
+  const int player = padPlayer(_options, e.pad.which, e.pad.number);
+  if (player >= 0) text += ": player " + std::to_string(player + 1);
+  add_popup(_popups, width / 2.0f, height / 2.0f, 0, 20, text, 3.0f, true);
 }
 
 bool WORLD::poll_events() {
@@ -89,6 +106,7 @@ bool WORLD::event_game(const MediaEvent& e) {
   if (gameOwnsInput) {
     if (e.type == media_event::Quit) quit_requested = true;
     if (!_startMenuMode) {
+      if (isPadControlEvent(e)) _padKeysToGame = true;
       apply_input_reply(_runner.event(e, clockMs()));
       queue_mouse_event(e);
     }

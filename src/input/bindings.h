@@ -10,9 +10,16 @@ struct PlayerSettings;
 
 // Which way an incoming event drives the bindings: key, mouse-button and joystick-button presses press; their
 // releases release; an axis beyond +-8000 presses and an axis within -7999..7999 releases (exactly +-8000 does
-// neither); every other event does nothing.
+// neither); every other event does nothing. Hats and axes that rest at an end go by the binding (below).
 enum class InputRoute { None, Press, Release };
 InputRoute routeOf(const InputEvent& event);
+
+// Whether `event` presses, or releases, `binding`. Besides routeOf and inputMatches: a hat binding is pressed when
+// its direction comes on and released when it goes (a diagonal holds two directions); an axis binding that rests
+// at an end is pressed past the middle of the axis's travel and released in the quarter next to its rest, so a
+// jump back to rest releases it.
+bool pressesBinding(const InputEvent& event, const InputEvent& binding);
+bool releasesBinding(const InputEvent& event, const InputEvent& binding);
 
 // The order in which a press, and a release, test a player's bindings. Every matching binding acts, so one
 // event may trigger several actions.

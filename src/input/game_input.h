@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "input/pad_table.h"
 #include "stored/game_action.h"
 #include "stored/input_event.h"
 #include "tile/mouse_play.h"
@@ -30,17 +31,21 @@ enum class SessionCommand : std::uint8_t { Resume, Pause, QuitGame, Count };
 struct GameInput {
   MouseState mouse;
   std::vector<MouseEvent> pendingMouse;  // since the last hand-over, in order
+  PadState pads{};                       // what each recognised pad holds of its table (pad_table.h)
 };
 
 // One incoming event while a game is shown (WORLD calls it unless the start menu owns the screen; the simulator
 // for each scripted event). In this order: any key press lets the mouse go (mouse play); after the game ended only
-// Escape counts (back to the start menu); Escape pauses or resumes; losing the keyboard focus pauses a running
-// game as Escape does; the Pause key or the pause binding toggles the pause; unless paused or in the mouse-only
-// style, every active player's bindings are matched and their actions pressed or released. A demo (the computer
-// plays) takes no input at all. The event is turned into the input record once.
+// Escape (or a pad's Start) counts (back to the start menu); Escape or a pad's Start pauses or resumes; losing the
+// keyboard focus, or losing a pad that drives an active player, pauses a running game as Escape does; the Pause
+// key or the pause binding toggles the pause; a recognised pad's events drive its player through the pad's table
+// (pad_table.h); unless paused or in the mouse-only style, every active player's bindings are matched and their
+// actions pressed or released. A demo (the computer plays) takes no input at all. The event is turned into the
+// input record once.
 GameInputReply gameEvent(GameSession& session, GameInput& input, const MediaEvent& event, std::int64_t clockMs);
 // Events gameEvent takes no notice of: mouse motion (the pointer reaches mouse play as mouse events and the pointer
-// handed over per step). The runner leaves them out of replays.
+// handed over per step), the keys the edge made from a pad for the menus (the pad plays through its own events) and
+// a pad plugged in. The runner leaves them out of replays.
 bool gameEventIgnores(const MediaEvent& event);
 
 // The bindings part alone: presses or releases the actions of `player` whose binding matches `event` (see

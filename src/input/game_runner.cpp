@@ -43,6 +43,8 @@ void GameRunner::newGame(bool demo, std::int64_t clockMs, std::int64_t ticksMs) 
   }
   _session.demo = demo;
   _session.results = _parts.results;
+  // A game starts with no pad holding anything, as its replay does.
+  _input.pads = {};
   ::newGame(_session, clockMs, ticksMs);
 }
 

@@ -47,21 +47,50 @@ void Glm_Widget_Learn::tick() {
   }
 }
 
+namespace {
+// The hat direction an event newly pushes (the lowest, for a diagonal from the centre), 0 for none.
+std::uint8_t pushedDirection(const MediaEvent& e) {
+  const unsigned pushed = e.jhat.value & ~e.jhat.previous & 0x0Fu;
+  return static_cast<std::uint8_t>(pushed & (~pushed + 1));
+}
+}  // namespace
+
 bool Glm_Widget_Learn::capturable(const MediaEvent& e) {
   switch (e.type) {
     case media_event::KeyDown:
+      return !madeByPad(e);
     case media_event::MouseButtonDown:
     case media_event::JoyButtonDown:
       return true;
-    case media_event::JoyAxisMotion:
-      return std::abs(static_cast<int>(e.jaxis.value)) > kAxisThreshold;
+    case media_event::JoyHatMotion:
+      return pushedDirection(e) != 0;
+    case media_event::JoyAxisMotion: {
+      const int v = e.jaxis.value;
+      // Measured from where the axis rests: a trigger at rest (an end of its travel) is not a press.
+      if (e.jaxis.pad == axis_rest::Low) return v > 0;
+      if (e.jaxis.pad == axis_rest::High) return v < -1;
+      return std::abs(v) > kAxisThreshold;
+    }
     default:
       return false;
   }
 }
 
+InputEvent Glm_Widget_Learn::bindingOf(const MediaEvent& e) {
+  if (e.type == media_event::JoyHatMotion) return hatBinding(e.jhat.which, e.jhat.hat, pushedDirection(e));
+  InputEvent b = inputFromEvent(e);
+  // A trigger's binding names the end it is pressed towards; its padding byte keeps where it rests.
+  if (e.type == media_event::JoyAxisMotion && e.jaxis.pad == axis_rest::Low) b.joyAxis.value = 32767;
+  if (e.type == media_event::JoyAxisMotion && e.jaxis.pad == axis_rest::High) b.joyAxis.value = -32768;
+  return b;
+}
+
 void Glm_Widget_Learn::on_event(MediaEvent& e) {
   if (!visible) return;
+  if (madeByPad(e)) {  // the pad's own buttons are learnt, not obeyed
+    e.type = media_event::NoEvent;
+    return;
+  }
   if (isKeyDown(e, keys::Escape)) {
     if (captured.kind == 0) {
       close(false);
@@ -82,7 +111,7 @@ void Glm_Widget_Learn::on_event(MediaEvent& e) {
   ok.on_event(e);
   cancel.on_event(e);
   if (!capturable(e)) return;
-  captured = inputFromEvent(e);
+  captured = bindingOf(e);
   capturedName = describeInput(captured);
 }
 

@@ -7,9 +7,11 @@
 #include "stored/input_event.h"
 
 // The dialog that learns a binding: it shows a prompt, captures the next key press, mouse-button press,
-// joystick-button press or joystick axis pushed beyond -8000..8000 (hats are not captured: a stored binding has no
-// hat kind) and shows its name. Return or "ok" closes it and hands the captured event to the callback (in the next
-// tick); Escape clears the capture, or closes the widget when nothing is captured; "cancel" closes it.
+// joystick-button press, hat direction pushed, or joystick axis moved from where it rests (a centred axis beyond
+// -8000..8000; a trigger, which rests at an end, past the middle of its travel) and shows its name. Return or "ok"
+// closes it and hands the captured event to the callback (in the next tick); Escape clears the capture, or closes
+// the widget when nothing is captured; "cancel" closes it. The keys a pad makes for the menus are neither captured
+// nor obeyed here: the pad's buttons and D-pad are what the widget learns.
 class Glm_Widget_Learn : public Glm_Widget_Box {
  public:
   Glm_Widget_Learn(const std::string& prompt, std::function<void(const InputEvent&)> callback);
@@ -25,6 +27,8 @@ class Glm_Widget_Learn : public Glm_Widget_Box {
   void close(bool deliver);
   // Whether an event is one the widget captures.
   static bool capturable(const MediaEvent& event);
+  // The binding it captures of a capturable event.
+  static InputEvent bindingOf(const MediaEvent& event);
 
   InputEvent captured;
   std::string capturedName;

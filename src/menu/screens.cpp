@@ -693,6 +693,8 @@ void Screens::handle(const MediaEvent& e) {
     select(selected + 1, false);
   }
   const bool escape = isKey(&e, media_event::KeyDown, keys::Escape);
+  // A pad's Start or B over a paused game closes the menu and resumes (a keyboard's Escape steps towards QUIT).
+  if (escape && madeByPad(e) && page == Page::StartMenu && resumeFlag) firedIndex = kRepeatOrResume;
   if (firedIndex >= 0 || escape) fired(firedIndex, escape);
 }
 

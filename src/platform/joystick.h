@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,10 @@ struct JoystickInfo;
 // pad that comes takes the empty place last held by a pad of the same kind (GUID), else the first empty place, else
 // a new one at the end. So a replugged pad gets its old number back, and the bindings of a pad that is gone stay
 // stored and simply match nothing until a pad takes that place again.
+//
+// A pad that SDL's game-controller mappings know (the ones SDL carries, SDL_GAMECONTROLLERCONFIG, and the player's
+// own gamecontrollerdb.txt) is also opened as a game controller: a recognised pad. The recognised pads are numbered
+// in the order of their places (a place keeps its number while its pad is away), which gives each its player.
 class JoystickList {
  public:
   JoystickList() = default;
@@ -29,8 +35,21 @@ class JoystickList {
   // Appends an opened pad (the scan; tests may pass a null handle).
   void add(SDL_Joystick* handle, SDL_JoystickID id);
 
-  // A pad was plugged in (SDL device index): opens it unless it is open already. Its place, or -1.
-  int deviceAdded(int deviceIndex);
+  // A pad was plugged in (SDL device index): opens it unless it is open already. Its place, or -1; `opened` says
+  // whether this call opened it.
+  int deviceAdded(int deviceIndex, bool* opened = nullptr);
+  // Whether the pad at `place` is recognised, and its number among the recognised pads (media_event::kMaxPads for
+  // one that is not, or past the eighth).
+  bool recognised(int place) const;
+  std::uint8_t padNumber(int place) const;
+  // Where an axis of the pad at `place` rests (axis_rest::), from SDL's initial axis state: a trigger rests at an
+  // end.
+  std::uint8_t axisRest(int place, int axis) const;
+
+  // The player's own mapping file, read (at most kMaxMappingsFileSize bytes) when the scan first starts the
+  // game-controller support, before it opens any pad.
+  void useMappingsFile(const std::filesystem::path& file) { _mappingsFile = file; }
+  const std::filesystem::path& mappingsFile() const { return _mappingsFile; }
   // A pad was pulled out: closes it and leaves its place empty. Its former place, or -1 for a pad not in the list.
   int deviceRemoved(SDL_JoystickID id);
   // How many hot-plug changes the list has seen (the key configuration rebuilds its device text when it moves).
@@ -41,12 +60,15 @@ class JoystickList {
  private:
   struct Place {
     SDL_Joystick* handle = nullptr;
+    SDL_GameController* controller = nullptr;  // a recognised pad
     SDL_JoystickID id = -1;
     SDL_JoystickGUID guid{};
     bool open = false;
+    bool recognised = false;  // stays while the pad is away, so the numbers after it stay too
   };
   std::vector<Place> _places;
   unsigned _changes = 0;
+  std::filesystem::path _mappingsFile;
 };
 
 // What the scan reports of one joystick.
@@ -62,9 +84,16 @@ std::string joystickScanText(const std::vector<JoystickInfo>& joysticks, bool ht
 // The text of a failed joystick initialisation.
 std::string joystickFailureText(const std::string& error, bool html);
 
-// Restarts the joystick subsystem, opens every joystick into `list` and returns the scan text. A failure gives
-// the failure text (also written to the error log) and an empty list.
+// Starts SDL's game-controller (and joystick) support unless it runs (reading the list's mapping file first), opens
+// every joystick not yet in `list` and returns the scan text of the list. It never restarts the support: that
+// would close every open pad (and drop SDL's virtual ones). A failure gives the failure text (also written to the
+// error log) and leaves the list as it was.
 std::string scanJoysticks(JoystickList& list, bool html);
+
+// Adds the game-controller mappings in `file` (gamecontrollerdb.txt lines). A missing file adds nothing; a file
+// larger than kMaxMappingsFileSize is not read (a log line says so). The number of mappings added, or -1.
+constexpr std::uintmax_t kMaxMappingsFileSize = 1u << 20;
+int addPadMappings(const std::filesystem::path& file);
 
 // The key-configuration screen's device text after a refresh: runs a plain scan.
 std::string deviceSummary(JoystickList& list);

@@ -28,6 +28,40 @@ std::uint8_t motionStateFromSdl(std::uint32_t state) {
   return s;
 }
 
+static_assert(SDL_CONTROLLER_BUTTON_A == pad::A && SDL_CONTROLLER_BUTTON_START == pad::Start &&
+              SDL_CONTROLLER_BUTTON_LEFTSHOULDER == pad::LeftShoulder &&
+              SDL_CONTROLLER_BUTTON_DPAD_RIGHT == pad::DpadRight);
+static_assert(SDL_CONTROLLER_AXIS_LEFTX == pad::LeftX && SDL_CONTROLLER_AXIS_TRIGGERRIGHT == pad::TriggerRight);
+
+// The key a pad's button stands for in the menus, 0 for none.
+std::uint32_t menuKeyOf(std::uint8_t button) {
+  switch (button) {
+    case pad::A:
+      return keys::Return;
+    case pad::B:
+    case pad::Start:
+      return keys::Escape;
+    case pad::DpadUp:
+      return keys::Up;
+    case pad::DpadDown:
+      return keys::Down;
+    case pad::DpadLeft:
+      return keys::Left;
+    case pad::DpadRight:
+      return keys::Right;
+    default:
+      return 0;
+  }
+}
+
+MediaEvent padKey(std::uint8_t padNumber, std::uint32_t key, bool down) {
+  MediaEvent e = blank();
+  e.key.type = down ? media_event::KeyDown : media_event::KeyUp;
+  e.key.which = static_cast<std::uint8_t>(media_event::PadKeys | padNumber);
+  e.key.state = down ? media_event::Pressed : media_event::Released;
+  e.key.keysym.sym = key;
+  return e;
+}
 }  // namespace
 
 std::uint32_t keyFromSdl(SDL_Keycode key) {
@@ -205,6 +239,54 @@ std::uint8_t SdlEventEdge::joystickIndex(SDL_JoystickID id) const {
   return static_cast<std::uint8_t>(std::clamp<SDL_JoystickID>(id, 0, 255));
 }
 
+void SdlEventEdge::padEvent(std::uint8_t type, SDL_JoystickID id, std::uint8_t control, int value,
+                            std::vector<MediaEvent>& out) {
+  MediaEvent e = blank();
+  e.pad.type = type;
+  e.pad.which = joystickIndex(id);
+  const int place = _joysticks ? _joysticks->indexOf(id) : -1;
+  // Without a list (the edge's own tests) every controller is the first pad.
+  e.pad.number = _joysticks ? _joysticks->padNumber(place) : 0;
+  e.pad.control = control;
+  e.pad.value = toS16(value);
+  out.push_back(e);
+  if (e.pad.number >= media_event::kMaxPads) return;
+  if (type == media_event::PadAxisMotion) {
+    if (control == pad::LeftX || control == pad::LeftY) stickMoved(e.pad.number, control, value, out);
+    return;
+  }
+  if (const std::uint32_t key = menuKeyOf(control))
+    out.push_back(padKey(e.pad.number, key, type == media_event::PadButtonDown));
+}
+
+void SdlEventEdge::stickMoved(std::uint8_t number, int axis, int value, std::vector<MediaEvent>& out) {
+  Stick& stick = _sticks[number];
+  std::uint32_t& held = stick.key[axis];
+  std::uint32_t now = held;
+  if (value < -pad::kPressedPast) now = axis == pad::LeftX ? keys::Left : keys::Up;
+  if (value > pad::kPressedPast) now = axis == pad::LeftX ? keys::Right : keys::Down;
+  if (value > -pad::kReleasedWithin && value < pad::kReleasedWithin) now = 0;
+  if (now == held) return;
+  if (held) out.push_back(padKey(number, held, false));
+  held = now;
+  if (held) {
+    out.push_back(padKey(number, held, true));
+    stick.repeat[axis].arm(static_cast<std::int32_t>(SDL_GetTicks()), kStickRepeatMs, kStickRepeatDelayMs);
+  }
+}
+
+void SdlEventEdge::repeatStick(std::uint32_t nowMs, std::vector<MediaEvent>& out) {
+  for (std::size_t number = 0; number < _sticks.size(); ++number) {
+    Stick& stick = _sticks[number];
+    for (int axis = 0; axis < 2; ++axis) {
+      // At most one repeat a call: a let-go and a press, as some menus move on the one and some on the other.
+      if (!stick.key[axis] || !stick.repeat[axis].step(static_cast<std::int32_t>(nowMs))) continue;
+      out.push_back(padKey(static_cast<std::uint8_t>(number), stick.key[axis], false));
+      out.push_back(padKey(static_cast<std::uint8_t>(number), stick.key[axis], true));
+    }
+  }
+}
+
 void SdlEventEdge::flushPending(std::vector<MediaEvent>& out) {
   if (_hasPending) {
     out.push_back(_pending);
@@ -327,6 +409,7 @@ void SdlEventEdge::translate(const SDL_Event& ev, std::vector<MediaEvent>& out) 
       e.jaxis.which = joystickIndex(ev.jaxis.which);
       e.jaxis.axis = ev.jaxis.axis;
       e.jaxis.value = ev.jaxis.value;
+      if (_joysticks) e.jaxis.pad = _joysticks->axisRest(_joysticks->indexOf(ev.jaxis.which), ev.jaxis.axis);
       out.push_back(e);
       return;
     case SDL_JOYBALLMOTION:
@@ -342,6 +425,11 @@ void SdlEventEdge::translate(const SDL_Event& ev, std::vector<MediaEvent>& out) 
       e.jhat.which = joystickIndex(ev.jhat.which);
       e.jhat.hat = ev.jhat.hat;
       e.jhat.value = ev.jhat.value;  // the same hat bits in both
+      {
+        std::uint8_t& last = _hats[{ev.jhat.which, ev.jhat.hat}];
+        e.jhat.previous = last;
+        last = ev.jhat.value;
+      }
       out.push_back(e);
       return;
     case SDL_JOYBUTTONDOWN:
@@ -354,11 +442,49 @@ void SdlEventEdge::translate(const SDL_Event& ev, std::vector<MediaEvent>& out) 
       out.push_back(e);
       return;
     }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (ev.cbutton.button < pad::ButtonCount)
+        padEvent(ev.type == SDL_CONTROLLERBUTTONDOWN ? media_event::PadButtonDown : media_event::PadButtonUp,
+                 ev.cbutton.which, ev.cbutton.button, ev.type == SDL_CONTROLLERBUTTONDOWN, out);
+      return;
+    case SDL_CONTROLLERAXISMOTION:
+      if (ev.caxis.axis < pad::AxisCount)
+        padEvent(media_event::PadAxisMotion, ev.caxis.which, ev.caxis.axis, ev.caxis.value, out);
+      return;
     case SDL_JOYDEVICEADDED:
-      if (_joysticks) _joysticks->deviceAdded(ev.jdevice.which);
+      if (_joysticks) {
+        bool opened = false;
+        const int place = _joysticks->deviceAdded(ev.jdevice.which, &opened);
+        if (opened && _joysticks->recognised(place)) {
+          e.pad.type = media_event::PadAdded;
+          e.pad.which = static_cast<std::uint8_t>(std::min(place, 255));
+          e.pad.number = _joysticks->padNumber(place);
+          out.push_back(e);
+        }
+      }
       return;
     case SDL_JOYDEVICEREMOVED:
-      if (_joysticks) _joysticks->deviceRemoved(ev.jdevice.which);
+      if (_joysticks) {
+        const int place = _joysticks->indexOf(ev.jdevice.which);
+        const bool recognised = _joysticks->recognised(place);
+        const std::uint8_t number = _joysticks->padNumber(place);
+        _joysticks->deviceRemoved(ev.jdevice.which);
+        if (recognised) {
+          if (number < media_event::kMaxPads) {  // what its stick held lets go
+            for (std::uint32_t& key : _sticks[number].key) {
+              if (key) out.push_back(padKey(number, key, false));
+              key = 0;
+            }
+          }
+          e.pad.type = media_event::PadRemoved;
+          e.pad.which = static_cast<std::uint8_t>(std::min(place, 255));
+          e.pad.number = number;
+          out.push_back(e);
+        }
+      }
+      for (auto it = _hats.begin(); it != _hats.end();)
+        it = it->first.first == ev.jdevice.which ? _hats.erase(it) : std::next(it);
       return;
     case SDL_QUIT:
       e.type = media_event::Quit;
@@ -409,6 +535,7 @@ bool SdlEventEdge::poll(MediaEvent& out) {
       translate(ev, _scratch);
     } else {
       finish(_scratch);
+      if (_scratch.empty() && _joysticks) repeatStick(SDL_GetTicks(), _scratch);
       if (_scratch.empty()) return false;
     }
     _queue.insert(_queue.end(), _scratch.begin(), _scratch.end());

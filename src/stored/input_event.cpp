@@ -53,6 +53,27 @@ InputEvent joyButtonBinding(std::uint8_t button) {
   return e;
 }
 
+InputEvent hatBinding(std::uint8_t which, std::uint8_t hat, std::uint8_t direction) {
+  InputEvent e = unboundInput();
+  e.kind = media_event::JoyHatMotion;
+  e.joyButton.type = media_event::JoyHatMotion;
+  e.joyButton.which = which;
+  e.joyButton.button = hat;
+  e.joyButton.state = direction;
+  return e;
+}
+
+std::uint8_t hatNow(const InputEvent& e) {
+  return reinterpret_cast<const unsigned char*>(&e.key)[offsetof(JoyHatRecord, value)];
+}
+std::uint8_t hatBefore(const InputEvent& e) {
+  return reinterpret_cast<const unsigned char*>(&e.key)[offsetof(JoyHatRecord, previous)];
+}
+
+bool isJoystickBinding(const InputEvent& b) {
+  return b.kind == media_event::JoyAxisMotion || b.kind == media_event::JoyHatMotion || isJoyButtonKind(b.kind);
+}
+
 InputEvent inputFromEvent(const MediaEvent& event) {
   InputEvent e = zeroInput();
   const auto* bytes = reinterpret_cast<const unsigned char*>(&event);
@@ -80,9 +101,14 @@ bool inputMatches(const InputEvent& event, const InputEvent& binding) {
     return isJoyButtonKind(event.kind) && event.joyButton.button == binding.joyButton.button &&
            event.joyButton.which == binding.joyButton.which;
   }
+  if (k == media_event::JoyHatMotion) {
+    return event.kind == media_event::JoyHatMotion && event.joyButton.which == binding.joyButton.which &&
+           event.joyButton.button == binding.joyButton.button;
+  }
   if (k == media_event::JoyAxisMotion) {
     if (event.kind != media_event::JoyAxisMotion) return false;
     if (event.joyAxis.axis != binding.joyAxis.axis || event.joyAxis.which != binding.joyAxis.which) return false;
+    if (binding.joyAxis.pad == axis_rest::Low || binding.joyAxis.pad == axis_rest::High) return true;
     const int difference = std::abs(int{event.joyAxis.value} - int{binding.joyAxis.value});
     return difference < 8000 || centred(binding.joyAxis.value) || centred(event.joyAxis.value);
   }
@@ -126,6 +152,22 @@ std::string describeInput(const InputEvent& binding) {
       const double percent = std::floor(binding.joyAxis.value / 32767.0 * 100.0);
       return " Joy. " + std::to_string(binding.joyAxis.which) + ", Axis " + std::to_string(binding.joyAxis.axis) +
              " = " + std::to_string(static_cast<int>(percent));
+    }
+    case media_event::JoyHatMotion: {
+      std::string text =
+          " Joy. " + std::to_string(binding.joyButton.which) + ", Hat " + std::to_string(binding.joyButton.button);
+      switch (binding.joyButton.state) {
+        case hat::Up:
+          return text + " up";
+        case hat::Right:
+          return text + " right";
+        case hat::Down:
+          return text + " down";
+        case hat::Left:
+          return text + " left";
+        default:
+          return text + " " + std::to_string(binding.joyButton.state);
+      }
     }
     case media_event::JoyButtonDown:
     case media_event::JoyButtonUp:

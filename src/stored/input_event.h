@@ -11,7 +11,10 @@
 // incoming event, that event's leading bytes are copied into all four sub-records; only the sub-record that
 // belongs to `kind` carries meaning.
 struct InputEvent {
-  std::uint8_t kind;  // media_event type: 0 unbound, 2/3 key, 5/6 mouse button, 7 axis, 10/11 joystick button
+  // media_event type: 0 unbound, 2/3 key, 5/6 mouse button, 7 axis, 9 hat, 10/11 joystick button. A hat binding
+  // keeps its joystick, hat and one direction (hat::) in the button sub-record's which, button and state, where
+  // the hat event's bytes land.
+  std::uint8_t kind;
   std::uint8_t pad0[3];
   KeyEventRecord key;             // offset 4, 20 bytes
   MouseButtonRecord mouseButton;  // offset 24, 8 bytes
@@ -53,12 +56,22 @@ InputEvent unboundInput();
 InputEvent keyBinding(std::uint32_t sym);                       // key down on keyboard 0, no modifiers
 InputEvent axisBinding(std::uint8_t axis, std::int16_t value);  // joystick 0, -32768 or 32767
 InputEvent joyButtonBinding(std::uint8_t button);               // button down on joystick 0
+InputEvent hatBinding(std::uint8_t which, std::uint8_t hat, std::uint8_t direction);
+
+// A hat event's bits now and before it (an incoming hat event keeps all its bytes in the key sub-record).
+std::uint8_t hatNow(const InputEvent& event);
+std::uint8_t hatBefore(const InputEvent& event);
+
+// Whether a binding is one of a joystick (axis, hat or button).
+bool isJoystickBinding(const InputEvent& binding);
 
 // Builds a binding from an incoming event: kind = its type, the event's first 20/8/6/4 bytes copied into the
 // keyboard/mouse/axis/button sub-records, ignoreModifiers = 1.
 InputEvent inputFromEvent(const MediaEvent& event);
 
-// Whether `event` (an incoming event, first) triggers `binding` (a stored binding, second).
+// Whether `event` (an incoming event, first) triggers `binding` (a stored binding, second). A hat event matches
+// the bindings of its hat (what it presses or releases is the bindings' routing); an axis binding that rests at an
+// end (axis_rest:: in its record's padding byte) matches every event of its axis.
 bool inputMatches(const InputEvent& event, const InputEvent& binding);
 
 // Readable name of a binding ("left", "numlock + a", " Mouse 0, left", " Joy. 0, Axis 1 = -101", ...).

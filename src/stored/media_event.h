@@ -25,6 +25,18 @@ constexpr std::uint8_t JoyButtonUp = 11;
 constexpr std::uint8_t Quit = 12;
 constexpr std::uint8_t VideoResize = 16;
 constexpr std::uint8_t VideoExpose = 17;
+// A recognised gamepad (a game-controller mapping names its buttons and axes), after the numbers 1.2 used. The edge
+// sends these beside the pad's raw joystick events, which the stored bindings keep matching.
+constexpr std::uint8_t PadButtonDown = 24;
+constexpr std::uint8_t PadButtonUp = 25;
+constexpr std::uint8_t PadAxisMotion = 26;
+constexpr std::uint8_t PadAdded = 27;    // plugged in (or found by the first scan)
+constexpr std::uint8_t PadRemoved = 28;  // pulled out
+constexpr std::uint8_t kMaxPads = 8;     // pads past the eighth get no number of their own
+
+// Key events that the edge made from a recognised pad for the menus (D-pad and stick to the arrows, A to Return,
+// B and Start to Escape) carry this bit in their keyboard number, so that a game in play can leave them alone.
+constexpr std::uint8_t PadKeys = 0x80;
 
 // Button and key states.
 constexpr std::uint8_t Released = 0;
@@ -166,10 +178,18 @@ struct JoyAxisRecord {  // JoyAxisMotion
   std::uint8_t type;
   std::uint8_t which;  // joystick index
   std::uint8_t axis;
-  std::uint8_t pad;
+  std::uint8_t pad;    // where the axis rests (axis_rest::); 1.2 left it 0, as old bindings still hold it
   std::int16_t value;  // -32768 .. 32767
 };
 static_assert(sizeof(JoyAxisRecord) == 6);
+
+// Where an axis rests, in its record's padding byte: a trigger rests at an end of its travel and reads as pressed
+// only past the middle. The edge sets it from SDL's initial axis state; a learnt binding keeps it.
+namespace axis_rest {
+constexpr std::uint8_t Centre = 0;
+constexpr std::uint8_t Low = 1;   // rests at -32768
+constexpr std::uint8_t High = 2;  // rests at 32767
+}  // namespace axis_rest
 
 struct JoyBallRecord {  // JoyBallMotion
   std::uint8_t type;
@@ -183,8 +203,48 @@ struct JoyHatRecord {  // JoyHatMotion
   std::uint8_t type;
   std::uint8_t which;
   std::uint8_t hat;
-  std::uint8_t value;
+  std::uint8_t value;     // hat bits: 1 up, 2 right, 4 down, 8 left (a diagonal has two)
+  std::uint8_t previous;  // the hat's bits before this event (the edge keeps them), so a change says what moved
 };
+
+namespace hat {
+constexpr std::uint8_t Up = 1, Right = 2, Down = 4, Left = 8;
+}
+
+// The buttons and axes of a recognised pad, as the game-controller mappings name them.
+namespace pad {
+enum Button : std::uint8_t {
+  A,
+  B,
+  X,
+  Y,
+  Back,
+  Guide,
+  Start,
+  LeftStick,
+  RightStick,
+  LeftShoulder,
+  RightShoulder,
+  DpadUp,
+  DpadDown,
+  DpadLeft,
+  DpadRight,
+  ButtonCount
+};
+enum Axis : std::uint8_t { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, AxisCount };
+// A stick direction or a trigger counts as pressed past half its travel and as let go within a quarter of it.
+constexpr int kPressedPast = 16384;
+constexpr int kReleasedWithin = 8192;
+}  // namespace pad
+
+struct PadRecord {  // PadButtonDown, PadButtonUp, PadAxisMotion, PadAdded, PadRemoved
+  std::uint8_t type;
+  std::uint8_t which;    // joystick index of the pad's raw events
+  std::uint8_t number;   // the pad's number among the recognised pads (0 = the first), kMaxPads when it has none
+  std::uint8_t control;  // pad::Button or pad::Axis
+  std::int16_t value;    // an axis: -32768 .. 32767 (triggers 0 .. 32767); a button: 1 pressed, 0 released
+};
+static_assert(sizeof(PadRecord) == 6);
 
 struct JoyButtonRecord {  // JoyButtonDown, JoyButtonUp
   std::uint8_t type;
@@ -219,6 +279,18 @@ union MediaEvent {
   JoyBallRecord jball;
   JoyHatRecord jhat;
   JoyButtonRecord jbutton;
+  PadRecord pad;
   ResizeRecord resize;
 };
 static_assert(sizeof(MediaEvent) == 20);
+
+// A recognised pad's button or axis event (not its coming and going).
+inline bool isPadControlEvent(const MediaEvent& e) {
+  return e.type == media_event::PadButtonDown || e.type == media_event::PadButtonUp ||
+         e.type == media_event::PadAxisMotion;
+}
+
+// A key event the edge made from a recognised pad for the menus (see media_event::PadKeys).
+inline bool madeByPad(const MediaEvent& e) {
+  return (e.type == media_event::KeyDown || e.type == media_event::KeyUp) && (e.key.which & media_event::PadKeys) != 0;
+}

@@ -175,3 +175,93 @@ TEST_F(GameInputTest, KeysMoveThePieceUnlessPausedOrMouseOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+MediaEvent padEvent(std::uint8_t type, std::uint8_t control, std::int16_t value = 0, std::uint8_t number = 0) {
+  MediaEvent e{};
+  e.pad = PadRecord{type, number, number, control, value};
+  return e;
+}
+MediaEvent padButton(std::uint8_t control, bool down) {
+  return padEvent(down ? media_event::PadButtonDown : media_event::PadButtonUp, control, down ? 1 : 0);
+}
+
+// A recognised pad plays the first player through its table, beside the keyboard, and its Start is Escape.
+TEST_F(GameInputTest, ARecognisedPadPlaysThroughItsTable) {
+  auto& ps = arena.players[0];
+  const int start = leftColumn();
+  gameEvent(session, input, padButton(pad::DpadLeft, true), 0);
+  EXPECT_EQ(leftColumn(), start - 1);
+  EXPECT_TRUE(options.playerSettings[0].leftTimer.armed());
+  // The stick holds the same move: letting go of the D-pad keeps it held, the stick centred lets it go.
+  gameEvent(session, input, padEvent(media_event::PadAxisMotion, pad::LeftX, -30000), 0);
+  gameEvent(session, input, padButton(pad::DpadLeft, false), 0);
+  EXPECT_TRUE(options.playerSettings[0].leftTimer.armed());
+  // A stick shaking beyond half its travel is one press, not many.
+  gameEvent(session, input, padEvent(media_event::PadAxisMotion, pad::LeftX, -20000), 0);
+  gameEvent(session, input, padEvent(media_event::PadAxisMotion, pad::LeftX, -32768), 0);
+  EXPECT_EQ(leftColumn(), start - 1);
+  gameEvent(session, input, padEvent(media_event::PadAxisMotion, pad::LeftX, 12000), 0);  // between: no change
+  EXPECT_TRUE(options.playerSettings[0].leftTimer.armed());
+  gameEvent(session, input, padEvent(media_event::PadAxisMotion, pad::LeftX, 300), 0);
+  EXPECT_FALSE(options.playerSettings[0].leftTimer.armed());
+
+  // Soft drop on the stick, the gravity gun on the right trigger past half its travel.
+  gameEvent(session, input, padEvent(media_event::PadAxisMotion, pad::LeftY, 30000), 0);
+  EXPECT_EQ(ps.softDrop, 1);
+  gameEvent(session, input, padEvent(media_event::PadAxisMotion, pad::LeftY, 0), 0);
+  EXPECT_EQ(ps.softDrop, 0);
+  gameEvent(session, input, padEvent(media_event::PadAxisMotion, pad::TriggerRight, 10000), 0);
+  EXPECT_EQ(ps.gunHeld, 0);
+  gameEvent(session, input, padEvent(media_event::PadAxisMotion, pad::TriggerRight, 32767), 0);
+  EXPECT_EQ(ps.gunHeld, 1);
+  gameEvent(session, input, padEvent(media_event::PadAxisMotion, pad::TriggerRight, 0), 0);
+  EXPECT_EQ(ps.gunHeld, 0);
+
+  // The keys the edge made of the pad for the menus do nothing in the game.
+  MediaEvent menuLeft = keyEvent(media_event::KeyDown, keys::Left);
+  menuLeft.key.which = media_event::PadKeys;
+  options.playerSettings[0].binding(GameAction::MoveLeft) = keyBinding(keys::Left);
+  gameEvent(session, input, menuLeft, 0);
+  EXPECT_EQ(leftColumn(), start - 1);
+  EXPECT_TRUE(gameEventIgnores(menuLeft));
+  // The keyboard plays the same player beside the pad.
+  gameEvent(session, input, keyEvent(media_event::KeyDown, keys::Left), 0);
+  EXPECT_EQ(leftColumn(), start - 2);
+
+  // Start pauses with the menu and resumes, as Escape does.
+  EXPECT_EQ(gameEvent(session, input, padButton(pad::Start, true), 0), GameInputReply::PausedToMenu);
+  EXPECT_TRUE(session.paused);
+  EXPECT_EQ(gameEvent(session, input, padButton(pad::Start, true), 10), GameInputReply::Resumed);
+  EXPECT_FALSE(session.paused);
+}
+
+TEST_F(GameInputTest, APadDrivesThePlayerWithoutJoystickBindingsAndItsLossPauses) {
+  // Player 1 with the "Joystick 0" profile keeps it; pad 0 on joystick 1 goes to player 2, pad 1 to player 3.
+  applyControlProfile(options, options.playerSettings[0], 3);
+  EXPECT_EQ(padPlayer(options, 1, 0), 1);
+  EXPECT_EQ(padPlayer(options, 2, 1), 2);
+  // A pad whose joystick a player has bound drives nobody through the table (it would act twice).
+  EXPECT_EQ(padPlayer(options, 0, 0), -1);
+  EXPECT_EQ(padPlayer(options, 3, media_event::kMaxPads), -1);
+
+  // In a one-player game, losing the pad of player 2 changes nothing; losing player 1's pauses, and its held move
+  // lets go.
+  const MediaEvent lostOther = padEvent(media_event::PadRemoved, 0, 0, 0);
+  MediaEvent lostOther1 = lostOther;
+  lostOther1.pad.which = 1;
+  EXPECT_EQ(gameEvent(session, input, lostOther1, 0), GameInputReply::None);
+  EXPECT_FALSE(session.paused);
+
+  options = defaultOptions();
+  options.gameStyle = 0;
+  gameEvent(session, input, padButton(pad::DpadRight, true), 0);
+  EXPECT_TRUE(options.playerSettings[0].rightTimer.armed());
+  EXPECT_EQ(gameEvent(session, input, lostOther, 0), GameInputReply::PausedToMenu);
+  EXPECT_TRUE(session.paused);
+  EXPECT_FALSE(options.playerSettings[0].rightTimer.armed());
+  EXPECT_EQ(gameEvent(session, input, lostOther, 0), GameInputReply::None) << "already paused";
+}
+
+}  // namespace

@@ -70,8 +70,9 @@ TEST(InputMatches, KeysMouseAndJoystickButtons) {
   };
   for (const Case& c : cases) EXPECT_EQ(inputMatches(c.event, c.binding), c.matches) << c.what;
 
-  // Bindings of the kinds that are not bindings (motion, ball, hat) never match, not even themselves.
-  for (std::uint8_t kind : {MouseMotion, JoyBallMotion, JoyHatMotion, Quit}) {
+  // Bindings of the kinds that are not bindings (motion, ball) never match, not even themselves. (Hats are bindings:
+  // bindings_test.cpp.)
+  for (std::uint8_t kind : {MouseMotion, JoyBallMotion, Quit, PadButtonDown, PadAxisMotion}) {
     InputEvent odd = unboundInput();
     odd.kind = kind;
     EXPECT_FALSE(inputMatches(odd, odd)) << int{kind};
@@ -136,6 +137,8 @@ TEST(DescribeInput, Names) {
       {axisBinding(1, 0), " Joy. 0, Axis 1 = 0"},
       {axisBinding(1, -1), " Joy. 0, Axis 1 = -1"},
       {joyButton, " Joy. 2, Button 12"},
+      {hatBinding(0, 0, hat::Up), " Joy. 0, Hat 0 up"},
+      {hatBinding(1, 2, hat::Left), " Joy. 1, Hat 2 left"},
       {badKind, "unknown"},
   };
   for (const Case& c : cases) EXPECT_EQ(describeInput(c.binding), c.name);

@@ -362,9 +362,21 @@ MediaEvent joyButtonEvent(std::uint8_t joystick, std::uint8_t button) {
 }
 
 TEST_F(DialogFixture, LearnWidgetCapturesEachInputKind) {
-  MediaEvent hat{};
-  hat.jhat.type = media_event::JoyHatMotion;
-  hat.jhat.value = 1;
+  MediaEvent hatUp{};
+  hatUp.jhat.type = media_event::JoyHatMotion;
+  hatUp.jhat.value = hat::Up;
+  MediaEvent hatDiagonal = hatUp;  // from up to up-right: right is what was pushed
+  hatDiagonal.jhat.value = hat::Up | hat::Right;
+  hatDiagonal.jhat.previous = hat::Up;
+  MediaEvent hatLetGo = hatUp;
+  hatLetGo.jhat.value = 0;
+  hatLetGo.jhat.previous = hat::Up;
+  MediaEvent trigger = axisEvent(0, 5, 10000);
+  trigger.jaxis.pad = axis_rest::Low;
+  MediaEvent triggerTouched = axisEvent(0, 5, -10000);  // moved 22768 from its rest: not past the middle
+  triggerTouched.jaxis.pad = axis_rest::Low;
+  MediaEvent padKey = keyEvent(media_event::KeyDown, keys::Down);
+  padKey.key.which = media_event::PadKeys;
   MediaEvent keyUp = keyEvent(media_event::KeyUp, 'q');
   struct Case {
     const char* what;
@@ -385,7 +397,12 @@ TEST_F(DialogFixture, LearnWidgetCapturesEachInputKind) {
       {"axis at 5000", axisEvent(0, 1, 5000), 0, ""},
       {"axis at 8000", axisEvent(0, 1, 8000), 0, ""},
       {"axis at -8000", axisEvent(0, 1, -8000), 0, ""},
-      {"hat", hat, 0, ""},
+      {"hat", hatUp, 9, " Joy. 0, Hat 0 up"},
+      {"hat turned to a diagonal", hatDiagonal, 9, " Joy. 0, Hat 0 right"},
+      {"hat let go", hatLetGo, 0, ""},
+      {"trigger past its middle", trigger, 7, " Joy. 0, Axis 5 = 100"},
+      {"trigger short of its middle", triggerTouched, 0, ""},
+      {"a pad's key for the menus", padKey, 0, ""},
       {"key release", keyUp, 0, ""},
       {"pointer motion", motionEvent(1, 1), 0, ""},
   };

@@ -33,7 +33,7 @@ TEST(Joysticks, ScanOnThisMachine) {
     EXPECT_EQ(list.count(), 0);
   }
   list.close();
-  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 }  // namespace
