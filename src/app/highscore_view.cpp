@@ -198,6 +198,8 @@ void HighscoreView::openNameInput(const std::string& name) {
 
 void HighscoreView::offerUpload(const SCORE& score) { online.offerUpload(score, _options.playerSettings[0]); }
 
+void HighscoreView::saveFailed(const std::string& message) { showMessage(message); }
+
 void HighscoreView::askYesNo(const std::string& text, std::function<void()> yes) {
   _dialogs.message_box2(text, "yes", "no", [yes = std::move(yes)](const std::string&) {
     if (yes) yes();

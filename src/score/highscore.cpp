@@ -166,7 +166,9 @@ void HIGHSCORE::keepReplay(std::string bytes, const GameStatistics& stats) {
     logError("\nreplay not kept: the game it recorded is not the newest highscore row");
     return;
   }
-  replays.keep(allScores.back(), bytes);
+  std::string failure;
+  if (!replays.keep(allScores.back(), bytes, &failure) && !failure.empty() && host)
+    host->saveFailed("the replay of this game could not be saved:\n" + failure);
   replays.prune(allScores);
 }
 
@@ -237,15 +239,25 @@ void HIGHSCORE::nameEntered(const std::string& entered) {
 
   if (!name.empty() && name != "your name" && host) host->offerUpload(newScore);
 
-  std::erase_if(allScores, [](const SCORE& s) {
+  std::vector<SCORE> erased;
+  std::erase_if(allScores, [&erased](const SCORE& s) {
     const std::string n = scoreName(s);
-    return n.empty() || n == "your nickname";
+    const bool erase = n.empty() || n == "your nickname";
+    if (erase) erased.push_back(s);
+    return erase;
   });
+  for (const SCORE& s : erased) replays.dropped(s, allScores);
   _unsaved = true;
-  saveAll();
+  std::string problem;
+  if (!save(problem) && !problem.empty() && host) host->saveFailed("the highscores could not be saved:\n" + problem);
 }
 
 bool HIGHSCORE::saveAll() {
+  std::string problem;
+  return save(problem);
+}
+
+bool HIGHSCORE::save(std::string& problem) {
   if (allScores.empty()) return false;
   logInfo("\nsize of highscorefile:", allScores.size() * kRecordSize);
   const std::string path = _tablePath.string();
@@ -263,6 +275,7 @@ bool HIGHSCORE::saveAll() {
                ": the file there could not be loaded and could not be "
                "moved aside (",
                moved.reason, "); it was left as it is");
+      problem = "the file " + path + " could not be loaded and could not be moved aside: " + moved.reason;
       mayWrite = false;
     }
   }
@@ -278,6 +291,7 @@ bool HIGHSCORE::saveAll() {
       replays.prune(allScores);
     } else {
       logError("\n could NOT save highscores to ", path, ": ", outcome.reason, "; the old file was kept");
+      problem = outcome.reason;
     }
   }
   writeHighscorePage();
