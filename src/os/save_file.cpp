@@ -235,7 +235,8 @@ int removeStaleSaveFiles(const fs::path& path, std::chrono::seconds age) {
   std::string reason;
   if (!followLinks(path, target, reason)) return 0;
   const std::string name = target.filename().string();
-  return removeStaleIn(folderOf(target), [&name](std::string_view t) { return t == name; }, age);
+  return removeStaleIn(
+      folderOf(target), [&name](std::string_view t) { return t == name; }, age);
 }
 
 int removeStaleSaveFiles(const fs::path& folder, const std::function<bool(std::string_view)>& isTarget,

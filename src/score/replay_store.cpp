@@ -21,9 +21,9 @@ auto variantKey(const SCORE& s) {
 
 std::string replayFileName(const SCORE& s) {
   char text[160];
-  std::snprintf(text, sizeof text, "%sS%d-T%d-L%d-H%d-W%d-D%d%d-%04d%02d%02d-%02d%02d-%d%s", kPrefix.data(), s.gameStyle,
-                s.tileStyle, s.gameLength, s.heightIndex, s.widthIndex, s.delLines ? 1 : 0, s.delColors ? 1 : 0, s.year,
-                s.month, s.day, s.hour, s.minute, s.score, kSuffix.data());
+  std::snprintf(text, sizeof text, "%sS%d-T%d-L%d-H%d-W%d-D%d%d-%04d%02d%02d-%02d%02d-%d%s", kPrefix.data(),
+                s.gameStyle, s.tileStyle, s.gameLength, s.heightIndex, s.widthIndex, s.delLines ? 1 : 0,
+                s.delColors ? 1 : 0, s.year, s.month, s.day, s.hour, s.minute, s.score, kSuffix.data());
   return text;
 }
 

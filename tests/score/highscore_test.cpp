@@ -287,11 +287,12 @@ TEST_F(HighscoreTest, AFailedSaveOfTheTableOrTheReplayIsToldToTheHost) {
     fs::create_directories(dir);
     LogCapture log;
     RecordingHost host;
-    HIGHSCORE h(options, dir,
-                [fails](const fs::path& p, std::string_view bytes) {
-                  return fails ? SaveOutcome{false, false, "no space left on device"} : plainSave(p, bytes);
-                },
-                renameAside);
+    HIGHSCORE h(
+        options, dir,
+        [fails](const fs::path& p, std::string_view bytes) {
+          return fails ? SaveOutcome{false, false, "no space left on device"} : plainSave(p, bytes);
+        },
+        renameAside);
     h.host = &host;
     GameStatistics st;
     st.score = 40;
@@ -299,9 +300,9 @@ TEST_F(HighscoreTest, AFailedSaveOfTheTableOrTheReplayIsToldToTheHost) {
     h.keepReplay("replay", st);
     h.nameEntered("ann");
     if (fails) {
-      EXPECT_EQ(host.failures, (std::vector<std::string>{
-                                   "the replay of this game could not be saved:\nno space left on device",
-                                   "the highscores could not be saved:\nno space left on device"}));
+      EXPECT_EQ(host.failures,
+                (std::vector<std::string>{"the replay of this game could not be saved:\nno space left on device",
+                                          "the highscores could not be saved:\nno space left on device"}));
     } else {
       EXPECT_TRUE(host.failures.empty());
       EXPECT_TRUE(fs::exists(dir / replayFileName(h.allScores.back())));
