@@ -2,9 +2,10 @@
 
 #include <charconv>
 
+#include "replay_upload.h"
+#include "s/text_encoding.h"
 #include "score/highscore.h"
 #include "stored/options.h"
-#include "s/text_encoding.h"
 
 namespace {
 
@@ -16,8 +17,10 @@ std::vector<SCORE> records(const std::vector<StoredScore>& scores, std::size_t f
 
 // The name, linked to the player's web site and led by the player's picture when they sent them; every text
 // escaped, also inside the attributes, and turned from the game's Latin-1 into the page's UTF-8.
-NameCellFn nameCells(const std::vector<StoredScore>& scores, std::size_t from) {
-  return [&scores, from](const SCORE& record, std::size_t index) {
+// Then what the server knows of the score: "not verified" (taken without a replay), "not ranked" (options that
+// make the game easier), and the link to its replay (`up`: the way from the page to the home page's folder).
+NameCellFn nameCells(const std::vector<StoredScore>& scores, std::size_t from, const std::string& up) {
+  return [&scores, from, up](const SCORE& record, std::size_t index) {
     const StoredScore& s = scores[from + index];
     std::string cell;
     if (!s.avatar.empty()) cell += "<img src=\"" + htmlEscape(latin1ToUtf8(s.avatar)) + "\" alt=\"\" height=\"24\"> ";
@@ -26,6 +29,9 @@ NameCellFn nameCells(const std::vector<StoredScore>& scores, std::size_t from) {
       cell += name;
     else
       cell += "<a href=\"" + htmlEscape(latin1ToUtf8(s.link)) + "\" rel=\"nofollow ugc\">" + name + "</a>";
+    if (!s.verified) cell += " <small>(not verified)</small>";
+    if (s.verified && !s.ranked) cell += " <small>(not ranked)</small>";
+    if (s.hasReplay) cell += " <a href=\"" + htmlEscape(up + replayPath(s.id)) + "\">replay</a>";
     return cell;
   };
 }
@@ -82,7 +88,7 @@ std::string homePageHtml(const std::vector<StoredScore>& scores, const std::stri
     page += "<table border=1><tr><th colspan=4><a href=\"" + htmlEscape(variantPath(variant)) + "\">" +
             htmlEscape(variantName(variant)) + "</a></th></tr>";
     page += "<tr><th>place</th><th>name</th><th>score</th><th>date</th></tr>";
-    page += highscoreRowsHtml(records(scores, from, to), nameCells(scores, from));
+    page += highscoreRowsHtml(records(scores, from, to), nameCells(scores, from, ""));
     page += "</table><br>\n";
     from = to;
   }
@@ -91,5 +97,5 @@ std::string homePageHtml(const std::vector<StoredScore>& scores, const std::stri
 }
 
 std::string variantPageHtml(const VariantKey& variant, const std::vector<StoredScore>& scores) {
-  return highscorePageHtml(records(scores, 0, scores.size()), variantName(variant), nameCells(scores, 0));
+  return highscorePageHtml(records(scores, 0, scores.size()), variantName(variant), nameCells(scores, 0, "../"));
 }

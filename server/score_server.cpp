@@ -12,12 +12,15 @@
 #include <thread>
 
 #include "access.h"
+#include "input/replay.h"
+#include "replay_upload.h"
 #include "s/log.h"
 #include "score_pages.h"
 
 namespace {
 
-constexpr std::size_t kMaxBody = 16 * 1024;
+// An upload carries its game's replay (a ten-minute game takes well under 64 KiB).
+constexpr std::size_t kMaxBody = kMaxUploadBytes;
 constexpr int kHomePerVariant = 10;
 constexpr int kListenBacklog = 1024;
 constexpr int kVariantPageScores = 100;
@@ -95,12 +98,18 @@ const char* const kServerUsage =
     "  --workers N             worker threads (default 64); --queue N connections waiting for one (default 256)\n"
     "  --keep-alive N:SECONDS  requests per connection and idle seconds (default 20:1)\n"
     "  --timeout SECONDS       to read a request or write an answer (default 5)\n"
+    "  --max-replay-steps N    the longest replay played to check an upload (default 360000, two hours)\n"
+    "  --accept-without-replay store uploads without a replay too (older clients), shown \"not verified\"\n"
     "The check value's constants come from CUBELUNE_MC_MULTIPLIER and CUBELUNE_MC_KEY, as in the game.\n";
 
 std::string parseServerFlags(const std::vector<std::string>& args, ServerSettings& s) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& flag = args[i];
     if (flag == "--help" || flag == "-h") return "help";
+    if (flag == "--accept-without-replay") {
+      s.replays.acceptWithoutReplay = true;
+      continue;
+    }
     if (i + 1 >= args.size()) return flag + " needs a value";
     const std::string& v = args[++i];
     if (flag == "--listen") {
@@ -138,6 +147,11 @@ std::string parseServerFlags(const std::vector<std::string>& args, ServerSetting
       if (colon == std::string::npos || !parseInt(v.substr(0, colon), 1, 10000, s.keepAliveRequests) ||
           !parseInt(v.substr(colon + 1), 0, 300, s.keepAliveSeconds))
         return "--keep-alive wants N:SECONDS";
+    } else if (flag == "--max-replay-steps") {
+      int steps = 0;
+      if (!parseInt(v, 1, static_cast<int>(kMaxReplaySteps), steps))
+        return "--max-replay-steps wants 1 to " + std::to_string(kMaxReplaySteps);
+      s.replays.maxSteps = static_cast<std::uint32_t>(steps);
     } else if (flag == "--timeout") {
       if (!parseInt(v, 1, 600, s.timeoutSeconds)) return "--timeout wants seconds";
     } else {
@@ -177,10 +191,21 @@ struct ScoreServer::Impl {
     if (!limiter.allow(clientOf(req))) return text(res, 429, "too many uploads from this address; try again later\n");
     if (!req.is_multipart_form_data()) return text(res, 400, "expected multipart/form-data\n");
     std::vector<std::pair<std::string, std::string>> fields;
-    for (const auto& [name, part] : req.files) fields.emplace_back(name, part.content);
+    const std::string* replay = nullptr;
+    for (const auto& [name, part] : req.files) {
+      if (name != "replay") {
+        fields.emplace_back(name, part.content);
+      } else if (replay) {
+        return text(res, 400, "field replay more than once\n");
+      } else {
+        replay = &part.content;
+      }
+    }
     const FormCheck check = checkScoreForm(fields, clock(), settings.check);
     if (!check.ok) return text(res, 400, check.reason + "\n");
-    const bool added = store.add(check.score);
+    const ReplayedUpload checked = verifyUpload(check.score, fields, replay, settings.replays);
+    if (checked.status != 200) return text(res, checked.status, checked.reason + "\n");
+    const bool added = store.add(checked.score);
     text(res, 200, added ? "score stored\n" : "score was already stored\n");
   }
 
@@ -212,6 +237,18 @@ struct ScoreServer::Impl {
     const auto key = parseVariantPath(req.matches[1].str());
     if (!key) return text(res, 404, "no such page\n");
     res.set_content(variantPageHtml(*key, store.best(*key, kVariantPageScores)), "text/html; charset=utf-8");
+  }
+
+  void replayFile(const httplib::Request& req, httplib::Response& res) {
+    std::int64_t id = 0;
+    const std::string digits = req.matches[1].str();
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return text(res, 404, "no such replay\n");
+    const std::optional<std::string> bytes = store.replay(id);
+    if (!bytes) return text(res, 404, "no such replay\n");
+    // A row's replay never changes while it is kept.
+    res.set_header("Cache-Control", "public, max-age=86400");
+    res.set_content(*bytes, "application/vnd.cubelune.replay");
   }
 
   // Every handler: a database that cannot serve answers 503 (the client may try again), anything unexpected 500.
@@ -249,6 +286,8 @@ struct ScoreServer::Impl {
     http.Get(base.substr(0, base.size() - 1),
              [base](const httplib::Request&, httplib::Response& res) { res.set_redirect(base, 301); });
     http.Get(base + "variant/([^/]+)", guarded([this](const auto& req, auto& res) { variant(req, res); }));
+    http.Get(base + "replay/([0-9]{1,18})\\.clrp",
+             guarded([this](const auto& req, auto& res) { replayFile(req, res); }));
     http.Get("/healthz", guarded([this](const auto&, auto& res) {
                store.ping();
                text(res, 200, "ok\n");

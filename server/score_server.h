@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "replay_upload.h"
 #include "score/online.h"
 #include "store.h"
 
@@ -27,6 +28,7 @@ struct ServerSettings {
   int keepAliveSeconds = 1;
   int timeoutSeconds = 5;  // to read a request, to write an answer
   OnlineConfig check;      // the check value's constants
+  ReplayRules replays;     // what an upload's replay must be
 };
 
 // Reads the flags (argv[1] onwards) into `settings`. Returns the complaint, or an empty text when they were good;

@@ -172,6 +172,33 @@ void HIGHSCORE::keepReplay(std::string bytes, const GameStatistics& stats) {
   replays.prune(allScores);
 }
 
+SCORE gameRecord(const GameStatistics& stats, const Options& p, const LocalTime& now) {
+  SCORE s{};
+  s.startlevel = stats.startlevel;
+  s.endlevel = stats.endlevel;
+  s.score = stats.score;
+  s.lines = stats.lines;
+  s.pieces = stats.pieces;
+  s.duration = stats.duration;
+  std::copy(std::begin(stats.combos), std::end(stats.combos), s.combos);
+  s.silverSquares = stats.silverSquares;
+  s.goldSquares = stats.goldSquares;
+  s.bigGoldSquares = stats.bigGoldSquares;
+  s.widthIndex = p.widthIndex;
+  s.heightIndex = p.heightIndex;
+  s.tileStyle = p.tileStyle;
+  s.gameLength = p.gameLength;
+  s.gameStyle = p.gameStyle;
+  s.delLines = p.delLines;
+  s.delColors = p.delColors;
+  s.minute = now.minute;
+  s.hour = now.hour;
+  s.day = now.day;
+  s.month = now.month;
+  s.year = now.year;
+  return s;
+}
+
 void HIGHSCORE::addScore(const GameStatistics& stats, const Options& parameters) {
   addScore(stats, parameters, localTime ? localTime() : LocalTime{});
 }
@@ -183,30 +210,8 @@ void HIGHSCORE::addScore(const GameStatistics& stats, const Options& p, const Lo
   scrollTop = 0;
   if (host) host->openNameInput(name);
 
-  newScore = SCORE{};
+  newScore = gameRecord(stats, p, now);
   setScoreName(newScore, name);
-  newScore.startlevel = stats.startlevel;
-  newScore.endlevel = stats.endlevel;
-  newScore.score = stats.score;
-  newScore.lines = stats.lines;
-  newScore.pieces = stats.pieces;
-  newScore.duration = stats.duration;
-  std::copy(std::begin(stats.combos), std::end(stats.combos), newScore.combos);
-  newScore.silverSquares = stats.silverSquares;
-  newScore.goldSquares = stats.goldSquares;
-  newScore.bigGoldSquares = stats.bigGoldSquares;
-  newScore.widthIndex = p.widthIndex;
-  newScore.heightIndex = p.heightIndex;
-  newScore.tileStyle = p.tileStyle;
-  newScore.gameLength = p.gameLength;
-  newScore.gameStyle = p.gameStyle;
-  newScore.delLines = p.delLines;
-  newScore.delColors = p.delColors;
-  newScore.minute = now.minute;
-  newScore.hour = now.hour;
-  newScore.day = now.day;
-  newScore.month = now.month;
-  newScore.year = now.year;
   allScores.push_back(newScore);
   _unsaved = true;
   rebuildVariantScores();

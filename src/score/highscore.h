@@ -132,6 +132,9 @@ class HIGHSCORE : public GameResultSink, public ReplaySink {
   std::vector<SCORE> currentVariantRecords() const;
 };
 
+// The record of a finished game without a name: its statistics, the variant of `parameters` and the time `now`.
+SCORE gameRecord(const GameStatistics& stats, const Options& parameters, const LocalTime& now);
+
 // The date text of a record: "09.03.2005 22:52" (day, month, hour and minute with at least two digits).
 std::string dateText(const SCORE& s);
 // The variant text of the current game parameters, from the name tables of the game styles.
