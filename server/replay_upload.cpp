@@ -1,5 +1,8 @@
 #include "replay_upload.h"
 
+#include <algorithm>
+#include <thread>
+
 ReplayedUpload verifyUpload(const StoredScore& score, const FormFields& fields, const std::string* replay,
                             const ReplayRules& rules) {
   ReplayedUpload out;
@@ -33,3 +36,25 @@ ReplayedUpload verifyUpload(const StoredScore& score, const FormFields& fields, 
 }
 
 std::string replayPath(std::int64_t id) { return "replay/" + std::to_string(id) + ".clrp"; }
+
+int defaultCheckThreads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1); }
+
+ReplayCheckGate::Turn ReplayCheckGate::enter() {
+  std::unique_lock lock(_mutex);
+  if (_checking >= _threads) {
+    if (_waiting >= _queue) return Turn(nullptr);
+    ++_waiting;
+    _free.wait(lock, [this] { return _checking < _threads; });
+    --_waiting;
+  }
+  ++_checking;
+  return Turn(this);
+}
+
+void ReplayCheckGate::leave() {
+  {
+    std::lock_guard lock(_mutex);
+    --_checking;
+  }
+  _free.notify_one();
+}

@@ -1,6 +1,7 @@
 #include "score_pages.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "replay_upload.h"
 #include "s/text_encoding.h"
@@ -98,4 +99,40 @@ std::string homePageHtml(const std::vector<StoredScore>& scores, const std::stri
 
 std::string variantPageHtml(const VariantKey& variant, const std::vector<StoredScore>& scores) {
   return highscorePageHtml(records(scores, 0, scores.size()), variantName(variant), nameCells(scores, 0, "../"));
+}
+
+std::string jsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20 || u == 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string variantScoresJson(const std::vector<StoredScore>& scores, const std::string& base) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    const StoredScore& s = scores[i];
+    const SCORE& r = s.record;
+    char date[40];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d", r.year, r.month, r.day, r.hour, r.minute);
+    out += i ? ",\n" : "\n";
+    out += "{\"rank\":" + std::to_string(i + 1) + ",\"name\":" + jsonString(latin1ToUtf8(scoreName(r))) +
+           ",\"score\":" + std::to_string(r.score) + ",\"lines\":" + std::to_string(r.lines) +
+           ",\"pieces\":" + std::to_string(r.pieces) + ",\"duration\":" + std::to_string(r.duration) +
+           ",\"date\":" + jsonString(date) + ",\"verified\":" + (s.verified ? "true" : "false") +
+           ",\"ranked\":" + (s.ranked ? "true" : "false") + ",\"replay\":" +
+           (s.hasReplay ? jsonString(base + replayPath(s.id)) : std::string("null")) + "}";
+  }
+  return out + "\n]\n";
 }

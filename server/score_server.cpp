@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -92,7 +93,7 @@ const char* const kServerUsage =
     "  --db PATH|URL           an SQLite file (default scores.sqlite) or postgresql://user@host:port/db\n"
     "  --latest-version X      what version.txt says (default: this server's version)\n"
     "  --download-url URL      the download link on the home page\n"
-    "  --upload-limit N        uploads per client address and minute, 0 = no limit (default 0)\n"
+    "  --upload-limit N        uploads per client address and minute, 0 = no limit (default 30)\n"
     "  --trusted-proxy ADDR    a reverse proxy whose X-Forwarded-For is believed (repeatable)\n"
     "  --durable normal|full   SQLite: normal survives a killed server, full a power loss too (default normal)\n"
     "  --workers N             worker threads (default 64); --queue N connections waiting for one (default 256)\n"
@@ -100,6 +101,8 @@ const char* const kServerUsage =
     "  --timeout SECONDS       to read a request or write an answer (default 5)\n"
     "  --max-replay-steps N    the longest replay played to check an upload (default 360000, two hours)\n"
     "  --accept-without-replay store uploads without a replay too (older clients), shown \"not verified\"\n"
+    "  --check-threads N       replays checked at once (default: cores - 1, at least 1)\n"
+    "  --check-queue N         uploads waiting for a check; beyond that 503 with Retry-After (default 32)\n"
     "The check value's constants come from CUBELUNE_MC_MULTIPLIER and CUBELUNE_MC_KEY, as in the game.\n";
 
 std::string parseServerFlags(const std::vector<std::string>& args, ServerSettings& s) {
@@ -147,6 +150,10 @@ std::string parseServerFlags(const std::vector<std::string>& args, ServerSetting
       if (colon == std::string::npos || !parseInt(v.substr(0, colon), 1, 10000, s.keepAliveRequests) ||
           !parseInt(v.substr(colon + 1), 0, 300, s.keepAliveSeconds))
         return "--keep-alive wants N:SECONDS";
+    } else if (flag == "--check-threads") {
+      if (!parseInt(v, 1, 256, s.replays.checkThreads)) return "--check-threads wants 1 to 256";
+    } else if (flag == "--check-queue") {
+      if (!parseInt(v, 0, 100000, s.replays.checkQueue)) return "--check-queue wants 0 to 100000";
     } else if (flag == "--max-replay-steps") {
       int steps = 0;
       if (!parseInt(v, 1, static_cast<int>(kMaxReplaySteps), steps))
@@ -166,6 +173,7 @@ struct ScoreServer::Impl {
   ScoreStore& store;
   std::function<std::time_t()> clock;
   UploadLimiter limiter;
+  ReplayCheckGate checkGate;
   httplib::Server http;
   std::mutex logMutex;
   int listenSocket = -1;
@@ -176,7 +184,11 @@ struct ScoreServer::Impl {
   bool homeBuilding = false;
 
   Impl(ServerSettings s, ScoreStore& st, std::function<std::time_t()> c)
-      : settings(std::move(s)), store(st), clock(std::move(c)), limiter(settings.uploadLimit) {}
+      : settings(std::move(s)),
+        store(st),
+        clock(std::move(c)),
+        limiter(settings.uploadLimit),
+        checkGate(settings.replays.checkThreads, settings.replays.checkQueue) {}
 
   std::string clientOf(const httplib::Request& req) const {
     return clientAddress(req.remote_addr, req.get_header_value("X-Forwarded-For"), settings.trustedProxies);
@@ -203,6 +215,11 @@ struct ScoreServer::Impl {
     }
     const FormCheck check = checkScoreForm(fields, clock(), settings.check);
     if (!check.ok) return text(res, 400, check.reason + "\n");
+    std::optional<ReplayCheckGate::Turn> turn;
+    if (replay && !turn.emplace(checkGate.enter())) {
+      res.set_header("Retry-After", "10");
+      return text(res, 503, "the server is busy checking other games; try again later\n");
+    }
     const ReplayedUpload checked = verifyUpload(check.score, fields, replay, settings.replays);
     if (checked.status != 200) return text(res, checked.status, checked.reason + "\n");
     const bool added = store.add(checked.score);
@@ -237,6 +254,13 @@ struct ScoreServer::Impl {
     const auto key = parseVariantPath(req.matches[1].str());
     if (!key) return text(res, 404, "no such page\n");
     res.set_content(variantPageHtml(*key, store.best(*key, kVariantPageScores)), "text/html; charset=utf-8");
+  }
+
+  void variantJson(const httplib::Request& req, httplib::Response& res) {
+    const auto key = parseVariantPath(req.matches[1].str());
+    if (!key) return text(res, 404, "no such list\n");
+    res.set_content(variantScoresJson(store.best(*key, kVariantPageScores), kHomePagePath),
+                    "application/json; charset=utf-8");
   }
 
   void replayFile(const httplib::Request& req, httplib::Response& res) {
@@ -285,6 +309,8 @@ struct ScoreServer::Impl {
     http.Get(base, guarded([this](const auto&, auto& res) { home(res); }));
     http.Get(base.substr(0, base.size() - 1),
              [base](const httplib::Request&, httplib::Response& res) { res.set_redirect(base, 301); });
+    // Before the page's route, whose pattern would take "<key>.json" too.
+    http.Get(base + "variant/([^/]+)\\.json", guarded([this](const auto& req, auto& res) { variantJson(req, res); }));
     http.Get(base + "variant/([^/]+)", guarded([this](const auto& req, auto& res) { variant(req, res); }));
     http.Get(base + "replay/([0-9]{1,18})\\.clrp",
              guarded([this](const auto& req, auto& res) { replayFile(req, res); }));

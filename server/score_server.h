@@ -17,7 +17,7 @@ struct ServerSettings {
   std::string db = "scores.sqlite";    // a file, or a postgresql:// URL
   std::string latestVersion;           // what version.txt says; the server's own program version by default
   std::string downloadUrl;             // shown on the home page when set
-  int uploadLimit = 0;                 // uploads per address and minute; 0: no limit
+  int uploadLimit = 30;                // uploads per address and minute; 0: no limit
   std::vector<std::string> trustedProxies;
   Durability durability = Durability::Normal;
   // The worker pool: every connection holds a worker while it is open, so keep-alive is kept short and bounded;

@@ -29,8 +29,9 @@ trap '[ -n "$server_pid" ] && kill -9 "$server_pid" 2>/dev/null; rm -rf "$work"'
 start_server() {  # DB [flags]
   local db=$1; shift
   : >"$work/server.log"
-  # The load client posts forms without replays: these runs measure the HTTP and database layers, not the check.
-  "$server_bin" --listen 127.0.0.1:0 --db "$db" --accept-without-replay "$@" >"$work/server.log" 2>&1 &
+  # The load client posts forms without replays from one address: these runs measure the HTTP and database
+  # layers, not the replay check.
+  "$server_bin" --listen 127.0.0.1:0 --db "$db" --accept-without-replay --upload-limit 0 "$@" >"$work/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 1 300); do
     port=$(grep -ao 'listening on 127.0.0.1:[0-9]*' "$work/server.log" | head -1 | cut -d: -f2 || true)

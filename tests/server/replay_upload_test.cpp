@@ -2,13 +2,16 @@
 // verdicts, and the game's own client sending the blanked replay.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "input/replay.h"
 #include "replay_fixture.h"
 #include "score/online_curl.h"
 #include "score/replay_check.h"
+#include "score_pages.h"
 #include "server_harness.h"
 
 namespace {
@@ -125,6 +128,17 @@ TEST_P(Replays, ARealGameIsStoredWithItsReplayAndEveryForgeryIsRefusedWithItsRea
   EXPECT_EQ(file->body, g.firstSent);
   EXPECT_EQ(file->get_header_value("Cache-Control"), "public, max-age=86400");
   EXPECT_EQ(server.client().Get(std::string(kHomePagePath) + "replay/999.clrp")->status, 404);
+  // The variant's list as JSON, served before the variant page's route could take its name.
+  auto list = server.client().Get(std::string(kHomePagePath) + variantPath(variantOf(row)) + ".json");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->status, 200);
+  EXPECT_EQ(list->get_header_value("Content-Type"), "application/json; charset=utf-8");
+  char date[40];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d", row.year, row.month, row.day, row.hour, row.minute);
+  EXPECT_EQ(list->body, "[\n{\"rank\":1,\"name\":\"Ann\",\"score\":" + std::to_string(row.score) +
+                            ",\"lines\":" + std::to_string(row.lines) + ",\"pieces\":" + std::to_string(row.pieces) +
+                            ",\"duration\":" + std::to_string(row.duration) + ",\"date\":\"" + date +
+                            "\",\"verified\":true,\"ranked\":true,\"replay\":\"/games/cubelune/" + link + "\"}\n]\n");
 }
 
 TEST_P(Replays, EasierOptionsAreNotRankedAndAFormWithoutAReplayIsNotVerified) {
@@ -143,6 +157,10 @@ TEST_P(Replays, EasierOptionsAreNotRankedAndAFormWithoutAReplayIsNotVerified) {
   EXPECT_NE(home.find("Old <small>(not verified)</small>"), std::string::npos) << home;
   const auto rows = server.store->best(variantOf(row), 10);
   ASSERT_EQ(rows.size(), 2u);
+  const std::string list = server.client().Get(std::string(kHomePagePath) + variantPath(variantOf(row)) + ".json")->body;
+  EXPECT_NE(list.find("\"verified\":true,\"ranked\":false,\"replay\":\"/games/cubelune/replay/"), std::string::npos)
+      << list;
+  EXPECT_NE(list.find("\"verified\":false,\"ranked\":true,\"replay\":null}"), std::string::npos) << list;
 }
 
 // The game's client reads nothing personal into the upload: it sends the blanked replay, and the server keeps
@@ -213,6 +231,36 @@ TEST(ReplayCheck, BlankingKeepsTheGameAndTheLimitsRefuseEarly) {
   EXPECT_FALSE(tooShort.played);
   EXPECT_EQ(tooShort.reason, "the replay's steps cover " + std::to_string(steps / 50) + " seconds; the form says " +
                                  std::to_string(longer.duration));
+}
+
+// The checking pool's gate: `threads` turns at once, `queue` more wait, the rest are refused at once.
+TEST(ReplayCheckGate, AFullQueueIsRefusedAtOnceAndAWaitingUploadGetsTheNextTurn) {
+  ReplayCheckGate gate(1, 1);
+  auto first = std::make_unique<ReplayCheckGate::Turn>(gate.enter());
+  ASSERT_TRUE(*first);
+  std::atomic<bool> waited{false};
+  std::thread second([&] {
+    ReplayCheckGate::Turn turn = gate.enter();
+    waited = static_cast<bool>(turn);
+  });
+  // While the second waits in the queue, a third finds it full.
+  for (int i = 0; i < 5000 && gate.waiting() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(gate.waiting(), 1);
+  EXPECT_FALSE(gate.enter());
+  first.reset();
+  second.join();
+  EXPECT_TRUE(waited);
+  EXPECT_TRUE(gate.enter());
+}
+
+TEST(ScorePages, JsonStringsEscapeQuotesBackslashesAndControls) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Ann", "\"Ann\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {std::string("t\tn\n\x01", 5), "\"t\\u0009n\\u000a\\u0001\""},
+      {"Zo\xC3\xAB", "\"Zo\xC3\xAB\""},
+  };
+  for (const auto& [text, json] : cases) EXPECT_EQ(jsonString(text), json) << text;
 }
 
 }  // namespace
