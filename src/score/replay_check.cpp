@@ -24,17 +24,15 @@ bool blank(const char (&field)[N]) {
   return std::all_of(field, field + N, [](char c) { return c == 0; });
 }
 
-// Every options record a replay carries: its header's and each change recorded during the game.
-// `lastTicks`: the last step's tick clock.
-std::vector<std::shared_ptr<const Options>> optionChanges(ReplayReader& reader, std::int64_t& lastTicks) {
-  std::vector<std::shared_ptr<const Options>> changes;
-  ReplayStep step;
-  while (reader.next(step)) {
-    lastTicks = step.ticksMs;
-    for (const ReplayItem& item : step.items)
-      if (item.kind == ReplayItem::Kind::Options && item.options) changes.push_back(item.options);
-  }
-  return changes;
+// Why an options record of a replay is refused ("" when it is not); `easier` is set when it makes the game easier
+// than the style's defaults.
+std::string optionsProblem(const Options& record, bool& easier) {
+  if (const std::string field = personalFieldIn(record); !field.empty())
+    return "the replay holds the " + field + " (the game blanks it before an upload)";
+  if (const std::vector<std::string> bad = outOfRangeOptions(record); !bad.empty())
+    return "the replay's options are out of range: " + bad.front();
+  easier = easier || easierThanDefaults(record);
+  return {};
 }
 
 ReplayVerdict refused(std::string reason) {
@@ -141,10 +139,19 @@ ReplayVerdict checkReplay(std::string_view bytes, const FormFields& form, std::u
   if (header.stepCount > maxSteps)
     return refused("the replay is too long for this server: " + std::to_string(header.stepCount) + " steps, at most " +
                    std::to_string(maxSteps));
-  // The cheap checks first, from the steps as recorded, before anything is played.
+  // The cheap checks first, from the steps as recorded, before anything is played: every options record the
+  // replay carries (its header's and each change recorded during the game, each checked as it is read, so that
+  // none is held), then the duration.
+  bool easier = false;
+  if (std::string why = optionsProblem(header.options, easier); !why.empty()) return refused(why);
   std::int64_t lastTicks = header.startTicks;
-  std::vector<std::shared_ptr<const Options>> records = optionChanges(*reader, lastTicks);
-  records.insert(records.begin(), std::make_shared<const Options>(header.options));
+  ReplayStep recorded;
+  while (reader->next(recorded)) {
+    lastTicks = recorded.ticksMs;
+    for (const ReplayItem& item : recorded.items)
+      if (item.kind == ReplayItem::Kind::Options && item.options)
+        if (std::string why = optionsProblem(*item.options, easier); !why.empty()) return refused(why);
+  }
   // The game's duration is the time its steps' clocks cover up to the game's end, which the recording holds.
   const std::optional<std::string> duration = formValue(form, "duration");
   const std::int64_t recordedSeconds = (lastTicks - header.startTicks) / 1000;
@@ -153,14 +160,6 @@ ReplayVerdict checkReplay(std::string_view bytes, const FormFields& form, std::u
   if (digits && std::stoll(*duration) > recordedSeconds)
     return refused("the replay's steps cover " + std::to_string(recordedSeconds) + " seconds; the form says " +
                    *duration);
-  bool easier = false;
-  for (const auto& record : records) {
-    if (const std::string field = personalFieldIn(*record); !field.empty())
-      return refused("the replay holds the " + field + " (the game blanks it before an upload)");
-    if (const std::vector<std::string> bad = outOfRangeOptions(*record); !bad.empty())
-      return refused("the replay's options are out of range: " + bad.front());
-    easier = easier || easierThanDefaults(*record);
-  }
   // ReplayReader hands the steps out once: open it again to play them.
   reader = std::make_unique<ReplayReader>();
   reader->open(bytes);

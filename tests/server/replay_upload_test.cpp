@@ -223,6 +223,28 @@ TEST(ReplayCheck, BlankingKeepsTheGameAndTheLimitsRefuseEarly) {
   EXPECT_EQ(tooLong.status, ReplayVerdict::Status::Refused);
   EXPECT_EQ(tooLong.reason, "the replay is too long for this server: " + std::to_string(steps) + " steps, at most " +
                                 std::to_string(steps - 1));
+  // An option changed during the game is checked too: one that brings an e-mail back is refused.
+  {
+    ReplayReader original;
+    ASSERT_EQ(original.open(g.firstSent), "");
+    ReplayWriter writer(original.header());
+    ReplayStep step;
+    for (int n = 0; original.next(step); ++n) {
+      for (const ReplayItem& item : step.items) writer.add(item);
+      if (n == 10) {
+        auto changed = std::make_shared<Options>(original.header().options);
+        copyTextField(changed->playerSettings[1].playerEmail, "b@example.org");
+        ReplayItem item;
+        item.kind = ReplayItem::Kind::Options;
+        item.options = changed;
+        writer.add(item);
+      }
+      writer.endStep(step.dt, step.clockMs, step.ticksMs);
+    }
+    const ReplayVerdict mid = checkReplay(writer.finish(), fields(row));
+    EXPECT_EQ(mid.reason, "the replay holds the player 2 e-mail (the game blanks it before an upload)");
+    EXPECT_FALSE(mid.played);
+  }
   // Every step of these games is 20 ms: a duration beyond what the steps' clocks cover is refused unplayed.
   SCORE longer = row;
   longer.duration = static_cast<std::int32_t>(steps / 50) + 1;
