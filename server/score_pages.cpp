@@ -131,8 +131,8 @@ std::string variantScoresJson(const std::vector<StoredScore>& scores, const std:
            ",\"score\":" + std::to_string(r.score) + ",\"lines\":" + std::to_string(r.lines) +
            ",\"pieces\":" + std::to_string(r.pieces) + ",\"duration\":" + std::to_string(r.duration) +
            ",\"date\":" + jsonString(date) + ",\"verified\":" + (s.verified ? "true" : "false") +
-           ",\"ranked\":" + (s.ranked ? "true" : "false") + ",\"replay\":" +
-           (s.hasReplay ? jsonString(base + replayPath(s.id)) : std::string("null")) + "}";
+           ",\"ranked\":" + (s.ranked ? "true" : "false") +
+           ",\"replay\":" + (s.hasReplay ? jsonString(base + replayPath(s.id)) : std::string("null")) + "}";
   }
   return out + "\n]\n";
 }

@@ -157,7 +157,8 @@ TEST_P(Replays, EasierOptionsAreNotRankedAndAFormWithoutAReplayIsNotVerified) {
   EXPECT_NE(home.find("Old <small>(not verified)</small>"), std::string::npos) << home;
   const auto rows = server.store->best(variantOf(row), 10);
   ASSERT_EQ(rows.size(), 2u);
-  const std::string list = server.client().Get(std::string(kHomePagePath) + variantPath(variantOf(row)) + ".json")->body;
+  const std::string list =
+      server.client().Get(std::string(kHomePagePath) + variantPath(variantOf(row)) + ".json")->body;
   EXPECT_NE(list.find("\"verified\":true,\"ranked\":false,\"replay\":\"/games/cubelune/replay/"), std::string::npos)
       << list;
   EXPECT_NE(list.find("\"verified\":false,\"ranked\":true,\"replay\":null}"), std::string::npos) << list;

@@ -119,18 +119,21 @@ TEST_P(Store, RowsOfTheFirstSchemaAreKeptAsNotVerified) {
   const std::string db = freshDatabase(GetParam());
   const bool sqlite = GetParam() == "sqlite";
   // The first schema, as a server of that version made it, with one row.
-  std::vector<std::string> statements = store_sql::migration(0, sqlite ? "INTEGER PRIMARY KEY" : "BIGSERIAL PRIMARY KEY", "");
+  std::vector<std::string> statements =
+      store_sql::migration(0, sqlite ? "INTEGER PRIMARY KEY" : "BIGSERIAL PRIMARY KEY", "");
   statements.insert(statements.begin(), store_sql::kCreateVersionTable);
   statements.push_back("INSERT INTO schema_version (version) VALUES (1)");
   statements.push_back(
       "INSERT INTO scores (received_at, name, email, avatar, link, del_lines, del_colors, game_style, game_length, "
       "tile_style, pheight, pwidth, year, month, day, hour, minute, score, version, lines, pieces, duration, "
       "startlevel, endlevel, squares, combos) VALUES (1, 'Old', '', '', '', 1, 0, 3, 1, 2, 1, 4, 2026, 12, 16, 4, "
-      "30, 777, '0.7', 1, 2, 3, 1, 1, '  0  0  0', '" + std::string(30, ' ') + "')");
+      "30, 777, '0.7', 1, 2, 3, 1, 1, '  0  0  0', '" +
+      std::string(30, ' ') + "')");
   if (sqlite) {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
-    for (const std::string& sql : statements) ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    for (const std::string& sql : statements)
+      ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     sqlite3_close(raw);
   } else {
     PGconn* c = PQconnectdb(db.c_str());
