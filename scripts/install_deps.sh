@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libgl-dev libglu1-mesa-dev libglew-dev libopenal-dev libvorbis-dev
   libfltk1.3-dev fluid libtinyxml2-dev libbz2-dev libcurl4-openssl-dev libfreetype-dev fonts-dejavu-core
   libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev libsqlite3-dev libpq-dev
+  libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libpq-dev
 )
 # Running and checking the real program under a virtual display, and the asset generators; ffprobe and ffmpeg
 # read the recordings back, the desktop and AppStream validators check the installed files; the score server's

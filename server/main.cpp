@@ -1,13 +1,17 @@
 // cubelune-server: the score server the game uploads to (see docs/server.md).
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
-#include <pthread.h>
 #include <thread>
 
 #include "s/log.h"
 #include "score_server.h"
+#include "store.h"
 
 int main(int argc, char** argv) {
   ServerSettings settings;
@@ -31,9 +35,16 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
+  // Every connection is a descriptor: allow as many as the hard limit lets, so --connections can be reached.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+
   std::unique_ptr<ScoreStore> store;
   try {
-    store = openStore(settings.db, settings.durability, settings.workers);
+    store = openStore(settings.db, settings.durability, settings.postgres);
   } catch (const std::exception& e) {
     logError("\ncubelune-server: ", e.what(), "\n");
     return 1;
@@ -48,20 +59,17 @@ int main(int argc, char** argv) {
     int signal = 0;
     sigwait(&stopSignals, &signal);
     if (ended) return;  // woken at the end of a run that stopped by itself
-    logInfo("\nstopping on signal ", signal);
-    std::cout.flush();
+    serverLog(false, "stopping on signal " + std::to_string(signal));
     server.stop();
   });
-  logInfo("\ncubelune-server listening on ", settings.host, ":", server.port(), " with ",
-          settings.db.rfind("postgres", 0) == 0 ? "PostgreSQL" : "SQLite " + settings.db);
-  std::cout.flush();
+  serverLog(false, "cubelune-server listening on " + settings.host + ":" + std::to_string(server.port()) + " with " +
+                       (settings.db.rfind("postgres", 0) == 0 ? "PostgreSQL" : "SQLite " + settings.db));
   server.run();
   // run() may also end without a signal (the socket failed): wake the watcher so it can be joined.
   ended = true;
   pthread_kill(watcher.native_handle(), SIGTERM);
   watcher.join();
   store.reset();
-  logInfo("\ncubelune-server stopped\n");
-  std::cout.flush();
+  serverLog(false, "cubelune-server stopped\n");
   return 0;
 }

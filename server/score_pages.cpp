@@ -98,7 +98,9 @@ std::string homePageHtml(const std::vector<StoredScore>& scores, const std::stri
 }
 
 std::string variantPageHtml(const VariantKey& variant, const std::vector<StoredScore>& scores) {
-  return highscorePageHtml(records(scores, 0, scores.size()), variantName(variant), nameCells(scores, 0, "../"));
+  // The game's own page, declared UTF-8: the name cells turn the names into UTF-8.
+  return highscorePageHtml(records(scores, 0, scores.size()), variantName(variant), nameCells(scores, 0, "../"),
+                           "UTF-8");
 }
 
 std::string jsonString(std::string_view text) {

@@ -28,5 +28,5 @@ std::string variantScoresJson(const std::vector<StoredScore>& scores, const std:
 // Text as a JSON string literal (quotes included): quote, backslash and control characters escaped, the rest as
 // it is (the caller gives UTF-8).
 std::string jsonString(std::string_view text);
-// A variant's page with its best scores.
+// A variant's page with its best scores (UTF-8, as the home page).
 std::string variantPageHtml(const VariantKey& variant, const std::vector<StoredScore>& scores);

@@ -1,18 +1,14 @@
 #include "score_server.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
-
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
+#include <iostream>
 #include <mutex>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include "access.h"
+#include "http_server.h"
 #include "input/replay.h"
 #include "replay_upload.h"
 #include "s/log.h"
@@ -20,62 +16,9 @@
 
 namespace {
 
-// An upload carries its game's replay (a ten-minute game takes well under 64 KiB).
-constexpr std::size_t kMaxBody = kMaxUploadBytes;
 constexpr int kHomePerVariant = 10;
-constexpr int kListenBacklog = 1024;
 constexpr int kVariantPageScores = 100;
 constexpr const char* kUnavailable = "the score database is not available now; try again later\n";
-
-// cpp-httplib's own pool queues without bound; this one holds at most `limit` waiting connections and makes the
-// accepting thread wait beyond that, so a flood waits in the kernel's listen backlog instead of in memory.
-class BoundedPool : public httplib::TaskQueue {
- public:
-  BoundedPool(int workers, int limit) : _limit(static_cast<std::size_t>(std::max(1, limit))) {
-    for (int i = 0; i < std::max(1, workers); ++i) _threads.emplace_back([this] { work(); });
-  }
-  void enqueue(std::function<void()> fn) override {
-    std::unique_lock lock(_mutex);
-    _room.wait(lock, [this] { return _jobs.size() < _limit || _shutdown; });
-    _jobs.push_back(std::move(fn));
-    _ready.notify_one();
-  }
-  // Runs what is queued, then ends the workers.
-  void shutdown() override {
-    {
-      std::lock_guard lock(_mutex);
-      _shutdown = true;
-    }
-    _ready.notify_all();
-    _room.notify_all();
-    for (std::thread& t : _threads) t.join();
-  }
-
- private:
-  void work() {
-    for (;;) {
-      std::function<void()> fn;
-      {
-        std::unique_lock lock(_mutex);
-        _ready.wait(lock, [this] { return !_jobs.empty() || _shutdown; });
-        if (_jobs.empty()) return;
-        fn = std::move(_jobs.front());
-        _jobs.pop_front();
-      }
-      _room.notify_one();
-      fn();
-    }
-  }
-
-  std::size_t _limit;
-  std::mutex _mutex;
-  std::condition_variable _ready, _room;
-  std::deque<std::function<void()>> _jobs;
-  std::vector<std::thread> _threads;
-  bool _shutdown = false;
-};
-
-thread_local std::chrono::steady_clock::time_point requestStart;
 
 bool parseInt(const std::string& text, int low, int high, int& out) {
   int v = 0;
@@ -85,7 +28,49 @@ bool parseInt(const std::string& text, int low, int high, int& out) {
   return true;
 }
 
+std::mutex& logMutex() {
+  static std::mutex m;
+  return m;
+}
+
 }  // namespace
+
+void serverLog(bool error, const std::string& line) {
+  std::lock_guard lock(logMutex());
+  if (error) {
+    logError("\n", line);
+    std::cerr.flush();
+  } else {
+    logInfo("\n", line);
+    std::cout.flush();
+  }
+}
+
+namespace {
+std::string escaped(std::string_view text, bool spaces) {
+  static const char* const kHex = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f || c == '\\' || (spaces && c == ' ')) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::string logField(std::string_view text) {
+  const std::string out = escaped(text, true);
+  return out.empty() ? "-" : out;
+}
+
+std::string logText(std::string_view text) { return escaped(text, false); }
 
 const char* const kServerUsage =
     "usage: cubelune-server [options]\n"
@@ -96,13 +81,19 @@ const char* const kServerUsage =
     "  --upload-limit N        uploads per client address and minute, 0 = no limit (default 30)\n"
     "  --trusted-proxy ADDR    a reverse proxy whose X-Forwarded-For is believed (repeatable)\n"
     "  --durable normal|full   SQLite: normal survives a killed server, full a power loss too (default normal)\n"
-    "  --workers N             worker threads (default 64); --queue N connections waiting for one (default 256)\n"
-    "  --keep-alive N:SECONDS  requests per connection and idle seconds (default 20:1)\n"
-    "  --timeout SECONDS       to read a request or write an answer (default 5)\n"
+    "  --workers N             threads per route pool, uploads and pages (default 8)\n"
+    "  --queue N               requests waiting for a pool's thread, beyond that 503 (default 256)\n"
+    "  --connections N         open connections in all (default 1000)\n"
+    "  --connections-per-address N  open connections per client address, 0 = no limit (default 16)\n"
+    "  --keep-alive N:SECONDS  requests per connection and idle seconds between them (default 20:1)\n"
+    "  --timeout SECONDS       idle seconds while a request is read or answered (default 5)\n"
     "  --max-replay-steps N    the longest replay played to check an upload (default 360000, two hours)\n"
     "  --accept-without-replay store uploads without a replay too (older clients), shown \"not verified\"\n"
     "  --check-threads N       replays checked at once (default: cores - 1, at least 1)\n"
     "  --check-queue N         uploads waiting for a check; beyond that 503 with Retry-After (default 32)\n"
+    "  --pg-connections N      PostgreSQL connections (default 8)\n"
+    "  --pg-statement-timeout MS  PostgreSQL: longest statement, then 503 (default 2000)\n"
+    "  --pg-connection-wait MS    PostgreSQL: longest wait for a free connection, then 503 (default 1000)\n"
     "The check value's constants come from CUBELUNE_MC_MULTIPLIER and CUBELUNE_MC_KEY, as in the game.\n";
 
 std::string parseServerFlags(const std::vector<std::string>& args, ServerSettings& s) {
@@ -145,6 +136,16 @@ std::string parseServerFlags(const std::vector<std::string>& args, ServerSetting
       if (!parseInt(v, 1, 1024, s.workers)) return "--workers wants 1 to 1024";
     } else if (flag == "--queue") {
       if (!parseInt(v, 1, 100000, s.queue)) return "--queue wants 1 to 100000";
+    } else if (flag == "--connections") {
+      if (!parseInt(v, 1, 1000000, s.connections)) return "--connections wants 1 to 1000000";
+    } else if (flag == "--connections-per-address") {
+      if (!parseInt(v, 0, 1000000, s.perAddress)) return "--connections-per-address wants a count";
+    } else if (flag == "--pg-connections") {
+      if (!parseInt(v, 1, 1000, s.postgres.connections)) return "--pg-connections wants 1 to 1000";
+    } else if (flag == "--pg-statement-timeout") {
+      if (!parseInt(v, 1, 3600000, s.postgres.statementTimeoutMs)) return "--pg-statement-timeout wants milliseconds";
+    } else if (flag == "--pg-connection-wait") {
+      if (!parseInt(v, 0, 3600000, s.postgres.connectionWaitMs)) return "--pg-connection-wait wants milliseconds";
     } else if (flag == "--keep-alive") {
       const std::size_t colon = v.find(':');
       if (colon == std::string::npos || !parseInt(v.substr(0, colon), 1, 10000, s.keepAliveRequests) ||
@@ -174,65 +175,69 @@ struct ScoreServer::Impl {
   std::function<std::time_t()> clock;
   UploadLimiter limiter;
   ReplayCheckGate checkGate;
-  httplib::Server http;
-  std::mutex logMutex;
-  int listenSocket = -1;
+  // Uploads run apart from page views: a slow upload (a write, a check) never holds a thread a page view waits for.
+  WorkPool uploads, pages;
+  std::unique_ptr<HttpServer> http;
   // The home page is built from every variant's best scores: at most once a second, however many ask for it.
   std::mutex homeMutex;
   std::string homePage;
   std::chrono::steady_clock::time_point homeBuilt{};
   bool homeBuilding = false;
+  // The health check writes, so it runs at most once a second; the others get its verdict.
+  std::mutex healthMutex;
+  std::chrono::steady_clock::time_point healthChecked{};
+  bool healthy = false;
 
   Impl(ServerSettings s, ScoreStore& st, std::function<std::time_t()> c)
       : settings(std::move(s)),
         store(st),
         clock(std::move(c)),
         limiter(settings.uploadLimit),
-        checkGate(settings.replays.checkThreads, settings.replays.checkQueue) {}
+        checkGate(settings.replays.checkThreads, settings.replays.checkQueue),
+        uploads(settings.workers, settings.queue),
+        pages(settings.workers, settings.queue) {}
 
-  std::string clientOf(const httplib::Request& req) const {
-    return clientAddress(req.remote_addr, req.get_header_value("X-Forwarded-For"), settings.trustedProxies);
+  std::string clientOf(const HttpRequest& req) const {
+    return clientAddress(req.peer, req.header("X-Forwarded-For"), settings.trustedProxies);
   }
 
-  static void text(httplib::Response& res, int status, const std::string& body) {
-    res.status = status;
-    res.set_content(body, "text/plain; charset=utf-8");
-  }
+  static HttpAnswer html(std::string page) { return {200, "text/html; charset=utf-8", std::move(page), {}}; }
 
-  void upload(const httplib::Request& req, httplib::Response& res) {
-    if (!limiter.allow(clientOf(req))) return text(res, 429, "too many uploads from this address; try again later\n");
-    if (!req.is_multipart_form_data()) return text(res, 400, "expected multipart/form-data\n");
+  HttpAnswer upload(const HttpRequest& req) {
+    if (!limiter.allow(clientOf(req)))
+      return HttpAnswer::text(429, "too many uploads from this address; try again later\n");
+    if (!req.multipart) return HttpAnswer::text(400, "expected multipart/form-data\n");
     std::vector<std::pair<std::string, std::string>> fields;
     const std::string* replay = nullptr;
-    for (const auto& [name, part] : req.files) {
-      if (name != "replay") {
-        fields.emplace_back(name, part.content);
-      } else if (replay) {
-        return text(res, 400, "field replay more than once\n");
-      } else {
+    for (const FormPart& part : req.parts) {
+      if (part.name != "replay")
+        fields.emplace_back(part.name, part.content);
+      else if (replay)
+        return HttpAnswer::text(400, "field replay more than once\n");
+      else
         replay = &part.content;
-      }
     }
     const FormCheck check = checkScoreForm(fields, clock(), settings.check);
-    if (!check.ok) return text(res, 400, check.reason + "\n");
+    if (!check.ok) return HttpAnswer::text(400, check.reason + "\n");
     std::optional<ReplayCheckGate::Turn> turn;
     if (replay && !turn.emplace(checkGate.enter())) {
-      res.set_header("Retry-After", "10");
-      return text(res, 503, "the server is busy checking other games; try again later\n");
+      HttpAnswer busy = HttpAnswer::text(503, "the server is busy checking other games; try again later\n");
+      busy.headers.emplace_back("Retry-After", "10");
+      return busy;
     }
     const ReplayedUpload checked = verifyUpload(check.score, fields, replay, settings.replays);
-    if (checked.status != 200) return text(res, checked.status, checked.reason + "\n");
+    if (checked.status != 200) return HttpAnswer::text(checked.status, checked.reason + "\n");
     const bool added = store.add(checked.score);
-    text(res, 200, added ? "score stored\n" : "score was already stored\n");
+    return HttpAnswer::text(200, added ? "score stored\n" : "score was already stored\n");
   }
 
-  void home(httplib::Response& res) {
+  HttpAnswer home() {
     const auto now = std::chrono::steady_clock::now();
     {
       // While one request builds the new page, the others get the page of the last second instead of waiting.
       std::lock_guard lock(homeMutex);
       const bool fresh = now - homeBuilt < std::chrono::seconds(1);
-      if (!homePage.empty() && (fresh || homeBuilding)) return res.set_content(homePage, "text/html; charset=utf-8");
+      if (!homePage.empty() && (fresh || homeBuilding)) return html(homePage);
       homeBuilding = true;
     }
     std::string page;
@@ -247,77 +252,99 @@ struct ScoreServer::Impl {
     homePage = page;
     homeBuilt = now;
     homeBuilding = false;
-    res.set_content(page, "text/html; charset=utf-8");
+    return html(page);
   }
 
-  void variant(const httplib::Request& req, httplib::Response& res) {
-    const auto key = parseVariantPath(req.matches[1].str());
-    if (!key) return text(res, 404, "no such page\n");
-    res.set_content(variantPageHtml(*key, store.best(*key, kVariantPageScores)), "text/html; charset=utf-8");
+  HttpAnswer variantJson(const HttpRequest& req) {
+    const auto key = parseVariantPath(req.rest.substr(0, req.rest.size() - 5));
+    if (!key) return HttpAnswer::text(404, "no such list\n");
+    return {200, "application/json; charset=utf-8", variantScoresJson(store.best(*key, kVariantPageScores), kHomePagePath),
+            {}};
   }
 
-  void variantJson(const httplib::Request& req, httplib::Response& res) {
-    const auto key = parseVariantPath(req.matches[1].str());
-    if (!key) return text(res, 404, "no such list\n");
-    res.set_content(variantScoresJson(store.best(*key, kVariantPageScores), kHomePagePath),
-                    "application/json; charset=utf-8");
-  }
-
-  void replayFile(const httplib::Request& req, httplib::Response& res) {
+  HttpAnswer replayFile(const HttpRequest& req) {
+    // "<id>.clrp"
     std::int64_t id = 0;
-    const std::string digits = req.matches[1].str();
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return text(res, 404, "no such replay\n");
+    const std::string& rest = req.rest;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), id);
+    if (ec != std::errc() || end == rest.data() || rest.size() > 24 || std::string_view(end) != ".clrp")
+      return HttpAnswer::text(404, "no such replay\n");
     const std::optional<std::string> bytes = store.replay(id);
-    if (!bytes) return text(res, 404, "no such replay\n");
+    if (!bytes) return HttpAnswer::text(404, "no such replay\n");
     // A row's replay never changes while it is kept.
-    res.set_header("Cache-Control", "public, max-age=86400");
-    res.set_content(*bytes, "application/vnd.cubelune.replay");
+    return {200, "application/vnd.cubelune.replay", *bytes, {{"Cache-Control", "public, max-age=86400"}}};
+  }
+
+  HttpAnswer variant(const HttpRequest& req) {
+    // The JSON list shares the page's prefix: its name is the page's with ".json".
+    if (req.rest.size() > 5 && req.rest.ends_with(".json")) return variantJson(req);
+    const auto key = parseVariantPath(req.rest);
+    if (!key) return HttpAnswer::text(404, "no such page\n");
+    return html(variantPageHtml(*key, store.best(*key, kVariantPageScores)));
+  }
+
+  // Whether an upload could be stored now: a cheap write, not a count of the rows.
+  HttpAnswer health() {
+    std::lock_guard lock(healthMutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - healthChecked >= std::chrono::seconds(1)) {
+      try {
+        store.ping();
+        healthy = true;
+      } catch (const StoreUnavailable& e) {
+        serverLog(true, "health check: the database cannot store: " + logText(e.what()));
+        healthy = false;
+      }
+      healthChecked = now;
+    }
+    return healthy ? HttpAnswer::text(200, "ok\n") : HttpAnswer::text(503, kUnavailable);
   }
 
   // Every handler: a database that cannot serve answers 503 (the client may try again), anything unexpected 500.
-  httplib::Server::Handler guarded(std::function<void(const httplib::Request&, httplib::Response&)> handler) {
-    return [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+  std::function<HttpAnswer(const HttpRequest&)> guarded(std::function<HttpAnswer(const HttpRequest&)> handler) {
+    return [this, handler = std::move(handler)](const HttpRequest& req) {
+      auto where = [&] { return logField(clientOf(req)) + " " + logField(req.method) + " " + logField(req.path); };
       try {
-        handler(req, res);
+        return handler(req);
       } catch (const StoreUnavailable& e) {
-        logError("\ndatabase unavailable: ", e.what());
-        text(res, 503, kUnavailable);
+        serverLog(true, where() + " database unavailable: " + logText(e.what()));
+        return HttpAnswer::text(503, kUnavailable);
       } catch (const std::exception& e) {
-        logError("\nerror: ", e.what());
-        text(res, 500, "internal error\n");
+        serverLog(true, where() + " error: " + logText(e.what()));
+        return HttpAnswer::text(500, "internal error\n");
       }
     };
   }
 
-  void log(const httplib::Request& req, const httplib::Response& res) {
-    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart);
+  void log(const HttpLogEntry& e) {
     std::ostringstream line;
-    line << "\n" << clientOf(req) << " " << req.method << " " << req.path << " " << res.status << " "
-         << res.body.size() << " " << static_cast<long>(ms.count() * 1000) / 1000.0 << "ms";
-    std::lock_guard lock(logMutex);
-    logInfo(line.str());
-    std::cout.flush();
+    line << logField(clientOf(e.request)) << " " << logField(e.request.method) << " " << logField(e.request.path) << " "
+         << e.status << " " << e.bytes << " " << static_cast<long>(e.ms * 1000) / 1000.0 << "ms";
+    serverLog(false, line.str());
   }
 
-  void routes() {
+  std::vector<HttpRoute> routes() {
     const std::string base = kHomePagePath;  // "/games/cubelune/"
-    http.Post(kScoreFormPath, guarded([this](const auto& req, auto& res) { upload(req, res); }));
-    http.Get(kVersionFilePath, [this](const httplib::Request&, httplib::Response& res) {
-      text(res, 200, settings.latestVersion + "\n");
-    });
-    http.Get(base, guarded([this](const auto&, auto& res) { home(res); }));
-    http.Get(base.substr(0, base.size() - 1),
-             [base](const httplib::Request&, httplib::Response& res) { res.set_redirect(base, 301); });
-    // Before the page's route, whose pattern would take "<key>.json" too.
-    http.Get(base + "variant/([^/]+)\\.json", guarded([this](const auto& req, auto& res) { variantJson(req, res); }));
-    http.Get(base + "variant/([^/]+)", guarded([this](const auto& req, auto& res) { variant(req, res); }));
-    http.Get(base + "replay/([0-9]{1,18})\\.clrp",
-             guarded([this](const auto& req, auto& res) { replayFile(req, res); }));
-    http.Get("/healthz", guarded([this](const auto&, auto& res) {
-               store.ping();
-               text(res, 200, "ok\n");
-             }));
+    auto on = [](const char* method, std::string path, WorkPool& pool, auto handler) {
+      return HttpRoute{method, std::move(path), false, 0, &pool, std::move(handler)};
+    };
+    std::vector<HttpRoute> r;
+    r.push_back(on("POST", kScoreFormPath, uploads, guarded([this](const HttpRequest& q) { return upload(q); })));
+    r.back().maxBody = settings.uploadBodyLimit;
+    r.push_back(on("GET", kVersionFilePath, pages,
+                   [this](const HttpRequest&) { return HttpAnswer::text(200, settings.latestVersion + "\n"); }));
+    r.push_back(on("GET", base, pages, guarded([this](const HttpRequest&) { return home(); })));
+    r.push_back(on("GET", base.substr(0, base.size() - 1), pages, [base](const HttpRequest&) {
+      HttpAnswer a = HttpAnswer::text(301, "");
+      a.headers.emplace_back("Location", base);
+      return a;
+    }));
+    r.push_back(on("GET", base + "variant/", pages, guarded([this](const HttpRequest& q) { return variant(q); })));
+    r.back().prefix = true;
+    r.push_back(on("GET", base + "replay/", pages, guarded([this](const HttpRequest& q) { return replayFile(q); })));
+    r.back().prefix = true;
+    r.push_back(on("GET", "/healthz", pages, guarded([this](const HttpRequest&) { return health(); })));
+    return r;
   }
 };
 
@@ -326,42 +353,29 @@ ScoreServer::ScoreServer(ServerSettings settings, ScoreStore& store, std::functi
   Impl& i = *_impl;
   if (i.settings.latestVersion.empty()) i.settings.latestVersion = programVersionText();
   const ServerSettings& s = i.settings;
-  i.http.new_task_queue = [workers = s.workers, queue = s.queue] { return new BoundedPool(workers, queue); };
-  i.http.set_payload_max_length(kMaxBody);
-  i.http.set_tcp_nodelay(true);  // an answer's header and body go out at once, not after a delayed ACK
-  i.http.set_read_timeout(s.timeoutSeconds, 0);
-  i.http.set_write_timeout(s.timeoutSeconds, 0);
-  i.http.set_keep_alive_max_count(static_cast<std::size_t>(s.keepAliveRequests));
-  i.http.set_keep_alive_timeout(s.keepAliveSeconds);
-  i.http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-    requestStart = std::chrono::steady_clock::now();
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  i.http.set_logger([&i](const httplib::Request& req, const httplib::Response& res) { i.log(req, res); });
-  // cpp-httplib listens with a backlog of 5: a burst of new connections beyond that waits a second for the SYN to
-  // be sent again. The socket is remembered here and listened on once more with a deep backlog after binding.
-  i.http.set_socket_options([&i](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    i.listenSocket = sock;
-  });
-  i.routes();
+  HttpLimits limits;
+  limits.connections = s.connections;
+  limits.perAddress = s.perAddress;
+  // The server's own machine (a reverse proxy there, its health checks) and the trusted proxies carry many
+  // clients: no per-address limit for them.
+  limits.unlimitedAddresses = s.trustedProxies;
+  limits.unlimitedAddresses.insert(limits.unlimitedAddresses.end(), {"127.0.0.1", "::1"});
+  limits.idleSeconds = s.timeoutSeconds;
+  limits.keepAliveRequests = s.keepAliveRequests;
+  limits.keepAliveSeconds = s.keepAliveSeconds;
+  i.http = std::make_unique<HttpServer>(limits, i.routes(), [&i](const HttpLogEntry& e) { i.log(e); });
 }
 
 ScoreServer::~ScoreServer() = default;
 
 bool ScoreServer::bind() {
-  Impl& i = *_impl;
-  if (i.settings.port == 0) {
-    _port = i.http.bind_to_any_port(i.settings.host);
-  } else if (i.http.bind_to_port(i.settings.host, i.settings.port)) {
-    _port = i.settings.port;
-  }
-  if (_port <= 0) return false;
-  if (i.listenSocket >= 0) ::listen(i.listenSocket, kListenBacklog);
+  if (!_impl->http->bind(_impl->settings.host, _impl->settings.port)) return false;
+  _port = _impl->http->port();
   return true;
 }
 
-void ScoreServer::run() { _impl->http.listen_after_bind(); }
+void ScoreServer::run() {
+  if (!_impl->http->run()) serverLog(true, "cubelune-server: the HTTP server could not start");
+}
 
-void ScoreServer::stop() { _impl->http.stop(); }
+void ScoreServer::stop() { _impl->http->stop(); }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "replay_upload.h"
@@ -20,16 +21,28 @@ struct ServerSettings {
   int uploadLimit = 30;                // uploads per address and minute; 0: no limit
   std::vector<std::string> trustedProxies;
   Durability durability = Durability::Normal;
-  // The worker pool: every connection holds a worker while it is open, so keep-alive is kept short and bounded;
-  // connections beyond the queue wait in the kernel's backlog instead of in memory.
-  int workers = 64;
+  // The routes run on two pools of `workers` threads each (uploads, everything else), each with room for `queue`
+  // waiting requests (beyond: 503); connections are read and written by the HTTP library's event thread.
+  int workers = 8;
   int queue = 256;
+  int connections = 1000;  // open connections in all
+  int perAddress = 16;     // open connections per client address (not 127.0.0.1, ::1, a trusted proxy); 0: no limit
   int keepAliveRequests = 20;
   int keepAliveSeconds = 1;
-  int timeoutSeconds = 5;  // to read a request, to write an answer
-  OnlineConfig check;      // the check value's constants
-  ReplayRules replays;     // what an upload's replay must be
+  int timeoutSeconds = 5;  // no byte read or written for this long while a request is read or answered
+  std::size_t uploadBodyLimit = kMaxUploadBytes;  // the score form's whole body, with its replay
+  PostgresLimits postgres;                        // pool size, statement timeout, wait for a connection
+  OnlineConfig check;                             // the check value's constants
+  ReplayRules replays;                            // what an upload's replay must be
 };
+
+// One line in the server's log (a request, an error, a start or stop): all under one lock, so lines never mix.
+void serverLog(bool error, const std::string& line);
+// A text made safe for one field of a log line: control characters, spaces and backslashes as \xNN ("-" for
+// nothing).
+std::string logField(std::string_view text);
+// A message made safe for the end of a log line: control characters and backslashes as \xNN.
+std::string logText(std::string_view text);
 
 // Reads the flags (argv[1] onwards) into `settings`. Returns the complaint, or an empty text when they were good;
 // "help" when --help was asked for.
@@ -48,7 +61,7 @@ class ScoreServer {
   // Binds the listening socket; false when the address cannot be had. port() then tells the port.
   bool bind();
   int port() const { return _port; }
-  // Serves until stop(); requests in flight finish first.
+  // Serves until stop(); requests in flight are answered first (see HttpServer::run).
   void run();
   // From any thread (a signal watcher, a test).
   void stop();

@@ -39,7 +39,8 @@ class ScoreStore {
   virtual std::int64_t count() = 0;
   // The replay kept with the row `id`, when it has one.
   virtual std::optional<std::string> replay(std::int64_t id) = 0;
-  // A cheap round trip to the database.
+  // A cheap write that stores nothing new: throws StoreUnavailable when the database cannot store now (a full
+  // disk, a read-only file, PostgreSQL away).
   virtual void ping() = 0;
 };
 
@@ -52,8 +53,18 @@ inline constexpr int kKeptReplays = 100;
 // Full survives a power loss too (synchronous=FULL). PostgreSQL always commits durably.
 enum class Durability { Normal, Full };
 
-// A path opens (or creates) an SQLite file; "postgresql://" or "postgres://" connects to PostgreSQL with up to
-// `connections` connections. Runs the migrations. Throws std::runtime_error when the database cannot be opened.
+// PostgreSQL's bounds: the connections the server keeps open, how long one statement may run, and how long a
+// request waits for a free connection before it is answered 503.
+struct PostgresLimits {
+  int connections = 8;
+  int statementTimeoutMs = 2000;
+  int connectionWaitMs = 1000;
+};
+
+// A path opens (or creates) an SQLite file; "postgresql://" or "postgres://" connects to PostgreSQL within
+// `limits`. Runs the migrations. Throws std::runtime_error when the database cannot be opened.
+std::unique_ptr<ScoreStore> openStore(const std::string& db, Durability durability, const PostgresLimits& limits);
+// The same with `connections` PostgreSQL connections and the other bounds at their defaults.
 std::unique_ptr<ScoreStore> openStore(const std::string& db, Durability durability, int connections);
 std::unique_ptr<ScoreStore> openSqliteStore(const std::string& path, Durability durability);
-std::unique_ptr<ScoreStore> openPostgresStore(const std::string& url, int connections);
+std::unique_ptr<ScoreStore> openPostgresStore(const std::string& url, const PostgresLimits& limits);

@@ -1,11 +1,15 @@
 // The store for hosts that outgrow one machine: PostgreSQL through libpq. Several server processes may share
 // the database; the unique index keeps a score posted to two of them once. A connection that broke (the database
-// restarted) is reset when it is next taken; until that works, requests get StoreUnavailable (503).
+// restarted) is reset when it is next taken; until that works, requests get StoreUnavailable (503). Every
+// statement has a time limit and a request waits for a free connection only so long: then StoreUnavailable too,
+// so a stuck database costs a request a bounded time, never a thread for ever.
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 
@@ -15,13 +19,18 @@
 namespace {
 
 using Rows = std::function<void(const PGresult*, int row)>;
+constexpr const char* kConnectSeconds = "3";
 
 class PostgresStore : public store_sql::TextStore {
  public:
-  PostgresStore(const std::string& url, int connections) : _url(url) {
-    for (int i = 0; i < std::max(1, connections); ++i) {
-      PGconn* c = PQconnectdb(url.c_str());
-      if (PQstatus(c) != CONNECTION_OK) {
+  PostgresStore(const std::string& url, const PostgresLimits& limits) : _url(url), _limits(limits) {
+    for (int i = 0; i < std::max(1, limits.connections); ++i) {
+      // A database host that does not answer is given up after a few seconds, also when a broken connection is
+      // reset (a connect_timeout in the URL wins).
+      const char* const keys[] = {"connect_timeout", "dbname", nullptr};
+      const char* const values[] = {kConnectSeconds, url.c_str(), nullptr};
+      PGconn* c = PQconnectdbParams(keys, values, 1);
+      if (PQstatus(c) != CONNECTION_OK || !prepare(c)) {
         const std::string message = PQerrorMessage(c);
         PQfinish(c);
         closeAll();
@@ -67,8 +76,13 @@ class PostgresStore : public store_sql::TextStore {
     const ExecStatusType status = PQresultStatus(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
       const std::string message = PQresultErrorMessage(r);
+      const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+      // A statement over its time limit (57014), a database shutting down (57P), out of room (53) or a broken
+      // connection (08): try later.
+      const bool later = state && (std::strcmp(state, "57014") == 0 || std::strncmp(state, "57P", 3) == 0 ||
+                                   std::strncmp(state, "53", 2) == 0 || std::strncmp(state, "08", 2) == 0);
       PQclear(r);
-      if (PQstatus(c) != CONNECTION_OK) throw StoreUnavailable("postgresql: " + message);
+      if (later || PQstatus(c) != CONNECTION_OK) throw StoreUnavailable("postgresql: " + message);
       throw std::runtime_error("postgresql: " + message);
     }
     if (rows)
@@ -79,12 +93,25 @@ class PostgresStore : public store_sql::TextStore {
     return n;
   }
 
-  // Takes a free connection (waiting for one), resets it when it broke, runs `work`, and gives it back.
+  // The session's settings, on a new or reset connection: the statement time limit.
+  bool prepare(PGconn* c) const {
+    const std::string sql = "SET statement_timeout = " + std::to_string(_limits.statementTimeoutMs);
+    PGresult* r = PQexec(c, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    return ok;
+  }
+
+  // Takes a free connection (waiting a bounded time for one), resets it when it broke, runs `work`, and gives it
+  // back.
   void withConnection(const std::function<void(PGconn*)>& work) {
     PGconn* c = nullptr;
     {
       std::unique_lock lock(_mutex);
-      _available.wait(lock, [this] { return !_free.empty(); });
+      if (!_available.wait_for(lock, std::chrono::milliseconds(_limits.connectionWaitMs),
+                               [this] { return !_free.empty(); }))
+        throw StoreUnavailable("postgresql: no free connection within " + std::to_string(_limits.connectionWaitMs) +
+                               " ms");
       c = _free.back();
       _free.pop_back();
     }
@@ -101,7 +128,8 @@ class PostgresStore : public store_sql::TextStore {
     } giveBack{this, c};
     if (PQstatus(c) != CONNECTION_OK) {
       PQreset(c);
-      if (PQstatus(c) != CONNECTION_OK) throw StoreUnavailable("postgresql: " + std::string(PQerrorMessage(c)));
+      if (PQstatus(c) != CONNECTION_OK || !prepare(c))
+        throw StoreUnavailable("postgresql: " + std::string(PQerrorMessage(c)));
     }
     work(c);
   }
@@ -110,6 +138,8 @@ class PostgresStore : public store_sql::TextStore {
     withConnection([](PGconn* c) {
       run(c, "BEGIN", {});
       try {
+        // A migration may take long on a large table, and waits for another server's: no statement time limit.
+        run(c, "SET LOCAL statement_timeout = 0", {});
         // Servers starting together on one database migrate it once, one after the other.
         run(c, "SELECT pg_advisory_xact_lock(7273)", {});
         run(c, store_sql::kCreateVersionTable, {});
@@ -141,6 +171,7 @@ class PostgresStore : public store_sql::TextStore {
   }
 
   std::string _url;
+  PostgresLimits _limits;
   std::mutex _mutex;
   std::condition_variable _available;
   std::vector<PGconn*> _free;
@@ -148,6 +179,6 @@ class PostgresStore : public store_sql::TextStore {
 
 }  // namespace
 
-std::unique_ptr<ScoreStore> openPostgresStore(const std::string& url, int connections) {
-  return std::make_unique<PostgresStore>(url, connections);
+std::unique_ptr<ScoreStore> openPostgresStore(const std::string& url, const PostgresLimits& limits) {
+  return std::make_unique<PostgresStore>(url, limits);
 }

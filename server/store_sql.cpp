@@ -88,6 +88,7 @@ const char* const kBestOfVariant =
     " FROM scores WHERE game_style = $1 AND game_length = $2 AND tile_style = $3 AND pwidth = $4 AND pheight = $5 "
     "AND del_lines = $6 AND del_colors = $7 ORDER BY score DESC, id LIMIT CAST($8 AS INTEGER)";
 const char* const kCount = "SELECT count(*) FROM scores";
+const char* const kHealthWrite = "UPDATE schema_version SET version = version";
 
 std::vector<std::string> columnTexts(const StoredScore& s) {
   const SCORE& r = s.record;
@@ -201,6 +202,8 @@ std::int64_t TextStore::count() {
   });
   return n;
 }
+
+void TextStore::ping() { write(kHealthWrite, {}); }
 
 std::vector<StoredScore> TextStore::select(const char* sql, const std::vector<std::string>& params) {
   std::vector<StoredScore> out;

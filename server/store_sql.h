@@ -32,6 +32,8 @@ extern const char* const kDropReplaysBelow;   // $1 .. $7: the variant key, $8: 
 extern const char* const kBestOfEachVariant;  // $1: per variant
 extern const char* const kBestOfVariant;      // $1 .. $7: the variant key, $8: count
 extern const char* const kCount;
+// The health check's write: one row rewritten as it is (a real write to the log or WAL, nothing new stored).
+extern const char* const kHealthWrite;
 
 // The texts bound to kInsert's $2 onwards, in column order.
 std::vector<std::string> columnTexts(const StoredScore& score);
@@ -49,7 +51,8 @@ class TextStore : public ScoreStore {
   std::vector<StoredScore> best(const VariantKey& variant, int count) final;
   std::int64_t count() final;
   std::optional<std::string> replay(std::int64_t id) final;
-  void ping() final { count(); }
+  // The health check's write (kHealthWrite); a database that skips a write changing nothing does its own.
+  void ping() override;
 
  protected:
   // Whether the database takes and gives bytes as hexadecimal text (PostgreSQL) rather than as they are.

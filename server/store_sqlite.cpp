@@ -21,8 +21,9 @@ class Connection {
       _db = nullptr;
       throw std::runtime_error("cannot open " + path + ": " + message);
     }
-    // Other server processes may share the file: wait for their write instead of failing at once.
-    sqlite3_busy_timeout(_db, 5000);
+    // Other server processes may share the file: wait for their write instead of failing at once, but briefly, so
+    // a request in flight at a stop still ends within its few seconds.
+    sqlite3_busy_timeout(_db, 2000);
   }
   ~Connection() {
     for (auto& [sql, statement] : _statements) sqlite3_finalize(statement);
@@ -107,6 +108,25 @@ class SqliteStore : public store_sql::TextStore {
         return std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
       });
     });
+  }
+
+  // SQLite skips a write that changes nothing, so the health check changes the version and back in one
+  // transaction: its page goes to the WAL (and fails on a full disk), and nobody sees the change.
+  void ping() override {
+    std::lock_guard lock(_write.mutex);
+    _write.exec("BEGIN IMMEDIATE");
+    try {
+      _write.exec("UPDATE schema_version SET version = version + 1");
+      _write.exec("UPDATE schema_version SET version = version - 1");
+      _write.exec("COMMIT");
+    } catch (...) {
+      try {
+        _write.exec("ROLLBACK");
+      } catch (const std::exception&) {
+        // the first failure is the one to report
+      }
+      throw;
+    }
   }
 
   void migrate() {

@@ -8,8 +8,10 @@
 #   uploads-new  64 clients posting, a new connection for every request
 #   mixed        56 clients posting and 8 reading the home page at the same time (connections kept alive)
 #   pages        64 clients reading the home page (connections kept alive) over the scores the runs above left
+#   slow         as mixed, with 500 slow clients connected all along (a header line every 3 s each, from 32
+#                loopback addresses, coming back when the server closes them: tests/server/hostile_clients.py)
 # Usage: bench/server/server_load.sh BUILD_DIR
-# DATABASES="sqlite sqlite-full postgres" and SCENARIOS="uploads-ka uploads-new mixed pages" choose a part.
+# DATABASES="sqlite sqlite-full postgres" and SCENARIOS="uploads-ka uploads-new mixed pages slow" choose a part.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -23,8 +25,8 @@ if [ -z "${CUBELUNE_TEST_POSTGRES_URL:-}" ]; then
 fi
 
 work=$(mktemp -d /tmp/cubelune-bench.XXXXXX)
-server_pid=""
-trap '[ -n "$server_pid" ] && kill -9 "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
+server_pid="" slow_pid=""
+trap '[ -n "$slow_pid" ] && kill "$slow_pid" 2>/dev/null; [ -n "$server_pid" ] && kill -9 "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 start_server() {  # DB [flags]
   local db=$1; shift
@@ -50,7 +52,7 @@ scenario_args() {
   case $1 in
     uploads-ka) echo "--clients 64 --uploads 20000 --keep-alive 1" ;;
     uploads-new) echo "--clients 64 --uploads 10000 --keep-alive 0" ;;
-    mixed) echo "--clients 56 --uploads 20000 --page-clients 8 --pages 2000 --keep-alive 1" ;;
+    mixed | slow) echo "--clients 56 --uploads 20000 --page-clients 8 --pages 2000 --keep-alive 1" ;;
     pages) echo "--clients 0 --uploads 0 --page-clients 64 --pages 10000 --keep-alive 1" ;;
   esac
 }
@@ -65,10 +67,16 @@ for round in $(seq 1 "$ROUNDS"); do
       sqlite-full) rm -f "$work"/s.sqlite*; start_server "$work/s.sqlite" --durable full ;;
       postgres) fresh_pg; start_server "$CUBELUNE_TEST_POSTGRES_URL" ;;
     esac
-    for scenario in ${SCENARIOS:-uploads-ka uploads-new mixed pages}; do
+    for scenario in ${SCENARIOS:-uploads-ka uploads-new mixed pages slow}; do
       tag=$((tag + 1))
+      if [ "$scenario" = slow ]; then
+        python3 "$root/tests/server/hostile_clients.py" flood "$port" 500 90 0 >/dev/null &
+        slow_pid=$!
+        sleep 5  # all connected and trickling
+      fi
       # shellcheck disable=SC2046
       "$load_bin" --port "$port" --seconds 60 --tag "$tag" $(scenario_args "$scenario") >"$work/run.txt"
+      if [ -n "$slow_pid" ]; then kill "$slow_pid"; wait "$slow_pid" || true; slow_pid=""; fi
       grep -E '^(uploads|pages) ' "$work/run.txt" | sed "s/^/$db $scenario /" | tee -a "$results"
     done
     stop_server

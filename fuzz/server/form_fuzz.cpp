@@ -1,8 +1,8 @@
-// Feeds the score server's form check with fields as cpp-httplib hands them over (name, content; any count, any
+// Feeds the score server's form check with fields as its HTTP layer hands them over (name, content; any count, any
 // order). Half the inputs start from a good form of a fuzzed record and change some of its fields, so the checks
 // past the first are reached too. A form that passes must hold what the pages may show (a short name without
 // control characters, links only to web addresses), must pass again when the game writes its record out anew, and
-// its page must carry the name escaped.
+// its page must carry the name escaped in the page's encoding (UTF-8).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "s/text_encoding.h"
 #include "score/highscore.h"
 #include "score_form.h"
 #include "score_pages.h"
@@ -41,10 +42,6 @@ OnlineConfig config() {
       std::abort();                                             \
     }                                                           \
   } while (false)
-
-namespace {
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
@@ -108,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(checkScoreForm(again, now, config()).ok);
 
+  // The page is UTF-8 (it says so): the game's Latin-1 name appears escaped in that encoding.
   const std::string page = variantPageHtml(variantOf(s.record), {s});
-  require(page.find(htmlEscape(name) + "</") != std::string::npos);
+  require(page.find("charset=UTF-8") != std::string::npos);
+  require(page.find(htmlEscape(latin1ToUtf8(name)) + "</") != std::string::npos);
   return 0;
 }

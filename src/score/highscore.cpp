@@ -360,17 +360,18 @@ std::string highscoreRowsHtml(const std::vector<SCORE>& records, const NameCellF
   return rows;
 }
 
-std::string highscorePageHtml(const std::vector<SCORE>& records, const std::string& variant,
-                              const NameCellFn& nameCell) {
+std::string highscorePageHtml(const std::vector<SCORE>& records, const std::string& variant, const NameCellFn& nameCell,
+                              const std::string& charset) {
   const std::string rows = highscoreRowsHtml(records, nameCell);
-  // The marker first, so the game knows the file for its own; the character set is the one the names are stored
-  // in (the name input takes Latin-1 characters as single bytes).
+  // The marker first, so the game knows the file for its own; the character set is the one the names are written
+  // in (the game's file: Latin-1, as its name input takes Latin-1 characters as single bytes).
   std::string page = std::string(kHighscorePageMarker) +
-      "<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\"></HEAD>"
-      "<BODY><CENTER><H1>HIGHSCORES</H1>for the last played game.<br><table  border=1>"
-      "<tr><th colspan=4>$game_variant$</th></tr>"
-      "<tr><th>place</th><th>name</th><th>score</th><th>date</th></tr>"
-      "$highscore_data$</table></center></body></html>";
+                     "<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset +
+                     "\"></HEAD>"
+                     "<BODY><CENTER><H1>HIGHSCORES</H1>for the last played game.<br><table  border=1>"
+                     "<tr><th colspan=4>$game_variant$</th></tr>"
+                     "<tr><th>place</th><th>name</th><th>score</th><th>date</th></tr>"
+                     "$highscore_data$</table></center></body></html>";
   auto replaceFirst = [&page](const std::string& key, const std::string& value) {
     const std::size_t at = page.find(key);
     if (at != std::string::npos) page.replace(at, key.size(), value);

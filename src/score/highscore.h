@@ -147,7 +147,7 @@ using NameCellFn = std::function<std::string(const SCORE& record, std::size_t in
 std::string highscoreRowsHtml(const std::vector<SCORE>& records, const NameCellFn& nameCell = {});
 // The whole page for `records` (best first) under the heading `variant`.
 std::string highscorePageHtml(const std::vector<SCORE>& records, const std::string& variant,
-                              const NameCellFn& nameCell = {});
+                              const NameCellFn& nameCell = {}, const std::string& charset = "ISO-8859-1");
 
 // The screen: its layout and the events it takes.
 // Records shown at once: all of them, or as many as fit under the title row in 90 % of the window.

@@ -1,6 +1,11 @@
 // The server over HTTP on 127.0.0.1, against each database; the game's own client against it.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <optional>
 
 #include "access.h"
@@ -146,11 +151,24 @@ TEST_P(Server, HealthAndLimits) {
   EXPECT_EQ(postFrom("198.51.100.7", 4), 200);
   EXPECT_EQ(server.store->count(), 3);
 
-  // Larger than 1 MiB (the form and its replay): refused before it is read as a form.
-  httplib::MultipartFormDataItems big;
-  for (const auto& [k, v] : fields()) big.push_back({k, v, "", ""});
-  big.push_back({"replay", std::string(kMaxUploadBytes, 'a'), "game.clrp", "application/octet-stream"});
-  EXPECT_EQ(server.client().Post(kScoreFormPath, big)->status, 413);
+  // Larger than 1 MiB (the form and its replay): refused before a byte of the body is read (only the head is sent:
+  // the server closes the connection after its answer).
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(server.port()));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  const std::string head = std::string("POST ") + kScoreFormPath +
+                           " HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+                           "Content-Length: " + std::to_string(kMaxUploadBytes + 1) + "\r\n\r\n";
+  ASSERT_EQ(send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+  timeval wait{20, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  char answer[64] = {};
+  ASSERT_GT(recv(fd, answer, sizeof answer - 1, 0), 12);
+  close(fd);
+  EXPECT_EQ(std::string(answer).substr(0, 12), "HTTP/1.1 413");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, Server, testing::Values("sqlite", "postgres"), backendName);
