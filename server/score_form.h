@@ -21,6 +21,14 @@ struct StoredScore {
   std::string version;
   std::string squares;  // 9 characters
   std::string combos;   // 30 characters
+  // Whether the server played the upload's replay and it gave every figure of the form; rows taken without a
+  // replay (and every row stored before replays were checked) are not verified.
+  bool verified = false;
+  bool ranked = true;  // false: the game's options made it easier than the style's defaults
+  std::string replay;  // the replay's bytes, when it is stored with the row (only when adding)
+  // As read back: the row's number and whether its replay is kept.
+  std::int64_t id = 0;
+  bool hasReplay = false;
 };
 
 // The verdict on one posted form: the record when every field is right, otherwise the first reason it is not.

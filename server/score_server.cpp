@@ -4,10 +4,13 @@
 #include <chrono>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "access.h"
 #include "http_server.h"
+#include "input/replay.h"
+#include "replay_upload.h"
 #include "s/log.h"
 #include "score_pages.h"
 
@@ -75,7 +78,7 @@ const char* const kServerUsage =
     "  --db PATH|URL           an SQLite file (default scores.sqlite) or postgresql://user@host:port/db\n"
     "  --latest-version X      what version.txt says (default: this server's version)\n"
     "  --download-url URL      the download link on the home page\n"
-    "  --upload-limit N        uploads per client address and minute, 0 = no limit (default 0)\n"
+    "  --upload-limit N        uploads per client address and minute, 0 = no limit (default 30)\n"
     "  --trusted-proxy ADDR    a reverse proxy whose X-Forwarded-For is believed (repeatable)\n"
     "  --durable normal|full   SQLite: normal survives a killed server, full a power loss too (default normal)\n"
     "  --workers N             threads per route pool, uploads and pages (default 8)\n"
@@ -84,6 +87,10 @@ const char* const kServerUsage =
     "  --connections-per-address N  open connections per client address, 0 = no limit (default 16)\n"
     "  --keep-alive N:SECONDS  requests per connection and idle seconds between them (default 20:1)\n"
     "  --timeout SECONDS       idle seconds while a request is read or answered (default 5)\n"
+    "  --max-replay-steps N    the longest replay played to check an upload (default 360000, two hours)\n"
+    "  --accept-without-replay store uploads without a replay too (older clients), shown \"not verified\"\n"
+    "  --check-threads N       replays checked at once (default: cores - 1, at least 1)\n"
+    "  --check-queue N         uploads waiting for a check; beyond that 503 with Retry-After (default 32)\n"
     "  --pg-connections N      PostgreSQL connections (default 8)\n"
     "  --pg-statement-timeout MS  PostgreSQL: longest statement, then 503 (default 2000)\n"
     "  --pg-connection-wait MS    PostgreSQL: longest wait for a free connection, then 503 (default 1000)\n"
@@ -93,6 +100,10 @@ std::string parseServerFlags(const std::vector<std::string>& args, ServerSetting
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& flag = args[i];
     if (flag == "--help" || flag == "-h") return "help";
+    if (flag == "--accept-without-replay") {
+      s.replays.acceptWithoutReplay = true;
+      continue;
+    }
     if (i + 1 >= args.size()) return flag + " needs a value";
     const std::string& v = args[++i];
     if (flag == "--listen") {
@@ -140,6 +151,15 @@ std::string parseServerFlags(const std::vector<std::string>& args, ServerSetting
       if (colon == std::string::npos || !parseInt(v.substr(0, colon), 1, 10000, s.keepAliveRequests) ||
           !parseInt(v.substr(colon + 1), 0, 300, s.keepAliveSeconds))
         return "--keep-alive wants N:SECONDS";
+    } else if (flag == "--check-threads") {
+      if (!parseInt(v, 1, 256, s.replays.checkThreads)) return "--check-threads wants 1 to 256";
+    } else if (flag == "--check-queue") {
+      if (!parseInt(v, 0, 100000, s.replays.checkQueue)) return "--check-queue wants 0 to 100000";
+    } else if (flag == "--max-replay-steps") {
+      int steps = 0;
+      if (!parseInt(v, 1, static_cast<int>(kMaxReplaySteps), steps))
+        return "--max-replay-steps wants 1 to " + std::to_string(kMaxReplaySteps);
+      s.replays.maxSteps = static_cast<std::uint32_t>(steps);
     } else if (flag == "--timeout") {
       if (!parseInt(v, 1, 600, s.timeoutSeconds)) return "--timeout wants seconds";
     } else {
@@ -154,6 +174,7 @@ struct ScoreServer::Impl {
   ScoreStore& store;
   std::function<std::time_t()> clock;
   UploadLimiter limiter;
+  ReplayCheckGate checkGate;
   // Uploads run apart from page views: a slow upload (a write, a check) never holds a thread a page view waits for.
   WorkPool uploads, pages;
   std::unique_ptr<HttpServer> http;
@@ -172,6 +193,7 @@ struct ScoreServer::Impl {
         store(st),
         clock(std::move(c)),
         limiter(settings.uploadLimit),
+        checkGate(settings.replays.checkThreads, settings.replays.checkQueue),
         uploads(settings.workers, settings.queue),
         pages(settings.workers, settings.queue) {}
 
@@ -186,10 +208,26 @@ struct ScoreServer::Impl {
       return HttpAnswer::text(429, "too many uploads from this address; try again later\n");
     if (!req.multipart) return HttpAnswer::text(400, "expected multipart/form-data\n");
     std::vector<std::pair<std::string, std::string>> fields;
-    for (const FormPart& part : req.parts) fields.emplace_back(part.name, part.content);
+    const std::string* replay = nullptr;
+    for (const FormPart& part : req.parts) {
+      if (part.name != "replay")
+        fields.emplace_back(part.name, part.content);
+      else if (replay)
+        return HttpAnswer::text(400, "field replay more than once\n");
+      else
+        replay = &part.content;
+    }
     const FormCheck check = checkScoreForm(fields, clock(), settings.check);
     if (!check.ok) return HttpAnswer::text(400, check.reason + "\n");
-    const bool added = store.add(check.score);
+    std::optional<ReplayCheckGate::Turn> turn;
+    if (replay && !turn.emplace(checkGate.enter())) {
+      HttpAnswer busy = HttpAnswer::text(503, "the server is busy checking other games; try again later\n");
+      busy.headers.emplace_back("Retry-After", "10");
+      return busy;
+    }
+    const ReplayedUpload checked = verifyUpload(check.score, fields, replay, settings.replays);
+    if (checked.status != 200) return HttpAnswer::text(checked.status, checked.reason + "\n");
+    const bool added = store.add(checked.score);
     return HttpAnswer::text(200, added ? "score stored\n" : "score was already stored\n");
   }
 
@@ -217,7 +255,29 @@ struct ScoreServer::Impl {
     return html(page);
   }
 
+  HttpAnswer variantJson(const HttpRequest& req) {
+    const auto key = parseVariantPath(req.rest.substr(0, req.rest.size() - 5));
+    if (!key) return HttpAnswer::text(404, "no such list\n");
+    return {200, "application/json; charset=utf-8", variantScoresJson(store.best(*key, kVariantPageScores), kHomePagePath),
+            {}};
+  }
+
+  HttpAnswer replayFile(const HttpRequest& req) {
+    // "<id>.clrp"
+    std::int64_t id = 0;
+    const std::string& rest = req.rest;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), id);
+    if (ec != std::errc() || end == rest.data() || rest.size() > 24 || std::string_view(end) != ".clrp")
+      return HttpAnswer::text(404, "no such replay\n");
+    const std::optional<std::string> bytes = store.replay(id);
+    if (!bytes) return HttpAnswer::text(404, "no such replay\n");
+    // A row's replay never changes while it is kept.
+    return {200, "application/vnd.cubelune.replay", *bytes, {{"Cache-Control", "public, max-age=86400"}}};
+  }
+
   HttpAnswer variant(const HttpRequest& req) {
+    // The JSON list shares the page's prefix: its name is the page's with ".json".
+    if (req.rest.size() > 5 && req.rest.ends_with(".json")) return variantJson(req);
     const auto key = parseVariantPath(req.rest);
     if (!key) return HttpAnswer::text(404, "no such page\n");
     return html(variantPageHtml(*key, store.best(*key, kVariantPageScores)));
@@ -280,6 +340,8 @@ struct ScoreServer::Impl {
       return a;
     }));
     r.push_back(on("GET", base + "variant/", pages, guarded([this](const HttpRequest& q) { return variant(q); })));
+    r.back().prefix = true;
+    r.push_back(on("GET", base + "replay/", pages, guarded([this](const HttpRequest& q) { return replayFile(q); })));
     r.back().prefix = true;
     r.push_back(on("GET", "/healthz", pages, guarded([this](const HttpRequest&) { return health(); })));
     return r;

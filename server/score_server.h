@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "replay_upload.h"
 #include "score/online.h"
 #include "store.h"
 
@@ -17,7 +18,7 @@ struct ServerSettings {
   std::string db = "scores.sqlite";    // a file, or a postgresql:// URL
   std::string latestVersion;           // what version.txt says; the server's own program version by default
   std::string downloadUrl;             // shown on the home page when set
-  int uploadLimit = 0;                 // uploads per address and minute; 0: no limit
+  int uploadLimit = 30;                // uploads per address and minute; 0: no limit
   std::vector<std::string> trustedProxies;
   Durability durability = Durability::Normal;
   // The routes run on two pools of `workers` threads each (uploads, everything else), each with room for `queue`
@@ -28,10 +29,11 @@ struct ServerSettings {
   int perAddress = 16;     // open connections per client address (not 127.0.0.1, ::1, a trusted proxy); 0: no limit
   int keepAliveRequests = 20;
   int keepAliveSeconds = 1;
-  int timeoutSeconds = 5;                   // no byte read or written for this long while a request is read or answered
-  std::size_t uploadBodyLimit = 16 * 1024;  // the score form's whole body
-  PostgresLimits postgres;                  // pool size, statement timeout, wait for a connection
-  OnlineConfig check;                       // the check value's constants
+  int timeoutSeconds = 5;  // no byte read or written for this long while a request is read or answered
+  std::size_t uploadBodyLimit = kMaxUploadBytes;  // the score form's whole body, with its replay
+  PostgresLimits postgres;                        // pool size, statement timeout, wait for a connection
+  OnlineConfig check;                             // the check value's constants
+  ReplayRules replays;                            // what an upload's replay must be
 };
 
 // One line in the server's log (a request, an error, a start or stop): all under one lock, so lines never mix.

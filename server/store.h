@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,13 +37,17 @@ class ScoreStore {
   // The best `count` scores of one variant, best first.
   virtual std::vector<StoredScore> best(const VariantKey& variant, int count) = 0;
   virtual std::int64_t count() = 0;
+  // The replay kept with the row `id`, when it has one.
+  virtual std::optional<std::string> replay(std::int64_t id) = 0;
   // A cheap write that stores nothing new: throws StoreUnavailable when the database cannot store now (a full
   // disk, a read-only file, PostgreSQL away).
   virtual void ping() = 0;
 };
 
 // The schema both databases share; migrations bring an older one up to this at start.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
+// The rows of a variant that keep their replays (the best ones); the replays of rows further down are removed.
+inline constexpr int kKeptReplays = 100;
 
 // How durable an answered upload is on SQLite: Normal survives a killed server (WAL with synchronous=NORMAL),
 // Full survives a power loss too (synchronous=FULL). PostgreSQL always commits durably.

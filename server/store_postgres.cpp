@@ -48,6 +48,8 @@ class PostgresStore : public store_sql::TextStore {
   ~PostgresStore() override { closeAll(); }
 
  private:
+  bool hexBlobs() const override { return true; }
+
   int write(const char* sql, const std::vector<std::string>& params) override {
     int changed = 0;
     withConnection([&](PGconn* c) { changed = run(c, sql, params); });
@@ -152,7 +154,8 @@ class PostgresStore : public store_sql::TextStore {
           throw std::runtime_error("the database's schema " + std::to_string(version) +
                                    " is newer than this server's " + std::to_string(kSchemaVersion));
         for (; version < kSchemaVersion; ++version)
-          for (const std::string& sql : store_sql::migration(version, "BIGSERIAL PRIMARY KEY")) run(c, sql, {});
+          for (const std::string& sql : store_sql::migration(version, "BIGSERIAL PRIMARY KEY", "BYTEA"))
+            run(c, sql, {});
         run(c, store_sql::kUpdateVersion, {std::to_string(version)});
         run(c, "COMMIT", {});
       } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,14 +14,21 @@ namespace store_sql {
 
 // The statements of the migration from schema version `from` to `from` + 1; `idColumn` is the database's
 // auto-numbered primary key column type.
-std::vector<std::string> migration(int from, const std::string& idColumn);
+// `blobColumn` its type for bytes (BLOB, BYTEA).
+std::vector<std::string> migration(int from, const std::string& idColumn, const std::string& blobColumn);
 
 extern const char* const kCreateVersionTable;
 extern const char* const kReadVersion;
 extern const char* const kInsertVersion;  // $1: version
 extern const char* const kUpdateVersion;  // $1: version
-// $1 .. $26: the received time (seconds since 1970) and columnTexts(score); stores nothing for a same entry.
-extern const char* const kInsert;
+// $1 .. $26: the received time (seconds since 1970) and columnTexts(score), $27 verified, $28 ranked, $29 the
+// replay (empty: none), as its bytes (Raw, SQLite) or as hexadecimal text (Hex, PostgreSQL); stores nothing for a
+// same entry.
+extern const char* const kInsertRaw;
+extern const char* const kInsertHex;
+extern const char* const kReplayRaw;          // $1: id
+extern const char* const kReplayHex;          // $1: id
+extern const char* const kDropReplaysBelow;   // $1 .. $7: the variant key, $8: how many keep theirs
 extern const char* const kBestOfEachVariant;  // $1: per variant
 extern const char* const kBestOfVariant;      // $1 .. $7: the variant key, $8: count
 extern const char* const kCount;
@@ -42,10 +50,13 @@ class TextStore : public ScoreStore {
   std::vector<StoredScore> bestOfEachVariant(int perVariant) final;
   std::vector<StoredScore> best(const VariantKey& variant, int count) final;
   std::int64_t count() final;
+  std::optional<std::string> replay(std::int64_t id) final;
   // The health check's write (kHealthWrite); a database that skips a write changing nothing does its own.
   void ping() override;
 
  protected:
+  // Whether the database takes and gives bytes as hexadecimal text (PostgreSQL) rather than as they are.
+  virtual bool hexBlobs() const = 0;
   // Runs a statement that changes rows; returns how many it changed.
   virtual int write(const char* sql, const std::vector<std::string>& params) = 0;
   // Runs a query; `row` sees the columns of every result row as text.

@@ -92,6 +92,8 @@ class SqliteStore : public store_sql::TextStore {
   }
 
  private:
+  bool hexBlobs() const override { return false; }
+
   int write(const char* sql, const std::vector<std::string>& params) override {
     std::lock_guard lock(_write.mutex);
     return _write.run(sql, params);
@@ -142,7 +144,7 @@ class SqliteStore : public store_sql::TextStore {
         throw std::runtime_error("the database's schema " + std::to_string(version) +
                                  " is newer than this server's " + std::to_string(kSchemaVersion));
       for (; version < kSchemaVersion; ++version)
-        for (const std::string& sql : store_sql::migration(version, "INTEGER PRIMARY KEY")) _write.exec(sql);
+        for (const std::string& sql : store_sql::migration(version, "INTEGER PRIMARY KEY", "BLOB")) _write.exec(sql);
       _write.run(store_sql::kUpdateVersion, {std::to_string(version)});
       _write.exec("COMMIT");
     } catch (...) {

@@ -19,7 +19,7 @@ src/tile      yes  s fx stored tile
 src/rules     yes  s fx stored tile rules
 src/input     yes  s fx stored tile rules input
 src/settings  yes  s stored settings
-src/score     yes  s fx stored tile rules input score
+src/score     yes  s fx stored tile rules input settings score
 src/desktop   yes  s os stored settings score desktop
 src/platform  no   s stored settings platform
 src/render    no   s fx stored tile rules res platform render

@@ -31,7 +31,9 @@ trap '[ -n "$slow_pid" ] && kill "$slow_pid" 2>/dev/null; [ -n "$server_pid" ] &
 start_server() {  # DB [flags]
   local db=$1; shift
   : >"$work/server.log"
-  "$server_bin" --listen 127.0.0.1:0 --db "$db" "$@" >"$work/server.log" 2>&1 &
+  # The load client posts forms without replays from one address: these runs measure the HTTP and database
+  # layers, not the replay check.
+  "$server_bin" --listen 127.0.0.1:0 --db "$db" --accept-without-replay --upload-limit 0 "$@" >"$work/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 1 300); do
     port=$(grep -ao 'listening on 127.0.0.1:[0-9]*' "$work/server.log" | head -1 | cut -d: -f2 || true)

@@ -3,11 +3,12 @@
 #include "app/frame_layout.h"
 #include "desktop/browser.h"
 #include "desktop/local_time.h"
+#include "fx/physics_dt.h"
 #include "menu/glm_menu_system.h"
 #include "menu/glm_painter_gl.h"
-#include "fx/physics_dt.h"
 #include "os/save_file.h"
 #include "s/log.h"
+#include "score/replay_check.h"
 #include "stored/options.h"
 
 HighscoreView::HighscoreView(Options& options, const std::filesystem::path& folder, Glm_Menu_System& dialogs,
@@ -198,7 +199,20 @@ void HighscoreView::openNameInput(const std::string& name) {
   if (_showMenus) _showMenus();
 }
 
-void HighscoreView::offerUpload(const SCORE& score) { online.offerUpload(score, _options.playerSettings[0]); }
+void HighscoreView::offerUpload(const SCORE& score) {
+  // The server checks the score by playing the game's replay; the copy sent carries none of the player's personal
+  // fields.
+  std::string replay;
+  if (const auto file = table.replays.fileOf(score)) {
+    std::string bytes;
+    std::string problem = readReplayBytes(*file, bytes, kMaxUploadReplayBytes);
+    if (problem.empty()) replay = blankedReplay(bytes, &problem);
+    if (replay.empty()) logError("\nthe replay ", file->string(), " cannot go with the upload: ", problem);
+  }
+  online.offerUpload(score, _options.playerSettings[0], replay);
+}
+
+void HighscoreView::saveFailed(const std::string& message) { showMessage(message); }
 
 void HighscoreView::askYesNo(const std::string& text, std::function<void()> yes) {
   _dialogs.message_box2(text, "yes", "no", [yes = std::move(yes)](const std::string&) {

@@ -114,6 +114,7 @@ class HighscoreView : public Participant,
   // HighscoreHost.
   void openNameInput(const std::string& name) override;
   void offerUpload(const SCORE& score) override;
+  void saveFailed(const std::string& message) override;
   // OnlineUi: the window's message boxes and the browser.
   void askYesNo(const std::string& text, std::function<void()> yes) override;
   void showMessage(const std::string& text) override;

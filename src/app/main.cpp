@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   for (const std::filesystem::path& file : {storage.optionsFile, storage.dataFolder / kHighscoreTableFile,
                                             storage.dataFolder / kHighscorePageFile})
     removeStaleSaveFiles(file);
+  removeStaleSaveFiles(storage.dataFolder, isReplayFileName);
   const OptionsLoadResult optionsFile = loadOptions(gOptions, storage.optionsFile, moveFileAside);
   // The options are read first, so the player's stored choice decides whether the launcher entry is refreshed.
   if (gOptions.createShortcut) createDesktopShortcut(programTitle(), name);

@@ -703,20 +703,26 @@ bool ReplayReader::next(ReplayStep& step) {
   return true;
 }
 
-std::string readReplayFile(const std::filesystem::path& path, ReplayReader& reader) {
+std::string readReplayBytes(const std::filesystem::path& path, std::string& bytes, std::uintmax_t limit) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return "it is a folder";
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kMaxReplayFileSize) return "it is larger than any replay (" + std::to_string(size) + " bytes)";
+  if (!ec && size > limit) return "it is larger than any replay (" + std::to_string(size) + " bytes)";
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) return errno != 0 ? std::generic_category().message(errno) : "it cannot be opened";
-  std::string bytes;
+  bytes.clear();
   char buffer[65536];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMaxReplayFileSize) return "it is larger than any replay";
+    if (bytes.size() > limit) return "it is larger than any replay";
   }
   if (in.bad()) return "it cannot be read";
+  return {};
+}
+
+std::string readReplayFile(const std::filesystem::path& path, ReplayReader& reader) {
+  std::string bytes;
+  if (std::string why = readReplayBytes(path, bytes); !why.empty()) return why;
   return reader.open(bytes);
 }

@@ -141,3 +141,6 @@ class ReplayReader {
 // missing, unreadable or oversized file included).
 constexpr std::uintmax_t kMaxReplayFileSize = 64u << 20;
 std::string readReplayFile(const std::filesystem::path& path, ReplayReader& reader);
+// Reads the file at `path` whole into `bytes` when it holds at most `limit` bytes: "" when read, otherwise why not.
+std::string readReplayBytes(const std::filesystem::path& path, std::string& bytes,
+                            std::uintmax_t limit = kMaxReplayFileSize);

@@ -198,20 +198,22 @@ MoveAsideOutcome moveFileAside(const fs::path& path) {
   return out;
 }
 
-int removeStaleSaveFiles(const fs::path& path, std::chrono::seconds age) {
-  fs::path target;
-  std::string reason;
-  if (!followLinks(path, target, reason)) return 0;
-  const fs::path folder = folderOf(target);
-  const std::string prefix = temporaryPrefix(target);
+namespace {
+// The interrupted saves' temporary files in `folder` whose target name `isTarget` accepts.
+int removeStaleIn(const fs::path& folder, const std::function<bool(std::string_view)>& isTarget,
+                  std::chrono::seconds age) {
   const std::string allowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string_view infix = ".save-";
   const auto oldest = std::chrono::system_clock::now() - age;
   int removed = 0;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix) ||
-        name.find_first_not_of(allowed, prefix.size()) != std::string::npos)
+    // ".TARGET.save-XXXXXX", as saveFileSafely names them.
+    if (name.size() < 1 + infix.size() + 6 + 1 || name[0] != '.' ||
+        name.compare(name.size() - 6 - infix.size(), infix.size(), infix) != 0 ||
+        name.find_first_not_of(allowed, name.size() - 6) != std::string::npos ||
+        !isTarget(std::string_view(name).substr(1, name.size() - 1 - infix.size() - 6)))
       continue;
     struct stat st;
     if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
@@ -225,4 +227,19 @@ int removeStaleSaveFiles(const fs::path& path, std::chrono::seconds age) {
     ++removed;
   }
   return removed;
+}
+}  // namespace
+
+int removeStaleSaveFiles(const fs::path& path, std::chrono::seconds age) {
+  fs::path target;
+  std::string reason;
+  if (!followLinks(path, target, reason)) return 0;
+  const std::string name = target.filename().string();
+  return removeStaleIn(
+      folderOf(target), [&name](std::string_view t) { return t == name; }, age);
+}
+
+int removeStaleSaveFiles(const fs::path& folder, const std::function<bool(std::string_view)>& isTarget,
+                         std::chrono::seconds age) {
+  return removeStaleIn(folder, isTarget, age);
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "s/save_file.h"
@@ -26,3 +27,6 @@ MoveAsideOutcome moveFileAside(const std::filesystem::path& path);
 // named like saveFileSafely's (".NAME.save-XXXXXX") and last changed more than `age` ago, so that a save running
 // now is left alone. Links of that name are not touched. One log line per file removed; returns how many.
 int removeStaleSaveFiles(const std::filesystem::path& path, std::chrono::seconds age = std::chrono::seconds(60));
+// The same for every file in `folder` whose name `isTarget` accepts (the replays: one name per game).
+int removeStaleSaveFiles(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& isTarget,
+                         std::chrono::seconds age = std::chrono::seconds(60));

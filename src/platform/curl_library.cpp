@@ -42,6 +42,8 @@ bool openCurlLibrary(const char* file, CurlLibrary& library, std::string& failur
   ok &= lookUp(handle, "curl_mime_addpart", l.mime_addpart, failure);
   ok &= lookUp(handle, "curl_mime_name", l.mime_name, failure);
   ok &= lookUp(handle, "curl_mime_data", l.mime_data, failure);
+  ok &= lookUp(handle, "curl_mime_filename", l.mime_filename, failure);
+  ok &= lookUp(handle, "curl_mime_type", l.mime_type, failure);
   ok &= lookUp(handle, "curl_mime_free", l.mime_free, failure);
   if (!ok) {
     dlclose(handle);

@@ -25,6 +25,8 @@ struct CurlLibrary {
   curl_mimepart* (*mime_addpart)(curl_mime* mime) = nullptr;
   CURLcode (*mime_name)(curl_mimepart* part, const char* name) = nullptr;
   CURLcode (*mime_data)(curl_mimepart* part, const char* data, size_t size) = nullptr;
+  CURLcode (*mime_filename)(curl_mimepart* part, const char* filename) = nullptr;
+  CURLcode (*mime_type)(curl_mimepart* part, const char* mimetype) = nullptr;
   void (*mime_free)(curl_mime* mime) = nullptr;
 };
 

@@ -166,8 +166,37 @@ void HIGHSCORE::keepReplay(std::string bytes, const GameStatistics& stats) {
     logError("\nreplay not kept: the game it recorded is not the newest highscore row");
     return;
   }
-  replays.keep(allScores.back(), bytes);
+  std::string failure;
+  if (!replays.keep(allScores.back(), bytes, &failure) && !failure.empty() && host)
+    host->saveFailed("the replay of this game could not be saved:\n" + failure);
   replays.prune(allScores);
+}
+
+SCORE gameRecord(const GameStatistics& stats, const Options& p, const LocalTime& now) {
+  SCORE s{};
+  s.startlevel = stats.startlevel;
+  s.endlevel = stats.endlevel;
+  s.score = stats.score;
+  s.lines = stats.lines;
+  s.pieces = stats.pieces;
+  s.duration = stats.duration;
+  std::copy(std::begin(stats.combos), std::end(stats.combos), s.combos);
+  s.silverSquares = stats.silverSquares;
+  s.goldSquares = stats.goldSquares;
+  s.bigGoldSquares = stats.bigGoldSquares;
+  s.widthIndex = p.widthIndex;
+  s.heightIndex = p.heightIndex;
+  s.tileStyle = p.tileStyle;
+  s.gameLength = p.gameLength;
+  s.gameStyle = p.gameStyle;
+  s.delLines = p.delLines;
+  s.delColors = p.delColors;
+  s.minute = now.minute;
+  s.hour = now.hour;
+  s.day = now.day;
+  s.month = now.month;
+  s.year = now.year;
+  return s;
 }
 
 void HIGHSCORE::addScore(const GameStatistics& stats, const Options& parameters) {
@@ -181,31 +210,9 @@ void HIGHSCORE::addScore(const GameStatistics& stats, const Options& p, const Lo
   scrollTop = 0;
   if (host) host->openNameInput(name);
 
-  newScore = SCORE{};
+  newScore = gameRecord(stats, p, now);
   setScoreName(newScore, name);
-  newScore.startlevel = stats.startlevel;
-  newScore.endlevel = stats.endlevel;
-  newScore.score = stats.score;
-  newScore.lines = stats.lines;
-  newScore.pieces = stats.pieces;
-  newScore.duration = stats.duration;
   newPlaySeconds = stats.playSeconds;
-  std::copy(std::begin(stats.combos), std::end(stats.combos), newScore.combos);
-  newScore.silverSquares = stats.silverSquares;
-  newScore.goldSquares = stats.goldSquares;
-  newScore.bigGoldSquares = stats.bigGoldSquares;
-  newScore.widthIndex = p.widthIndex;
-  newScore.heightIndex = p.heightIndex;
-  newScore.tileStyle = p.tileStyle;
-  newScore.gameLength = p.gameLength;
-  newScore.gameStyle = p.gameStyle;
-  newScore.delLines = p.delLines;
-  newScore.delColors = p.delColors;
-  newScore.minute = now.minute;
-  newScore.hour = now.hour;
-  newScore.day = now.day;
-  newScore.month = now.month;
-  newScore.year = now.year;
   allScores.push_back(newScore);
   _unsaved = true;
   rebuildVariantScores();
@@ -238,15 +245,25 @@ void HIGHSCORE::nameEntered(const std::string& entered) {
 
   if (!name.empty() && name != "your name" && host) host->offerUpload(newScore);
 
-  std::erase_if(allScores, [](const SCORE& s) {
+  std::vector<SCORE> erased;
+  std::erase_if(allScores, [&erased](const SCORE& s) {
     const std::string n = scoreName(s);
-    return n.empty() || n == "your nickname";
+    const bool erase = n.empty() || n == "your nickname";
+    if (erase) erased.push_back(s);
+    return erase;
   });
+  for (const SCORE& s : erased) replays.dropped(s, allScores);
   _unsaved = true;
-  saveAll();
+  std::string problem;
+  if (!save(problem) && !problem.empty() && host) host->saveFailed("the highscores could not be saved:\n" + problem);
 }
 
 bool HIGHSCORE::saveAll() {
+  std::string problem;
+  return save(problem);
+}
+
+bool HIGHSCORE::save(std::string& problem) {
   if (allScores.empty()) return false;
   logInfo("\nsize of highscorefile:", allScores.size() * kRecordSize);
   const std::string path = _tablePath.string();
@@ -264,6 +281,7 @@ bool HIGHSCORE::saveAll() {
                ": the file there could not be loaded and could not be "
                "moved aside (",
                moved.reason, "); it was left as it is");
+      problem = "the file " + path + " could not be loaded and could not be moved aside: " + moved.reason;
       mayWrite = false;
     }
   }
@@ -279,6 +297,7 @@ bool HIGHSCORE::saveAll() {
       replays.prune(allScores);
     } else {
       logError("\n could NOT save highscores to ", path, ": ", outcome.reason, "; the old file was kept");
+      problem = outcome.reason;
     }
   }
   writeHighscorePage();

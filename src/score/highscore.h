@@ -29,6 +29,9 @@ class HighscoreHost {
   virtual void openNameInput(const std::string& name) = 0;
   // The player named the record: offer it for upload (the host decides whether a server is configured).
   virtual void offerUpload(const SCORE& score) = 0;
+  // The table or the replay of the game just played could not be saved (a full disk, a read-only folder): the
+  // player is told on screen, not only in the log, while there is still time to make room before quitting.
+  virtual void saveFailed(const std::string& message) = 0;
 };
 
 // The files of the table, in the folder the program chooses for them.
@@ -78,11 +81,13 @@ class HIGHSCORE : public GameResultSink, public ReplaySink {
   // The game session's hand-over at game over (never for a demo). The local time comes from `localTime`.
   void addScore(const GameStatistics& stats, const Options& parameters) override;
   void addScore(const GameStatistics& stats, const Options& parameters, const LocalTime& now);
-  // The runner's replay of the game just added (the newest row): kept beside the table, within the cap.
+  // The runner's replay of the game just added (the newest row): kept beside the table, within the cap; a failed
+  // save is told to the host.
   void keepReplay(std::string bytes, const GameStatistics& stats) override;
   // The records of allScores whose variant is the current game parameters, best first; newRank follows newScore.
   void rebuildVariantScores();
-  // The name input's confirm action: names the new record, offers the upload, drops unnamed records, saves.
+  // The name input's confirm action: names the new record, offers the upload, drops unnamed records (and the
+  // replay saved for such a record), saves; a failed save is told to the host.
   void nameEntered(const std::string& name);
   // Writes the file and the page (nothing while the table is empty). True when the file was saved.
   bool saveAll();
@@ -114,6 +119,8 @@ class HIGHSCORE : public GameResultSink, public ReplaySink {
 
  private:
   void load();
+  // saveAll, with what went wrong when the file was not saved.
+  bool save(std::string& problem);
 
   Options& _options;
   std::filesystem::path _tablePath, _pagePath;
@@ -125,6 +132,9 @@ class HIGHSCORE : public GameResultSink, public ReplaySink {
   // The records of the current variant, best first (what rebuildVariantScores keeps, without its log lines).
   std::vector<SCORE> currentVariantRecords() const;
 };
+
+// The record of a finished game without a name: its statistics, the variant of `parameters` and the time `now`.
+SCORE gameRecord(const GameStatistics& stats, const Options& parameters, const LocalTime& now);
 
 // The date text of a record: "09.03.2005 22:52" (day, month, hour and minute with at least two digits).
 std::string dateText(const SCORE& s);

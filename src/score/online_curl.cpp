@@ -65,12 +65,25 @@ std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* us
 }
 }  // namespace
 
+namespace {
+// The first line of a short plain-text answer (the score server's reason for refusing an upload), or "" when the
+// body is not one: an HTML error page, bytes outside printable ASCII, or more than a short line.
+std::string refusalText(const std::string& body) {
+  const std::string line = body.substr(0, body.find('\n'));
+  if (line.empty() || line.size() > 300 || line[0] == '<') return {};
+  for (const char c : line)
+    if (c < 0x20 || c > 0x7e) return {};
+  return line;
+}
+}  // namespace
+
 struct HttpTransfers::Transfer {
   CURL* easy = nullptr;
   curl_mime* mime = nullptr;
   std::string body;
   char error[CURL_ERROR_SIZE] = {};
   Done done;
+  bool failOnError = true;  // false: an error answer's body is read (a refused upload says why)
 
   ~Transfer() {
     if (easy) curl().easy_cleanup(easy);
@@ -96,7 +109,7 @@ void HttpTransfers::start(std::unique_ptr<Transfer> t, const std::string& url) {
   curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, totalTimeoutMs);
   curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   // An error page is not the version file, and a refused upload is not an uploaded score.
-  curl().easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+  curl().easy_setopt(e, CURLOPT_FAILONERROR, t->failOnError ? 1L : 0L);
   curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   Transfer* raw = t.get();
   _running.push_back(std::move(t));
@@ -133,9 +146,11 @@ void HttpTransfers::get(const std::string& url, Done done) {
   start(std::move(t), url);
 }
 
-void HttpTransfers::postForm(const std::string& url, const FormFields& fields, Done done) {
+void HttpTransfers::postForm(const std::string& url, const FormFields& fields, Done done,
+                             const std::vector<FormFile>& files) {
   auto t = std::make_unique<Transfer>();
   t->done = std::move(done);
+  t->failOnError = false;
   t->easy = static_cast<CURL*>(newHandle(t->done));
   if (!t->easy) return;
   t->mime = curl().mime_init(t->easy);
@@ -143,6 +158,13 @@ void HttpTransfers::postForm(const std::string& url, const FormFields& fields, D
     curl_mimepart* part = curl().mime_addpart(t->mime);
     curl().mime_name(part, key.c_str());
     curl().mime_data(part, value.data(), value.size());
+  }
+  for (const FormFile& file : files) {
+    curl_mimepart* part = curl().mime_addpart(t->mime);
+    curl().mime_name(part, file.field.c_str());
+    curl().mime_filename(part, file.fileName.c_str());
+    curl().mime_type(part, "application/octet-stream");
+    curl().mime_data(part, file.bytes.data(), file.bytes.size());
   }
   curl().easy_setopt(t->easy, CURLOPT_MIMEPOST, t->mime);
   start(std::move(t), url);
@@ -172,6 +194,15 @@ void HttpTransfers::poll() {
     if (code != CURLE_OK) r.reason = t->error[0] ? t->error : curl().easy_strerror(code);
     curl().easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
     r.body = std::move(t->body);
+    if (r.code == CURLE_OK && !t->failOnError && r.status >= 400) {
+      // As libcurl says it for the other transfers, with the server's reason for a refusal when it gave one.
+      r.code = CURLE_HTTP_RETURNED_ERROR;
+      r.reason = "The requested URL returned error: " + std::to_string(r.status);
+      if (r.status < 500) {
+        const std::string why = refusalText(r.body);
+        if (!why.empty()) r.reason += " (" + why + ")";
+      }
+    }
     if (t->done) t->done(r);
   }
 }
@@ -188,7 +219,7 @@ bool OnlineServices::requireNetwork() {
   return false;
 }
 
-void OnlineServices::offerUpload(const SCORE& score, const PlayerSettings& player) {
+void OnlineServices::offerUpload(const SCORE& score, const PlayerSettings& player, const std::string& replay) {
   if (!_config.configured()) {
     logInfo("\nno score server is configured (CUBELUNE_SERVER_URL): the upload is not offered.");
     return;
@@ -197,22 +228,26 @@ void OnlineServices::offerUpload(const SCORE& score, const PlayerSettings& playe
     logInfo("\nthe online features are unavailable: the upload is not offered.");
     return;
   }
-  _ui.askYesNo(kUploadQuestion, [this, score, player] { uploadScore(score, player); });
+  _ui.askYesNo(kUploadQuestion, [this, score, player, replay] { uploadScore(score, player, replay); });
 }
 
-void OnlineServices::uploadForm(const SCORE& score, const PlayerSettings& player,
+void OnlineServices::uploadForm(const SCORE& score, const PlayerSettings& player, const std::string& replay,
                                 std::function<void(const std::string&)> done) {
-  _http.postForm(_config.scoreFormUrl(), uploadFields(score, player, _config),
-                 [done = std::move(done)](const HttpResult& r) {
-                   logInfo("\nscore upload result:", r.code);
-                   const std::string problem = httpAnswerProblem(r);
-                   if (!problem.empty()) logError("\n", uploadFailedText(problem));
-                   if (done) done(problem);
-                 });
+  std::vector<HttpTransfers::FormFile> files;
+  if (!replay.empty()) files.push_back({"replay", "game.clrp", replay});
+  _http.postForm(
+      _config.scoreFormUrl(), uploadFields(score, player, _config),
+      [done = std::move(done)](const HttpResult& r) {
+        logInfo("\nscore upload result:", r.code);
+        const std::string problem = httpAnswerProblem(r);
+        if (!problem.empty()) logError("\n", uploadFailedText(problem));
+        if (done) done(problem);
+      },
+      files);
 }
 
-void OnlineServices::uploadScore(const SCORE& score, const PlayerSettings& player) {
-  uploadForm(score, player, [this](const std::string& problem) {
+void OnlineServices::uploadScore(const SCORE& score, const PlayerSettings& player, const std::string& replay) {
+  uploadForm(score, player, replay, [this](const std::string& problem) {
     if (problem.empty())
       _ui.askYesNo(kUploadedQuestion, [this] { _ui.openPage(_config.homePageUrl()); });
     else

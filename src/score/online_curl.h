@@ -33,8 +33,13 @@ class HttpTransfers {
   HttpTransfers& operator=(const HttpTransfers&) = delete;
 
   void get(const std::string& url, Done done);
-  // A multipart form post, one part per field, in order.
-  void postForm(const std::string& url, const FormFields& fields, Done done);
+  // A multipart form post, one part per field, in order, then one file part per file. An error answer of the
+  // server counts as a failure, as for get(), and a refusal (4xx) with a short plain-text reason carries it in
+  // the result's reason.
+  struct FormFile {
+    std::string field, fileName, bytes;
+  };
+  void postForm(const std::string& url, const FormFields& fields, Done done, const std::vector<FormFile>& files = {});
   // Advances every transfer without waiting and calls the callbacks of those that ended (a callback may start new
   // transfers).
   void poll();
@@ -71,13 +76,16 @@ class OnlineServices {
   void poll() { _http.poll(); }
 
   // The question after a record was named: "upload your highscore?"; without a server one log line instead.
-  void offerUpload(const SCORE& score, const PlayerSettings& player);
+  // `replay`: the game's replay with the personal fields blanked (blankedReplay), sent as the file field "replay";
+  // empty when there is none.
+  void offerUpload(const SCORE& score, const PlayerSettings& player, const std::string& replay = {});
   // Posts the score form; `done` gets why it was not accepted ("" when a 2xx answer came). Logs
   // "\nscore upload result:" and libcurl's code.
-  void uploadForm(const SCORE& score, const PlayerSettings& player, std::function<void(const std::string&)> done);
+  void uploadForm(const SCORE& score, const PlayerSettings& player, const std::string& replay,
+                  std::function<void(const std::string&)> done);
   // Uploads, asks whether to open the home page when that worked or says why it failed, then checks the version
   // either way and asks whether to open the download page when there is a major jump.
-  void uploadScore(const SCORE& score, const PlayerSettings& player);
+  void uploadScore(const SCORE& score, const PlayerSettings& player, const std::string& replay = {});
   // Reads the version file: only a 2xx answer that starts with a number is a version.
   void fetchLatestVersion(std::function<void(const VersionAnswer& answer, const HttpResult& result)> done);
   // The menu's "check for updates": the result text, or the failure (libcurl's code, the HTTP status, a file that

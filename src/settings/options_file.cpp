@@ -136,7 +136,8 @@ namespace {
 
 class Repairer {
  public:
-  Repairer(Options& o) : _o(o), _d(defaultOptions()) {}
+  // With `names`, each field out of range is added to it instead of logged.
+  Repairer(Options& o, std::vector<std::string>* names = nullptr) : _o(o), _d(defaultOptions()), _names(names) {}
 
   template <class T>
   void range(T Options::*field, const char* name, std::type_identity_t<T> lo, std::type_identity_t<T> hi) {
@@ -171,7 +172,10 @@ class Repairer {
   const Options& defaults() const { return _d; }
   int count() const { return _count; }
   void report(const std::string& name) {
-    logError("\noptions: ", name, " out of range, reset to its default");
+    if (_names)
+      _names->push_back(name);
+    else
+      logError("\noptions: ", name, " out of range, reset to its default");
     ++_count;
   }
 
@@ -184,13 +188,15 @@ class Repairer {
 
   Options& _o;
   Options _d;
+  std::vector<std::string>* _names;
   int _count = 0;
 };
 
 }  // namespace
 
-int repairOptions(Options& o) {
-  Repairer r(o);
+namespace {
+int repair(Options& o, std::vector<std::string>* names) {
+  Repairer r(o, names);
   const Options& d = r.defaults();
 
   // Indices and counts.
@@ -308,6 +314,16 @@ int repairOptions(Options& o) {
     r.timer(ps.rightTimer, (prefix + "rightTimer").c_str());
   }
   return r.count();
+}
+}  // namespace
+
+int repairOptions(Options& o) { return repair(o, nullptr); }
+
+std::vector<std::string> outOfRangeOptions(const Options& options) {
+  Options copy = options;
+  std::vector<std::string> names;
+  repair(copy, &names);
+  return names;
 }
 
 bool saveOptions(const Options& options, const std::filesystem::path& path, const SaveFileFn& save,

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "s/save_file.h"
 #include "stored/options.h"
@@ -39,6 +40,8 @@ std::string defaultsNotice(const OptionsLoadResult& loaded);
 // than 0/1 and text field without a terminating NUL gets its default, with one log line per field. Returns the
 // number of fields repaired.
 int repairOptions(Options& options);
+// The fields repairOptions would repair in `options`, by name, without logging (a record from outside: a replay).
+std::vector<std::string> outOfRangeOptions(const Options& options);
 
 // Saves the record as one 7284-byte block through `save` (the platform's safe save, platform/save_file.h), which
 // either replaces the file whole or leaves it as it was. Logs "\noptions saved to " + path on success; on failure

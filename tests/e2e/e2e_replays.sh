@@ -228,7 +228,8 @@ replays=(replay-S0-*.clrp)
 python3 -c "import sys; d=bytearray(open(sys.argv[1],'rb').read()); d[len(d)//2]^=0x40; open('damaged.clrp','wb').write(d)" "${replays[0]}"
 "$SIM" --replay damaged.clrp > /dev/null 2> damaged_err.txt
 drc=$?
-[ "$drc" = 2 ] && grep -q '"damaged.clrp"' damaged_err.txt || { echo "FAIL: a damaged replay gave $drc: $(cat damaged_err.txt)"; exit 1; }
+[ "$drc" = 2 ] && grep -q '"damaged.clrp"' damaged_err.txt && ! grep -q usage damaged_err.txt ||
+  { echo "FAIL: a damaged replay gave $drc: $(cat damaged_err.txt)"; exit 1; }
 echo "PASS: a Classic game played with keys, a pause and a resume from the menu, and a Mouse-O-Mania game played" \
      "with the mouse, each left a replay that the simulator plays to its row's score, lines, pieces and duration" \
      "and that, watched in the window, ends at the row's score on the head-up display; no row added by watching;" \

@@ -3,7 +3,9 @@
 #   A Classic game played to its end, named, "yes" to the upload question: the server stores the row and its home
 #   page lists it; "yes" to the question after the upload, and later the menu's "visit homepage", hand the home
 #   page's URL to the browser opener (a stub xdg-open first on the PATH records it; there is no browser here), and
-#   that URL lists the row.
+#   that URL lists the row. The upload carried the game's replay and the server verified it: the row links its
+#   replay, which cubelune-sim plays to the row's score; the same upload with the score raised (the check value
+#   computed for it) is refused with the server's reason.
 # Usage: e2e_score_server.sh <path to cubelune> <path to cubelune-sim> <path to cubelune-server> <output folder>
 # Exits 77 (skipped) only when the virtual display or a driving tool is missing.
 set -uo pipefail
@@ -34,6 +36,8 @@ set -uo pipefail
 OUT=$1
 CONVERT=$2
 SERVER_BIN=$3
+SIM=$4
+POST_SCORE=$5
 cd "$OUT/game"
 pid=0
 server=0
@@ -60,6 +64,8 @@ wait_server_log() {
   return 1
 }
 
+# The check value's constants, the same for the game and the server (and the forger below).
+export CUBELUNE_MC_MULTIPLIER=48271 CUBELUNE_MC_KEY=2654435761
 # The server, on a free port of 127.0.0.1.
 "$SERVER_BIN" --listen 127.0.0.1:0 --db "$OUT/scores.sqlite" > "$OUT/server.log" 2>&1 &
 server=$!
@@ -117,8 +123,21 @@ score=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(); print(st
 python3 - "$OUT/home.html" "$score" <<'PY' || fail "the home page does not list Zed with $score points"
 import re, sys
 page = open(sys.argv[1]).read()
-assert re.search(r"<td>Zed</td>\s*<td align=\"right\">%s</td>" % sys.argv[2], page), page[:2000]
+m = re.search(r"<td>Zed <a href=\"(replay/[0-9]+\.clrp)\">replay</a></td>\s*<td align=\"right\">%s</td>" % sys.argv[2],
+              page)
+assert m, page[:2000]
+open(sys.argv[1] + ".link", "w").write(m.group(1))
 PY
+# The row's replay as the server keeps it plays to the row's score.
+[ "$(get_page "$HOME_URL$(cat "$OUT/home.html.link")" "$OUT/served.clrp")" = 200 ] || fail "the replay link is not served"
+"$SIM" --replay "$OUT/served.clrp" > "$OUT/served_sim.txt" 2>&1 || fail "the served replay does not play"
+grep -q "replay: score $score," "$OUT/served_sim.txt" || fail "the served replay does not end at $score: $(cat "$OUT/served_sim.txt")"
+# A forged upload: the same row and replay with the score raised and the check value computed for it.
+forged=$(python3 "$POST_SCORE" "$CUBELUNE_SERVER_URL/games/cubelune/savescore_072.php" highscore.dat "$OUT/served.clrp" \
+         "$CUBELUNE_MC_MULTIPLIER" "$CUBELUNE_MC_KEY" 70)
+echo "forged upload: $forged"
+[ "${forged%% *}" = 422 ] && echo "$forged" | grep -q "the replay ends at score $score; the form says $((score + 70))" ||
+  fail "the forged upload was not refused with its reason: $forged"
 
 # The menu's "visit homepage" (extras): the same address once more.
 sleep 1
@@ -129,7 +148,7 @@ click_entry "visit homepage" 288
 for _ in $(seq 1 100); do [ "$(wc -l < "$OUT/opened.txt")" -ge 2 ] && break; sleep 0.1; done
 [ "$(sed -n 2p "$OUT/opened.txt")" = "$HOME_URL" ] || fail "visit homepage did not open $HOME_URL"
 get_page "$(sed -n 2p "$OUT/opened.txt")" "$OUT/visited.html" > /dev/null
-grep -q "<td>Zed</td>" "$OUT/visited.html" || fail "the visited page does not list Zed"
+grep -q "<td>Zed " "$OUT/visited.html" || fail "the visited page does not list Zed"
 
 kill -TERM "$pid"
 wait "$pid" || fail "the game's exit code was $?"
@@ -137,11 +156,12 @@ pid=0
 kill -TERM "$server"
 wait "$server" || fail "the server's exit code was $?"
 server=0
-echo "PASS: Zed's game ($score points) uploaded to the score server, listed on its home page, and the home page" \
+echo "PASS: Zed's game ($score points) uploaded with its replay, verified by the score server, listed on its home" \
+     "page with its replay (which plays to $score), a forged upload refused, and the home page" \
      "handed to the browser opener by the question after the upload and by visit homepage"
 DRIVE
 
-e2e_xvfb bash "$OUT/drive.sh" "$OUT" "$CONVERT" "$SERVER_BIN"
+e2e_xvfb bash "$OUT/drive.sh" "$OUT" "$CONVERT" "$SERVER_BIN" "$SIM" "$(cd "$(dirname "$0")" && pwd)/post_score.py"
 rc=$?
 if [ $rc -ne 0 ]; then
   echo "--- game output (tail)"; tail -c 1500 "$OUT/game/out.txt" 2> /dev/null | grep -v '^s = ' | tail -15

@@ -136,4 +136,110 @@ TEST(HighscoreFiles, AStartAndQuitWithoutAGameLeavesThePageAsItIs) {
   for (const char* name : {"<td>a</td>", "<td>d</td>", "<td>e</td>"}) EXPECT_NE(after.find(name), std::string::npos);
 }
 
+// The files in the table's folder, sorted.
+std::vector<std::string> folderNames(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Pruning removes only the replays the game named for rows of its own table that fell outside the cap: a friend's
+// replay (named as the game names them, but for no row of this table), a renamed replay, a link and every other
+// file stay.
+TEST(ReplayFiles, PruningRemovesOnlyTheGamesOwnOutdatedReplays) {
+  const fs::path dir = scoreScratch();
+  Options options = defaultOptions();
+  // 45 rows of one variant, each worse than the one before: the best 20 are rows 0-19, the last 20 rows 25-44, so
+  // rows 20-24 are outside the cap.
+  std::vector<SCORE> rows;
+  for (int i = 0; i < 45; ++i) rows.push_back(recordOf(options, "p", 100 * (45 - i), i));
+  writeFile(dir / "highscore.dat", highscoreFileBytes(rows));
+  for (const SCORE& r : rows) writeFile(dir / replayFileName(r), "game");
+  SCORE friends = recordOf(options, "friend", 99999, 59);
+  friends.year = 2025;
+  const std::vector<std::string> others = {replayFileName(friends), "my best game.clrp", "replay-mine.clrp",
+                                           "notes.txt"};
+  for (const std::string& name : others) writeFile(dir / name, "other");
+  // A link at the name of an outdated row's replay is not the game's file either.
+  fs::remove(dir / replayFileName(rows[22]));
+  fs::create_symlink("notes.txt", dir / replayFileName(rows[22]));
+  LogCapture log;
+  { HIGHSCORE h(options, dir, saveFileSafely, moveFileAside); }
+  std::vector<std::string> expected = others;
+  expected.push_back("highscore.dat");
+  for (int i = 0; i < 45; ++i)
+    if (i < 20 || i >= 25 || i == 22) expected.push_back(replayFileName(rows[i]));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folderNames(dir), expected);
+  EXPECT_EQ(fileText(dir / "notes.txt"), "other");
+}
+
+// A row erased when it is named ("" or "your nickname") takes its replay with it at once; a file at that name that
+// the game did not write this time stays. A link at the replay's name is not followed.
+TEST(ReplayFiles, AnErasedRowsReplayGoesAndALinkAtTheNameIsNotFollowed) {
+  const fs::path dir = scoreScratch();
+  Options options = defaultOptions();
+  LogCapture log;
+  GameStatistics st;
+  for (const char* name : {"", "your nickname", "kept"}) {
+    SCOPED_TRACE(name);
+    st.score += 10;
+    HIGHSCORE h(options, dir, saveFileSafely, moveFileAside);
+    h.addScore(st, options, LocalTime{st.score % 60, 12, 1, 2, 2026});
+    h.keepReplay("replay bytes", st);
+    const fs::path file = dir / replayFileName(h.allScores.back());
+    ASSERT_EQ(fileText(file), "replay bytes");
+    h.nameEntered(name);
+    EXPECT_EQ(fs::exists(file), std::string(name) == "kept");
+  }
+  // A friend's file already at the name: not kept over, and not removed with the erased row.
+  st.score += 10;
+  const LocalTime at{st.score % 60, 12, 1, 2, 2026};
+  {
+    HIGHSCORE h(options, dir, saveFileSafely, moveFileAside);
+    h.addScore(st, options, at);
+    const fs::path file = dir / replayFileName(h.allScores.back());
+    writeFile(file, "a friend's game");
+    h.keepReplay("replay bytes", st);
+    h.nameEntered("");
+    EXPECT_EQ(fileText(file), "a friend's game");
+  }
+  // A dangling link at the next replay's name: nothing is created where it points.
+  st.score += 10;
+  fs::create_directories(dir / "elsewhere");
+  {
+    HIGHSCORE h(options, dir, saveFileSafely, moveFileAside);
+    h.addScore(st, options, LocalTime{st.score % 60, 12, 1, 2, 2026});
+    const fs::path file = dir / replayFileName(h.allScores.back());
+    fs::create_symlink(dir / "elsewhere" / "target.clrp", file);
+    h.keepReplay("replay bytes", st);
+    EXPECT_FALSE(fs::exists(dir / "elsewhere" / "target.clrp"));
+    EXPECT_TRUE(fs::is_symlink(file));
+    h.nameEntered("kept");
+    EXPECT_TRUE(fs::is_symlink(file));
+  }
+}
+
+// The start-up clean-up removes the temporary files that interrupted saves of replays left, and no other file.
+TEST(ReplayFiles, TheStartUpCleanUpRemovesTheReplaysStaleTemporaryFiles) {
+  const fs::path dir = scoreScratch();
+  Options options = defaultOptions();
+  const std::string replay = replayFileName(recordOf(options, "p", 700, 5));
+  const std::vector<std::string> stale = {"." + replay + ".save-Ab3xYz"};
+  const std::vector<std::string> stay = {".highscore.dat.save-Ab3xYz", ".notes.clrp.save-Ab3xYz",
+                                         "." + replay + ".save-Ab3", replay, ".replay-.clrp.save-Ab3xYz"};
+  for (const auto& names : {stale, stay})
+    for (const std::string& name : names) writeFile(dir / name, "x");
+  LogCapture log;
+  EXPECT_EQ(removeStaleSaveFiles(dir, isReplayFileName, std::chrono::seconds(0)), 1);
+  std::vector<std::string> expected = stay;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folderNames(dir), expected);
+  // One being written now (younger than a minute) is left alone.
+  writeFile(dir / stale[0], "x");
+  EXPECT_EQ(removeStaleSaveFiles(dir, isReplayFileName), 0);
+  EXPECT_TRUE(fs::exists(dir / stale[0]));
+}
+
 }  // namespace

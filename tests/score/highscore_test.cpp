@@ -231,7 +231,8 @@ class RecordingHost : public HighscoreHost {
  public:
   void openNameInput(const std::string& name) override { opened.push_back(name); }
   void offerUpload(const SCORE& score) override { offered.push_back(scoreName(score)); }
-  std::vector<std::string> opened, offered;
+  void saveFailed(const std::string& message) override { failures.push_back(message); }
+  std::vector<std::string> opened, offered, failures;
 };
 
 TEST_F(HighscoreTest, NamingCutsOffersAndRemovesByTheRules) {
@@ -274,6 +275,39 @@ TEST_F(HighscoreTest, NamingCutsOffersAndRemovesByTheRules) {
     EXPECT_EQ(names, expected);
     EXPECT_EQ(parseHighscoreFile(fileText(table())).records.size(), expected.size());
     h->host = nullptr;
+  }
+}
+
+// A table or a replay that cannot be saved at a game's end is told to the host (the window shows it in a message
+// box), with the writer's reason; a save that works says nothing.
+TEST_F(HighscoreTest, AFailedSaveOfTheTableOrTheReplayIsToldToTheHost) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "full disk" : "room");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    LogCapture log;
+    RecordingHost host;
+    HIGHSCORE h(
+        options, dir,
+        [fails](const fs::path& p, std::string_view bytes) {
+          return fails ? SaveOutcome{false, false, "no space left on device"} : plainSave(p, bytes);
+        },
+        renameAside);
+    h.host = &host;
+    GameStatistics st;
+    st.score = 40;
+    h.addScore(st, options, LocalTime{});
+    h.keepReplay("replay", st);
+    h.nameEntered("ann");
+    if (fails) {
+      EXPECT_EQ(host.failures,
+                (std::vector<std::string>{"the replay of this game could not be saved:\nno space left on device",
+                                          "the highscores could not be saved:\nno space left on device"}));
+    } else {
+      EXPECT_TRUE(host.failures.empty());
+      EXPECT_TRUE(fs::exists(dir / replayFileName(h.allScores.back())));
+    }
+    h.host = nullptr;
   }
 }
 

@@ -289,7 +289,8 @@ TEST_F(OnlineTest, AFailedUploadShowsNoSuccessButTheVersionQuestionStillFollows)
   EXPECT_NE(err.find("error occured while getting version number. error: 22"), std::string::npos) << err;
   EXPECT_TRUE(ui.questions.empty());
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0], "the score could not be uploaded: The requested URL returned error: 404");
+  // A refusal's short text answer is the server's reason, and the player sees it.
+  EXPECT_EQ(ui.messages[0], "the score could not be uploaded: The requested URL returned error: 404 (not found)");
 }
 
 TEST_F(OnlineTest, WithoutAServerNothingIsAskedAndTheMenuEntriesSaySo) {

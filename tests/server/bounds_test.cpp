@@ -94,7 +94,9 @@ TEST(PostgresBounds, HealthAndUploadsAre503WhileTheDatabaseCannotStore) {
   limits.statementTimeoutMs = 500;
   limits.connectionWaitMs = 500;
   auto store = openStore(freshDatabase("postgres"), Durability::Normal, limits);
-  ServerOver server(*store, {});
+  ServerSettings withoutReplays;  // forms as older clients send them: this is about the database's bounds
+  withoutReplays.replays.acceptWithoutReplay = true;
+  ServerOver server(*store, withoutReplays);
   EXPECT_EQ(server.client().Get("/healthz")->status, 200);
   {
     TableLock lock(postgresUrl());
@@ -112,7 +114,9 @@ class Pages : public testing::TestWithParam<std::string> {};
 
 TEST_P(Pages, DeclareTheEncodingTheyAreWrittenIn) {
   SKIP_WITHOUT_DATABASE(GetParam());
-  RunningServer server(freshDatabase(GetParam()));
+  ServerSettings withoutReplays;  // a form as older clients send it
+  withoutReplays.replays.acceptWithoutReplay = true;
+  RunningServer server(freshDatabase(GetParam()), withoutReplays);
   ASSERT_EQ(server.post(fields(record("Zo\xEB", 700)))->status, 200);
   for (const std::string& path : {std::string(kHomePagePath), std::string(kHomePagePath) + "variant/3-1-2-4-1-1-0"}) {
     auto res = server.client().Get(path);

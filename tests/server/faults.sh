@@ -21,7 +21,9 @@ fail() { echo "FAIL: $*"; [ -f "$work/server.log" ] && tail -20 "$work/server.lo
 start_server() {
   local db=$1; shift
   : >"$work/server.log"
-  "$server_bin" --listen 127.0.0.1:0 --db "$db" "$@" >>"$work/server.log" 2>&1 &
+  # The load client posts forms without replays from one address: these runs are about the HTTP and database
+  # layers.
+  "$server_bin" --listen 127.0.0.1:0 --db "$db" --accept-without-replay --upload-limit 0 "$@" >>"$work/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 1 600); do
     port=$(grep -ao 'listening on 127.0.0.1:[0-9]*' "$work/server.log" | head -1 | cut -d: -f2 || true)

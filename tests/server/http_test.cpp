@@ -1,6 +1,11 @@
 // The server over HTTP on 127.0.0.1, against each database; the game's own client against it.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <optional>
 
 #include "access.h"
@@ -14,9 +19,16 @@ using namespace server_harness;
 
 class Server : public testing::TestWithParam<std::string> {};
 
+// These forms come without a replay, as older clients send them (the replay's check: replay_upload_test.cpp).
+ServerSettings withoutReplays() {
+  ServerSettings s;
+  s.replays.acceptWithoutReplay = true;
+  return s;
+}
+
 TEST_P(Server, StoresAGoodFormOnceAndRefusesABadOneWithItsReason) {
   SKIP_WITHOUT_DATABASE(GetParam());
-  RunningServer server(freshDatabase(GetParam()));
+  RunningServer server(freshDatabase(GetParam()), withoutReplays());
   auto first = server.post(fields());
   ASSERT_TRUE(first);
   EXPECT_EQ(first->status, 200);
@@ -35,7 +47,7 @@ TEST_P(Server, StoresAGoodFormOnceAndRefusesABadOneWithItsReason) {
 
 TEST_P(Server, PagesEscapeNamesAndLinksAndNeverShowTheEmail) {
   SKIP_WITHOUT_DATABASE(GetParam());
-  RunningServer server(freshDatabase(GetParam()));
+  RunningServer server(freshDatabase(GetParam()), withoutReplays());
   const SCORE s = record("<b>x</b>&'\"", 900);
   ASSERT_EQ(server.post(fields(s, player("secret@example.org", "https://img.example/a.png?x=1&y=2",
                                          "javascript:alert(1)")))
@@ -68,7 +80,7 @@ TEST_P(Server, TheGamesUploadClientStoresExactlyWhatItSent) {
   // A name beyond ASCII: the game's Latin-1 survives the database's UTF-8 and comes back byte for byte.
   const SCORE s = record("Zo\xEB", 4321);
   const PlayerSettings p = player("zo\xEB@example.org", "https://zoe.example/me.png", "https://zoe.example/");
-  RunningServer server(freshDatabase(GetParam()), {}, clockOf(s));
+  RunningServer server(freshDatabase(GetParam()), withoutReplays(), clockOf(s));
   struct Ui : OnlineUi {
     void askYesNo(const std::string&, std::function<void()>) override {}
     void showMessage(const std::string&) override {}
@@ -78,7 +90,7 @@ TEST_P(Server, TheGamesUploadClientStoresExactlyWhatItSent) {
   config.serverUrl = server.url();
   OnlineServices online(config, ui);
   int result = -1;
-  online.uploadForm(s, p, [&result](const std::string& problem) { result = problem.empty(); });
+  online.uploadForm(s, p, {}, [&result](const std::string& problem) { result = problem.empty(); });
   for (int i = 0; i < 2000 && result < 0; ++i) {
     online.poll();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -120,7 +132,9 @@ TEST_P(Server, TheVersionFileFollowsTheGamesRule) {
 TEST_P(Server, HealthAndLimits) {
   SKIP_WITHOUT_DATABASE(GetParam());
   ServerSettings settings;
-  ASSERT_EQ(parseServerFlags({"--upload-limit", "2", "--trusted-proxy", "127.0.0.1"}, settings), "");
+  ASSERT_EQ(
+      parseServerFlags({"--upload-limit", "2", "--trusted-proxy", "127.0.0.1", "--accept-without-replay"}, settings),
+      "");
   RunningServer server(freshDatabase(GetParam()), settings);
   EXPECT_EQ(server.client().Get("/healthz")->body, "ok\n");
 
@@ -137,10 +151,24 @@ TEST_P(Server, HealthAndLimits) {
   EXPECT_EQ(postFrom("198.51.100.7", 4), 200);
   EXPECT_EQ(server.store->count(), 3);
 
-  // Larger than 16 KiB: refused before it is read as a form.
-  httplib::MultipartFormDataItems big;
-  for (const auto& [k, v] : fields()) big.push_back({k, k == "email" ? std::string(17 * 1024, 'a') : v, "", ""});
-  EXPECT_EQ(server.client().Post(kScoreFormPath, big)->status, 413);
+  // Larger than 1 MiB (the form and its replay): refused before a byte of the body is read (only the head is sent:
+  // the server closes the connection after its answer).
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(server.port()));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  const std::string head = std::string("POST ") + kScoreFormPath +
+                           " HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+                           "Content-Length: " + std::to_string(kMaxUploadBytes + 1) + "\r\n\r\n";
+  ASSERT_EQ(send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+  timeval wait{20, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  char answer[64] = {};
+  ASSERT_GT(recv(fd, answer, sizeof answer - 1, 0), 12);
+  close(fd);
+  EXPECT_EQ(std::string(answer).substr(0, 12), "HTTP/1.1 413");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, Server, testing::Values("sqlite", "postgres"), backendName);
@@ -176,19 +204,27 @@ TEST(UploadLimiter, CountsPerAddressAndMinute) {
 
 TEST(ServerFlags, ReadsEverySettingAndRefusesNonsense) {
   ServerSettings s;
-  EXPECT_EQ(parseServerFlags({"--listen", "0.0.0.0:9000", "--db", "postgresql://u@h/db", "--durable", "full",
-                              "--keep-alive", "5:2", "--download-url", "https://x.example/"},
-                             s),
+  EXPECT_EQ(parseServerFlags(
+                {"--listen", "0.0.0.0:9000", "--db", "postgresql://u@h/db", "--durable", "full", "--keep-alive", "5:2",
+                 "--download-url", "https://x.example/", "--accept-without-replay", "--max-replay-steps", "1000"},
+                s),
             "");
+  EXPECT_TRUE(s.replays.acceptWithoutReplay);
+  EXPECT_EQ(s.replays.maxSteps, 1000u);
   EXPECT_EQ(s.host, "0.0.0.0");
   EXPECT_EQ(s.port, 9000);
   EXPECT_EQ(s.db, "postgresql://u@h/db");
   EXPECT_EQ(s.durability, Durability::Full);
   EXPECT_EQ(s.keepAliveRequests, 5);
   EXPECT_EQ(s.keepAliveSeconds, 2);
-  for (const std::vector<std::string>& bad :
-       std::vector<std::vector<std::string>>{{"--listen", "9000"}, {"--listen", "h:70000"}, {"--durable", "maybe"},
-                                             {"--latest-version", "new"}, {"--upload-limit"}, {"--what", "1"}}) {
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--listen", "9000"},
+                                                                                   {"--listen", "h:70000"},
+                                                                                   {"--durable", "maybe"},
+                                                                                   {"--latest-version", "new"},
+                                                                                   {"--upload-limit"},
+                                                                                   {"--what", "1"},
+                                                                                   {"--max-replay-steps", "0"},
+                                                                                   {"--max-replay-steps", "9999999"}}) {
     ServerSettings t;
     EXPECT_NE(parseServerFlags(bad, t), "") << bad[0];
   }

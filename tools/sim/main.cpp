@@ -25,11 +25,18 @@ void usage() {
                "       cubelune-sim --replay FILE [--json PATH] [--dump]\n";
 }
 
-// A bad argument or file: says which and what is wrong, then the usage; the simulator exits 2.
+// A bad argument: says which and what is wrong, then the usage; the simulator exits 2.
 int bad(const std::string& what) {
   logFlush();
   std::cerr << "cubelune-sim: " << what << "\n";
   usage();
+  return 2;
+}
+
+// A file that cannot be used: the arguments were right, so only the file and what is wrong with it; exit 2.
+int badFile(const std::string& what) {
+  logFlush();
+  std::cerr << "cubelune-sim: " << what << "\n";
   return 2;
 }
 
@@ -95,14 +102,14 @@ int main(int argc, char** argv) {
       if (!path) return bad(arg + " needs a value");
       auto reader = std::make_shared<ReplayReader>();
       const std::string why = readReplayFile(path, *reader);
-      if (!why.empty()) return bad("cannot play the replay " + quoted(path) + ": " + why);
+      if (!why.empty()) return badFile("cannot play the replay " + quoted(path) + ": " + why);
       options.replay = reader;
     } else if (arg == "--input" || arg == "--json" || arg == "--options" || arg == "--save-options") {
       const char* path = value();
       if (!path) return bad(arg + " needs a value");
       if (arg == "--input") {
         const std::string why = readInput(path, options.inputs);
-        if (!why.empty()) return bad("cannot read the input file " + quoted(path) + ": " + why);
+        if (!why.empty()) return badFile("cannot read the input file " + quoted(path) + ": " + why);
       } else if (arg == "--json") {
         jsonPath = path;
       } else if (arg == "--options") {
@@ -112,7 +119,7 @@ int main(int argc, char** argv) {
         if (!loaded.fileRead) {
           const std::string why =
               loaded.whyDefaults.empty() ? escapeForMessage(path) + " does not exist" : loaded.whyDefaults;
-          return bad("cannot use the options file " + quoted(path) + ": " + why);
+          return badFile("cannot use the options file " + quoted(path) + ": " + why);
         }
         options.optionsPath = path;
         options.optionsRecord = record;
