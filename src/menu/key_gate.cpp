@@ -22,14 +22,16 @@ void KeyGate::open(float now) {
   for (const auto& [k, t] : _held) _refused[k] = true;
   for (const auto& [k, t] : _lastPressed)
     if (now - t <= kLastGameSeconds) _refused[k] = true;
+  _gameKeys = _refused;
 }
 
 bool KeyGate::admits(const MediaEvent& e, float now) const {
   if (e.type != media_event::KeyDown && e.type != media_event::KeyUp) return true;
-  (void)now;
   // Nothing while a key of the game is still down (keys pressed since, such as Shift for a capital, do not count).
   for (const auto& [k, refused] : _refused)
     if (_held.count(k) != 0) return false;
   if (e.type == media_event::KeyDown && _refused.count(e.key.keysym.sym) != 0) return false;
+  if (e.type == media_event::KeyDown && _gameKeys.count(e.key.keysym.sym) != 0 && now - _openedAt < kSettleSeconds)
+    return false;
   return true;
 }

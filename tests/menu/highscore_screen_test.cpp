@@ -224,14 +224,16 @@ TEST(KeyGate, HeldAndLastHalfSecondKeysAreRefused) {
   feed(ev(media_event::KeyUp, 'x'), 10.4f);
   EXPECT_FALSE(feed(ev(media_event::KeyDown, 'p'), 10.5f)) << "pressed in the game's last half second";
   feed(ev(media_event::KeyUp, 'p'), 10.6f);
-  EXPECT_TRUE(feed(ev(media_event::KeyDown, 'p'), 10.7f)) << "pressed again after its release";
+  EXPECT_FALSE(feed(ev(media_event::KeyDown, 'p'), 10.7f)) << "mashed on just after the table opened";
   EXPECT_TRUE(feed(ev(media_event::KeyUp, 'p'), 10.8f));
   EXPECT_TRUE(feed(ev(media_event::KeyDown, 'a'), 10.9f));
   EXPECT_TRUE(feed(ev(media_event::KeyUp, 'a'), 11.0f));
-  EXPECT_TRUE(feed(ev(media_event::KeyDown, 'x'), 11.1f)) << "the held key, released, is free again";
+  EXPECT_TRUE(feed(ev(media_event::KeyDown, 'p'), 11.6f)) << "pressed again after its release, once settled";
+  EXPECT_TRUE(feed(ev(media_event::KeyUp, 'p'), 11.65f));
+  EXPECT_TRUE(feed(ev(media_event::KeyDown, 'x'), 11.7f)) << "the held key, released, is free again";
   // Shift held for a capital is no key of the game: the letter comes through.
-  EXPECT_TRUE(feed(ev(media_event::KeyDown, keys::LeftShift), 11.2f));
-  EXPECT_TRUE(feed(ev(media_event::KeyDown, 'z'), 11.3f));
+  EXPECT_TRUE(feed(ev(media_event::KeyDown, keys::LeftShift), 11.8f));
+  EXPECT_TRUE(feed(ev(media_event::KeyDown, 'z'), 11.9f));
 }
 
 // Text that comes without a key (key number 0, from an input method) has no release: one such text in the game's
