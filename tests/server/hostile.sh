@@ -55,6 +55,9 @@ start_server "$work/flood.sqlite"
 $clients flood "$port" 500 30 >"$work/flood.txt" 2>&1 &
 flood_pid=$!
 sleep 8  # the slow ones connected and trickling, the floods going
+# Counted before the real client's load: the server drops a head unfinished after 10 s, and the slow clients come
+# back half a second later, so a count taken at that moment (a slow build's load lasts that long) sees few of them.
+open_now=$(ls "/proc/$server_pid/fd" | wc -l)
 "$load_bin" --port "$port" --clients 2 --uploads 1000 --page-clients 2 --pages 1000 --keep-alive 0 --seconds 60 \
   --tag 7 >"$work/real.txt" 2>&1
 cat "$work/real.txt"
@@ -63,7 +66,6 @@ for kind in uploads pages; do
   python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) < 1000 else 1)' "$(field "$kind" "$work/real.txt" p99_ms)" ||
     fail "the real client's $kind: 99th percentile 1 s or more"
 done
-open_now=$(ls "/proc/$server_pid/fd" | wc -l)
 peak=$(peak_kb)
 echo "under the flood: open descriptors $open_now, peak resident memory $((peak / 1024)) MB"
 [ "$open_now" -gt 300 ] || fail "the slow clients were not connected (only $open_now descriptors)"
