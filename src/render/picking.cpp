@@ -52,6 +52,20 @@ CellPick cellUnder(const float hit[3], int columns, int rows) {
           static_cast<int>(std::floor(hit[1] + static_cast<float>(rows) * 0.5f))};
 }
 
+namespace {
+// A cell's lower left corner in the arena's coordinates (the arena is centred on the origin).
+float cellX(int column, int columns) { return static_cast<float>(column) - static_cast<float>(columns) * 0.5f; }
+float cellY(int row, int rows) { return static_cast<float>(row) - static_cast<float>(rows) * 0.5f; }
+// The cell's square at depth z, corner after corner (for a line loop or a quad).
+void cellSquare(int column, int row, int columns, int rows, float z) {
+  const float x = cellX(column, columns), y = cellY(row, rows);
+  glVertex3f(x, y, z);
+  glVertex3f(x + 1, y, z);
+  glVertex3f(x + 1, y + 1, z);
+  glVertex3f(x, y + 1, z);
+}
+}  // namespace
+
 void drawCellOutline(int column, int row, int columns, int rows, bool overSky, bool steering, bool hovering) {
   glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
   glDisable(GL_TEXTURE_2D);
@@ -63,15 +77,9 @@ void drawCellOutline(int column, int row, int columns, int rows, bool overSky, b
     glColor4f(0, 0, 0, 1);
   else
     glColor4f(1, 1, 1, 1);
-  const float x = static_cast<float>(column) - static_cast<float>(columns) * 0.5f;
-  const float y = static_cast<float>(row) - static_cast<float>(rows) * 0.5f;
   // Just in front of the blocks' front faces (z 1): at z 0 the block itself would hide the outline.
-  const float z = 1.02f;
   glBegin(GL_LINE_LOOP);
-  glVertex3f(x, y, z);
-  glVertex3f(x + 1, y, z);
-  glVertex3f(x + 1, y + 1, z);
-  glVertex3f(x, y + 1, z);
+  cellSquare(column, row, columns, rows, 1.02f);
   glEnd();
   glPopAttrib();
 }
@@ -84,16 +92,8 @@ void drawClusterLight(const std::vector<GridPoint>& cells, int columns, int rows
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glColor4f(1, 1, 1, 0.45f);
-  const float z = 1.02f;
   glBegin(GL_QUADS);
-  for (const GridPoint& g : cells) {
-    const float x = static_cast<float>(g.column) - static_cast<float>(columns) * 0.5f;
-    const float y = static_cast<float>(g.row) - static_cast<float>(rows) * 0.5f;
-    glVertex3f(x, y, z);
-    glVertex3f(x + 1, y, z);
-    glVertex3f(x + 1, y + 1, z);
-    glVertex3f(x, y + 1, z);
-  }
+  for (const GridPoint& g : cells) cellSquare(g.column, g.row, columns, rows, 1.02f);
   glEnd();
   glPopAttrib();
 }
@@ -111,8 +111,7 @@ void drawPieceBorder(const std::vector<GridPoint>& cells, int columns, int rows)
   const float z = 1.03f;
   glBegin(GL_LINES);
   for (const GridPoint& g : cells) {
-    const float x = static_cast<float>(g.column) - static_cast<float>(columns) * 0.5f;
-    const float y = static_cast<float>(g.row) - static_cast<float>(rows) * 0.5f;
+    const float x = cellX(g.column, columns), y = cellY(g.row, rows);
     // Only the edges the piece does not share with itself.
     if (!has(g.column - 1, g.row)) {
       glVertex3f(x, y, z);

@@ -15,24 +15,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/server.log" ] && tail -20 "$work/server.log"; exit 1; }
-
-# Starts the server on a free port over database $1 (more flags after it); sets server_pid and port.
-start_server() {
-  local db=$1; shift
-  : >"$work/server.log"
-  # The load client posts forms without replays from one address: these runs are about the HTTP and database
-  # layers.
-  "$server_bin" --listen 127.0.0.1:0 --db "$db" --accept-without-replay --upload-limit 0 "$@" >>"$work/server.log" 2>&1 &
-  server_pid=$!
-  for _ in $(seq 1 600); do
-    port=$(grep -ao 'listening on 127.0.0.1:[0-9]*' "$work/server.log" | head -1 | cut -d: -f2 || true)
-    [ -n "$port" ] && return 0
-    kill -0 "$server_pid" 2>/dev/null || fail "the server did not start"
-    sleep 0.1
-  done
-  fail "the server did not say where it listens"
-}
+source "$(cd "$(dirname "$0")" && pwd)/server_script.sh"
 # Waits until the server's log holds $1 lines matching $2.
 wait_log() {
   for _ in $(seq 1 1200); do

@@ -18,22 +18,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/server.log" ] && tail -20 "$work/server.log"; exit 1; }
-
-start_server() {  # DB [flags]
-  local db=$1; shift
-  : >"$work/server.log"
-  # The load client posts forms without replays from one address: this is about the HTTP layer.
-  "$server_bin" --listen 127.0.0.1:0 --db "$db" --accept-without-replay --upload-limit 0 "$@" >>"$work/server.log" 2>&1 &
-  server_pid=$!
-  for _ in $(seq 1 600); do
-    port=$(grep -ao 'listening on 127.0.0.1:[0-9]*' "$work/server.log" | head -1 | cut -d: -f2 || true)
-    [ -n "$port" ] && return 0
-    kill -0 "$server_pid" 2>/dev/null || fail "the server did not start"
-    sleep 0.1
-  done
-  fail "the server did not say where it listens"
-}
+source "$(cd "$(dirname "$0")" && pwd)/server_script.sh"
 peak_kb() { grep VmHWM "/proc/$server_pid/status" | tr -s ' ' | cut -d' ' -f2; }
 field() { grep -ao "^$1 .*" "$2" | grep -o "$3=[0-9.]*" | cut -d= -f2; }  # kind, report, key
 # SIGTERM: the server ends within 5 s with 0; prints the milliseconds it took.

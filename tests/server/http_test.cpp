@@ -81,11 +81,7 @@ TEST_P(Server, TheGamesUploadClientStoresExactlyWhatItSent) {
   const SCORE s = record("Zo\xEB", 4321);
   const PlayerSettings p = player("zo\xEB@example.org", "https://zoe.example/me.png", "https://zoe.example/");
   RunningServer server(freshDatabase(GetParam()), withoutReplays(), clockOf(s));
-  struct Ui : OnlineUi {
-    void askYesNo(const std::string&, std::function<void()>) override {}
-    void showMessage(const std::string&) override {}
-    void openPage(const std::string&) override {}
-  } ui;
+  server_fixture::QuietUi ui;
   OnlineConfig config = server_fixture::config();
   config.serverUrl = server.url();
   OnlineServices online(config, ui);

@@ -174,11 +174,7 @@ TEST_P(Replays, TheGamesClientSendsTheBlankedReplayAndTheServerKeepsExactlyThat)
   ASSERT_NE(personalFieldIn(original.header().options), "");  // the defaults hold "@", "http://", "Hello!"
   const SCORE row = rowOf(g.first, "Zo\xEB", kWhen);
   RunningServer server(freshDatabase(GetParam()), {}, clockOf(row));
-  struct Ui : OnlineUi {
-    void askYesNo(const std::string&, std::function<void()>) override {}
-    void showMessage(const std::string&) override {}
-    void openPage(const std::string&) override {}
-  } ui;
+  server_fixture::QuietUi ui;
   OnlineConfig config = server_fixture::config();
   config.serverUrl = server.url();
   OnlineServices online(config, ui);

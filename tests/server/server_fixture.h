@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "score/online.h"
+#include "score/online_curl.h"
 #include "score_form.h"
 #include "stored/options.h"
 
@@ -18,6 +19,13 @@ inline OnlineConfig config() {
   c.checkKey = 2654435761u;
   return c;
 }
+
+// The game's online side with nobody at the screen: questions and messages go unanswered.
+struct QuietUi : OnlineUi {
+  void askYesNo(const std::string&, std::function<void()>) override {}
+  void showMessage(const std::string&) override {}
+  void openPage(const std::string&) override {}
+};
 
 inline SCORE record(const std::string& name = "Ann", int score = 1234) {
   SCORE s{};
